@@ -1,0 +1,6 @@
+#include "common/error.h"
+
+int main() {
+    common::setProgramName("tandor");
+    common::fatal("not built yet");
+}

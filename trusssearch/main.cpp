@@ -1,0 +1,6 @@
+#include "common/error.h"
+
+int main() {
+    common::setProgramName("trusssearch");
+    common::fatal("not built yet");
+}
