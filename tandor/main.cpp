@@ -1,6 +1,3 @@
-#include "common/error.h"
+#include "tandor/tandor.h"
 
-int main() {
-    common::setProgramName("tandor");
-    common::fatal("not built yet");
-}
+int main(int argc, char** argv) { return tandorMain(argc, argv); }
