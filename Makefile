@@ -14,7 +14,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
-	scripts/demo.sh $(BUILD)
+	python3 scripts/demo.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+"""Runs the whole pipeline of the suite on the bundled sample network.
+
+Everything happens in a scratch folder under the build directory (never in the
+tracked tree):
+
+  <build>/demo/work/      the data directory of the run: graph.txt, the files
+                          graphprep writes, the index, every result and report
+  <build>/demo/default/   the data directory that `tandor` without arguments uses
+  <build>/demo/graphprep/ the data directory that `graphprep` without arguments uses
+  <build>/demo/chart.svg  per-query time by method, logarithmic axis
+
+The run ends with a summary table on standard output.
+"""
+import argparse
+import collections
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SAMPLE = os.path.join(ROOT, "data", "netscience", "graph.txt")
+
+
+def load_edges(path):
+    edges = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].isdigit() and parts[1].isdigit():
+                u, v = int(parts[0]), int(parts[1])
+                if u != v:
+                    edges.append((min(u, v), max(u, v)))
+    return sorted(set(edges))
+
+
+def adjacency(edges):
+    adj = collections.defaultdict(set)
+    for u, v in edges:
+        adj[u].add(v)
+        adj[v].add(u)
+    return adj
+
+
+def core_numbers(adj):
+    """Core number of every node, by repeated removal of a minimum-degree node."""
+    degree = {v: len(ns) for v, ns in adj.items()}
+    core, removed, k = {}, set(), 0
+    buckets = collections.defaultdict(set)
+    for v, d in degree.items():
+        buckets[d].add(v)
+    for _ in range(len(degree)):
+        d = min(b for b in buckets if buckets[b])
+        v = buckets[d].pop()
+        k = max(k, d)
+        core[v] = k
+        removed.add(v)
+        for w in adj[v]:
+            if w not in removed:
+                buckets[degree[w]].discard(w)
+                degree[w] -= 1
+                buckets[degree[w]].add(w)
+    return core
+
+
+def node_trussness(edges, adj):
+    """Largest k such that the node has an edge in the k-truss (2 when it has no triangle)."""
+    support = {e: len(adj[e[0]] & adj[e[1]]) for e in edges}
+    alive = {v: set(ns) for v, ns in adj.items()}
+    truss, k = {}, 2
+    remaining = set(edges)
+    while remaining:
+        peel = [e for e in remaining if support[e] <= k - 2]
+        if not peel:
+            k += 1
+            continue
+        for e in peel:
+            if e not in remaining:
+                continue
+            remaining.discard(e)
+            truss[e] = k
+            u, v = e
+            for w in alive[u] & alive[v]:
+                for f in ((min(u, w), max(u, w)), (min(v, w), max(v, w))):
+                    support[f] -= 1
+            alive[u].discard(v)
+            alive[v].discard(u)
+    best = collections.defaultdict(lambda: 2)
+    for (u, v), t in truss.items():
+        best[u] = max(best[u], t)
+        best[v] = max(best[v], t)
+    return best
+
+
+def pick_queries(score, count, rng):
+    """`count` (node, k) pairs: nodes of high score with k at and below their score."""
+    nodes = sorted(score, key=lambda v: (-score[v], v))
+    top = nodes[: max(count * 3, count)]
+    rng.shuffle(top)
+    chosen = sorted(top[:count], key=lambda v: -score[v])
+    return [(v, score[v] - (i % 3)) for i, v in enumerate(chosen)]
+
+
+class Pipeline:
+    def __init__(self, build):
+        self.bin = {p: os.path.join(build, p, p) for p in
+                    ("tandor", "coresearch", "trusssearch", "graphprep")}
+        self.demo = os.path.join(build, "demo")
+        self.work = os.path.join(self.demo, "work") + "/"
+        self.log = os.path.join(self.demo, "log")
+
+    def run(self, prog, *args):
+        cmd = [self.bin[prog]] + list(args)
+        shown = " ".join([prog] + [a.replace(self.demo, "$DEMO") for a in args])
+        print(f"  $ {shown}", flush=True)
+        r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        name = "_".join([prog] + [a for a in args if not a.startswith("/")])
+        with open(os.path.join(self.log, name + ".out"), "w") as f:
+            f.write(r.stdout)
+        with open(os.path.join(self.log, name + ".err"), "w") as f:
+            f.write(r.stderr)
+        if r.returncode != 0:
+            sys.stdout.write(r.stdout[-2000:])
+            sys.stderr.write(r.stderr[-2000:])
+            sys.exit(f"demo: {shown} failed with status {r.returncode}")
+        return r.stdout, r.stderr
+
+
+def number_after(label, text):
+    m = re.search(re.escape(label) + r"\s*(-?[0-9.]+)", text)
+    if not m:
+        sys.exit(f"demo: no '{label}' line in the program output")
+    return float(m.group(1))
+
+
+def csv_mean_time(path):
+    """Mean of the last column over the rows of the last run of a CSV report."""
+    rows = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("node id"):
+                rows = []
+            elif line.strip():
+                rows.append(float(line.rsplit(",", 1)[1]))
+    return sum(rows) / len(rows) if rows else 0.0
+
+
+def write_chart(path, bars):
+    """Horizontal bars of per-query time in microseconds on a log10 axis."""
+    width, left, top, row = 760, 230, 50, 34
+    height = top + row * len(bars) + 60
+    lo = 0
+    hi = 1
+    while 10 ** hi < max(v for _, v in bars):
+        hi += 1
+    plot = width - left - 40
+
+    def x(v):
+        import math
+        v = max(v, 10 ** lo)
+        return left + plot * (math.log10(v) - lo) / (hi - lo)
+
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'font-family="sans-serif" font-size="13">',
+           f'<rect width="{width}" height="{height}" fill="white"/>',
+           f'<text x="{width / 2}" y="24" text-anchor="middle" font-size="16">'
+           f'Per-query time by method (netscience, log scale)</text>']
+    for e in range(lo, hi + 1):
+        gx = x(10 ** e)
+        out.append(f'<line x1="{gx:.1f}" y1="{top - 6}" x2="{gx:.1f}" '
+                   f'y2="{top + row * len(bars)}" stroke="#ccc"/>')
+        out.append(f'<text x="{gx:.1f}" y="{top + row * len(bars) + 18}" '
+                   f'text-anchor="middle">1e{e}</text>')
+    out.append(f'<text x="{left + plot / 2}" y="{top + row * len(bars) + 40}" '
+               f'text-anchor="middle">microseconds per query</text>')
+    colors = ["#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02"]
+    for i, (label, v) in enumerate(bars):
+        y = top + i * row
+        out.append(f'<text x="{left - 8}" y="{y + row / 2 + 4}" text-anchor="end">{label}</text>')
+        out.append(f'<rect x="{left}" y="{y + 5}" width="{max(x(v) - left, 1):.1f}" '
+                   f'height="{row - 10}" fill="{colors[i % len(colors)]}"/>')
+        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{v:,.1f}</text>')
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def prepare_graphprep_default(directory, edges, rng):
+    """graph.txt and the node-set files output_ecc_1.txt ... output_ecc_100.txt."""
+    os.makedirs(directory, exist_ok=True)
+    shutil.copy(SAMPLE, os.path.join(directory, "graph.txt"))
+    adj = adjacency(edges)
+    seeds = sorted(adj)
+    for i in range(1, 101):
+        seed = rng.choice(seeds)
+        ball = [seed] + sorted(adj[seed])
+        for w in sorted(adj[seed]):
+            ball.extend(sorted(adj[w]))
+        ball = sorted(set(ball))[:50]
+        with open(os.path.join(directory, f"output_ecc_{i}.txt"), "w") as f:
+            f.write(f"{len(ball)}\n" + " ".join(map(str, ball)) + "\n")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    p = Pipeline(build)
+    rng = random.Random(7)
+
+    shutil.rmtree(p.demo, ignore_errors=True)
+    os.makedirs(p.log)
+    os.makedirs(p.work)
+    shutil.copy(SAMPLE, p.work + "graph.txt")
+    edges = load_edges(SAMPLE)
+    adj = adjacency(edges)
+    print(f"Sample: netscience, {len(adj)} nodes with edges, {len(edges)} edges")
+    print(f"Data directory: {p.work}")
+
+    print("graphprep: tandor's graph files and ten random query nodes")
+    p.run("graphprep", "graph-cp", p.work)
+    p.run("graphprep", "query-cp", p.work, "10")
+
+    print("tandor: index build, query generation, index queries, baselines")
+    out, _ = p.run("tandor", p.work, "t")
+    build_us = number_after("processing  time,", out)
+    p.run("tandor", p.work, "g")
+    out, _ = p.run("tandor", p.work, "o")
+    o_us = number_after("avg:", out)
+    out, _ = p.run("tandor", p.work, "i")
+    i_us = number_after("average processing time/query =", out)
+    out, _ = p.run("tandor", p.work, "b")
+    b_us = number_after("agv:", out)
+    out, err = p.run("tandor", p.work, "b2")
+    b2_us = number_after("avg:", out + err)
+
+    print("coresearch and trusssearch: (node, k) queries made from the sample")
+    core = core_numbers(adj)
+    with open(p.work + "core_querynodes.txt", "w") as f:
+        for v, k in pick_queries(core, 10, rng):
+            f.write(f"{v} {k}\n")
+    truss = node_trussness(edges, adj)
+    with open(p.work + "truss_querynodes.txt", "w") as f:
+        for v, k in pick_queries(truss, 10, rng):
+            f.write(f"{v} {k}\n")
+    out, _ = p.run("coresearch", p.work, "-i")
+    core_index_ms = number_after("Index Time (ms):", out)
+    p.run("coresearch", p.work, "-s")
+    core_ms = csv_mean_time(p.work + "core_query_index.csv")
+    p.run("trusssearch", p.work)
+    truss_ms = csv_mean_time(p.work + "truss_query.csv")
+
+    default = os.path.join(p.demo, "default")
+    os.makedirs(default)
+    for f in ("graph.meta", "graph.e", "query1.txt"):
+        shutil.copy(p.work + f, default)
+    prepare_graphprep_default(os.path.join(p.demo, "graphprep"), edges, rng)
+    print("runs without arguments (built-in data directories)")
+    out, _ = p.run("tandor")
+    number_after("agv:", out)
+    p.run("graphprep")
+
+    chart = os.path.join(p.demo, "chart.svg")
+    write_chart(chart, [("o: index query", o_us), ("i: naive index query", i_us),
+                        ("b: clique-graph baseline", b_us),
+                        ("b2: clique-adjacency baseline", b2_us),
+                        ("k-core search", core_ms * 1000), ("k-truss search", truss_ms * 1000)])
+
+    def ratio(v):
+        return f"{v / o_us:,.1f}x" if o_us > 0 else "n/a"
+
+    print()
+    print("Summary (netscience)")
+    rows = [
+        ("OAT index build (tandor t)", f"{build_us / 1000:,.1f} ms", ""),
+        ("index query, per query (o)", f"{o_us:,.1f} us", "1.0x"),
+        ("naive index query, per query (i)", f"{i_us:,.1f} us", ratio(i_us)),
+        ("clique-graph baseline, per query (b)", f"{b_us:,.1f} us", ratio(b_us)),
+        ("clique-adjacency baseline, per query (b2)", f"{b2_us:,.1f} us", ratio(b2_us)),
+        ("core index build (coresearch -i)", f"{core_index_ms:,.3f} ms", ""),
+        ("k-core search, per query (coresearch -s)", f"{core_ms * 1000:,.1f} us", ""),
+        ("k-truss search, per query (trusssearch)", f"{truss_ms * 1000:,.1f} us", ""),
+    ]
+    w = max(len(r[0]) for r in rows)
+    print(f"  {'step':<{w}}  {'time':>14}  {'vs o':>8}")
+    for name, t, r in rows:
+        print(f"  {name:<{w}}  {t:>14}  {r:>8}")
+    print()
+    print("Output files")
+    print(f"  index:          {p.work}index.bin meta.bin mc.bin imci.bin")
+    print(f"  query files:    {p.work}query1.txt, query_100_{{2,5,10,20,30}}.txt")
+    print(f"  baseline (b):   {p.work}output_clique_1.txt ... output_clique_10.txt")
+    print(f"  core index:     {p.work}core_index.txt")
+    print(f"  core results:   {p.work}core_query_index.csv, {p.work}corecom/")
+    print(f"  truss results:  {p.work}truss_query.csv, {p.work}trusscom/")
+    print(f"  program output: {p.log}/")
+    print(f"  tandor default: {default}/   graphprep default: {p.demo}/graphprep/")
+    print(f"Chart: {chart}")
+
+
+if __name__ == "__main__":
+    main()
