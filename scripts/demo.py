@@ -18,11 +18,13 @@ import os
 import random
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SAMPLE = os.path.join(ROOT, "data", "netscience", "graph.txt")
+SAMPLE_NAME = "astro-ph"
+SAMPLE = os.path.join(ROOT, "data", SAMPLE_NAME, "graph.txt")
 
 
 def load_edges(path):
@@ -66,42 +68,38 @@ def core_numbers(adj):
     return core
 
 
-def node_trussness(edges, adj):
-    """Largest k such that the node has an edge in the k-truss (2 when it has no triangle)."""
-    support = {e: len(adj[e[0]] & adj[e[1]]) for e in edges}
-    alive = {v: set(ns) for v, ns in adj.items()}
-    truss, k = {}, 2
-    remaining = set(edges)
-    while remaining:
-        peel = [e for e in remaining if support[e] <= k - 2]
-        if not peel:
-            k += 1
-            continue
-        for e in peel:
-            if e not in remaining:
-                continue
-            remaining.discard(e)
-            truss[e] = k
-            u, v = e
-            for w in alive[u] & alive[v]:
-                for f in ((min(u, w), max(u, w)), (min(v, w), max(v, w))):
-                    support[f] -= 1
-            alive[u].discard(v)
-            alive[v].discard(u)
-    best = collections.defaultdict(lambda: 2)
-    for (u, v), t in truss.items():
-        best[u] = max(best[u], t)
-        best[v] = max(best[v], t)
+def clique_sizes(mc_path):
+    """Size of the largest maximal clique holding each node, from tandor's "mc.bin".
+
+    A clique of s nodes is an s-truss, so a node of score s has a non-empty
+    k-truss community for every k up to s.
+    """
+    data = open(mc_path, "rb").read()
+    words = struct.unpack(f"<{len(data) // 4}i", data)
+    best, pos = {}, 1
+    for _ in range(words[0]):
+        size = words[pos]
+        for v in words[pos + 1: pos + 1 + size]:
+            best[v] = max(best.get(v, 0), size)
+        pos += 1 + size
     return best
 
 
 def pick_queries(score, count, rng):
-    """`count` (node, k) pairs: nodes of high score with k at and below their score."""
-    nodes = sorted(score, key=lambda v: (-score[v], v))
-    top = nodes[: max(count * 3, count)]
-    rng.shuffle(top)
-    chosen = sorted(top[:count], key=lambda v: -score[v])
-    return [(v, score[v] - (i % 3)) for i, v in enumerate(chosen)]
+    """`count` (node, k) pairs with k = the node's score, spread over the range of scores.
+
+    Scores below 3 give trivial communities and are left out; the scores used
+    run evenly from the largest down, one random node for each.
+    """
+    by_score = collections.defaultdict(list)
+    for v, sc in score.items():
+        if sc >= 3:
+            by_score[sc].append(v)
+    levels = sorted(by_score, reverse=True)
+    if not levels:
+        return []
+    picks = [levels[round(i * (len(levels) - 1) / max(count - 1, 1))] for i in range(count)]
+    return [(rng.choice(sorted(by_score[sc])), sc) for sc in picks]
 
 
 class Pipeline:
@@ -167,7 +165,7 @@ def write_chart(path, bars):
            f'font-family="sans-serif" font-size="13">',
            f'<rect width="{width}" height="{height}" fill="white"/>',
            f'<text x="{width / 2}" y="24" text-anchor="middle" font-size="16">'
-           f'Per-query time by method (netscience, log scale)</text>']
+           f'Per-query time by method ({SAMPLE_NAME}, log scale)</text>']
     for e in range(lo, hi + 1):
         gx = x(10 ** e)
         out.append(f'<line x1="{gx:.1f}" y1="{top - 6}" x2="{gx:.1f}" '
@@ -218,7 +216,7 @@ def main():
     shutil.copy(SAMPLE, p.work + "graph.txt")
     edges = load_edges(SAMPLE)
     adj = adjacency(edges)
-    print(f"Sample: netscience, {len(adj)} nodes with edges, {len(edges)} edges")
+    print(f"Sample: {SAMPLE_NAME}, {len(adj)} nodes with edges, {len(edges)} edges")
     print(f"Data directory: {p.work}")
 
     print("graphprep: tandor's graph files and ten random query nodes")
@@ -227,7 +225,8 @@ def main():
 
     print("tandor: index build, query generation, index queries, baselines")
     out, _ = p.run("tandor", p.work, "t")
-    build_us = number_after("processing  time,", out)
+    # The whole build is the next-to-last "processing  time" line; earlier ones time phases.
+    build_us = float(re.findall(r"processing  time, (-?[0-9]+) us", out)[-2])
     p.run("tandor", p.work, "g")
     out, _ = p.run("tandor", p.work, "o")
     o_us = number_after("avg:", out)
@@ -243,9 +242,8 @@ def main():
     with open(p.work + "core_querynodes.txt", "w") as f:
         for v, k in pick_queries(core, 10, rng):
             f.write(f"{v} {k}\n")
-    truss = node_trussness(edges, adj)
     with open(p.work + "truss_querynodes.txt", "w") as f:
-        for v, k in pick_queries(truss, 10, rng):
+        for v, k in pick_queries(clique_sizes(p.work + "mc.bin"), 10, rng):
             f.write(f"{v} {k}\n")
     out, _ = p.run("coresearch", p.work, "-i")
     core_index_ms = number_after("Index Time (ms):", out)
@@ -274,7 +272,7 @@ def main():
         return f"{v / o_us:,.1f}x" if o_us > 0 else "n/a"
 
     print()
-    print("Summary (netscience)")
+    print(f"Summary ({SAMPLE_NAME})")
     rows = [
         ("OAT index build (tandor t)", f"{build_us / 1000:,.1f} ms", ""),
         ("index query, per query (o)", f"{o_us:,.1f} us", "1.0x"),
