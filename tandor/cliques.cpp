@@ -1,5 +1,7 @@
 #include "tandor/cliques.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -91,6 +93,13 @@ GraphFile readGraphFile(const std::string& dir) {
     if (graph.n > static_cast<size_t>(INT_MAX))
         common::fatal("%s: node count %zu is too large (at most %d)", metaPath.c_str(), graph.n,
                       INT_MAX);
+    // Every node costs some 64 bytes of arrays before any edge is stored; a
+    // count that cannot fit in memory is refused before anything is sized by it.
+    const unsigned long long memory = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
+                                      static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
+    if (graph.n * 64ULL > memory)
+        common::fatal("%s: node count %zu is too large to allocate (%llu MB of memory)",
+                      metaPath.c_str(), graph.n, memory >> 20);
     std::string text = common::readFileOrDie(edgePath);
     p = text.c_str();
     // The meta file's edge count is only a hint for the first allocation.
