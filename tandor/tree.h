@@ -84,8 +84,9 @@ public:
     // Ends the process with a message naming the first query node that is not
     // a node id of the loaded index.
     void checkQueryNodes(const std::set<int>& query) const;
-    // Allocates the scratch arrays of the queries for the loaded index (the
-    // first query does it otherwise), so that timed queries only do their own work.
+    // Builds the working storage of the queries for the loaded index, so that
+    // timed queries only do their own work. The first query does it when it
+    // has not been done; call it again after loading another index into the object.
     void prepareQueries();
     // Number of tree nodes the last queryProcess or queryHelper call pushed.
     size_t touchedByLastQuery() const { return scratch.lastTouched; }
@@ -112,6 +113,7 @@ private:
         size_t lastTouched = 0;
     };
     QueryScratch scratch;
+    void ensurePrepared();
     void visit(int id);
     bool visited(int id) const;
     int popDeepest();
