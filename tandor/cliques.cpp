@@ -153,6 +153,7 @@ AdjacencyArrays loadGraph(const std::string& dir) {
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
     GraphFile graph = readGraphFile(dir);
+    rejectRepeatedEdges(graph, buildAdjacency(graph), dir + "graph.e");
     n = graph.n;
     m = graph.m;
     LinkedList** lists = new LinkedList*[n]();
