@@ -86,6 +86,7 @@ public:
     }
 
     void read(void* dst, size_t ints) {
+        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
         std::memcpy(dst, data_.data() + pos_, ints * 4);
         pos_ += ints * 4;
     }
