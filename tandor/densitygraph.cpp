@@ -149,55 +149,44 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace
-
-void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
-                          std::vector<std::vector<int>>& cliques, ForestLists& mst,
-                          std::vector<std::vector<int>>& node2clique) {
-    DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
-    graph.buildGraph(dir);
-    graph.maxSpanningTree();
-}
-
-void DensityGraph::buildGraph(std::string) {
-    printLine(stdout, "building graph");
-    edges.resize(maxCliqueSize);
-    std::printf("maxCliqueSize: %llu\n", static_cast<unsigned long long>(maxCliqueSize));
-    std::fflush(stdout);
-    const int n = static_cast<int>(cliques.size());
-    timeval start;
-    gettimeofday(&start, nullptr);
-    std::vector<int> cursor(node2clique.size(), 1);
+// Counts the overlaps of every clique with the later ones (each pair once,
+// from its lower clique), fills the kept edges into g.edges and counts all of
+// them into g.edgeTotal; see the header for the pruning rule.
+template <typename Mask>
+void scanCliques(DensityGraph& g) {
+    constexpr size_t kBits = 8 * sizeof(Mask);
+    const int n = static_cast<int>(g.cliques.size());
+    std::vector<int> cursor(g.node2clique.size(), 1);
     std::vector<int> earlier;
     std::vector<int> touched;
     touched.reserve(n);
     // Shared sets as bit masks over the positions of u's nodes (their
-    // population count is the overlap) when pruning and u has at most 64
-    // nodes; plain counters otherwise.
-    std::vector<uint64_t> sharedMask(prune ? n : 0, 0);
+    // population count is the overlap) when pruning and u fits the mask;
+    // plain counters otherwise.
+    std::vector<Mask> sharedMask(g.prune ? n : 0, 0);
     std::vector<int> counter;  // sized on the first clique that needs it
-    EarlierCover cover(node2clique, prune ? n : 0);
-    edgeTotal = 0;
+    EarlierCover cover(g.node2clique, g.prune ? n : 0);
+    g.edgeTotal = 0;
     for (int i = 0; i < n; ++i) {
-        const std::vector<int>& clique = cliques[i];
+        const std::vector<int>& clique = g.cliques[i];
         if (!clique.empty()) {
             touched.clear();
             earlier.resize(clique.size());
-            const bool masks = prune && clique.size() <= 64;
+            const bool masks = g.prune && clique.size() <= kBits;
             if (!masks && counter.empty()) counter.assign(n, 0);
             for (size_t a = 0; a < clique.size(); ++a) {
                 const int v = clique[a];
                 earlier[a] = cursor[v] - 1;
-                const int* list = node2clique[v].data();
-                const size_t size = node2clique[v].size();
+                const int* list = g.node2clique[v].data();
+                const size_t size = g.node2clique[v].size();
                 if (masks) {
-                    const uint64_t bit = uint64_t{1} << a;
+                    const Mask bit = static_cast<Mask>(Mask{1} << a);
                     for (size_t k = cursor[v]; k < size; ++k) {
                         if (k + 16 < size) __builtin_prefetch(&sharedMask[list[k + 16]], 1);
                         const int c = list[k];
-                        const uint64_t old = sharedMask[c];
+                        const Mask old = sharedMask[c];
                         if (old == 0) touched.push_back(c);
-                        sharedMask[c] = old | bit;
+                        sharedMask[c] = static_cast<Mask>(old | bit);
                     }
                 } else {
                     for (size_t k = cursor[v]; k < size; ++k) {
@@ -230,14 +219,14 @@ void DensityGraph::buildGraph(std::string) {
                     counter[c] = 0;
                     // Without masks only a single shared node is decided: it
                     // has an earlier clique unless u is the first clique of one of its nodes.
-                    if (prune && m == 1) keep = firstOfSome;
+                    if (g.prune && m == 1) keep = firstOfSome;
                 }
-                if (static_cast<uint64_t>(m) >= maxCliqueSize)
+                if (static_cast<uint64_t>(m) >= g.maxCliqueSize)
                     common::fatal("cliques %d and %d share %d nodes, more than the largest "
                                   "clique size %llu allows",
-                                  i, c, m, static_cast<unsigned long long>(maxCliqueSize));
-                ++edgeTotal;
-                if (keep) edges[m].push_back(Edge{i, c});
+                                  i, c, m, static_cast<unsigned long long>(g.maxCliqueSize));
+                ++g.edgeTotal;
+                if (keep) g.edges[m].push_back(Edge{i, c});
             }
         }
         if (i % 100000 == 0) {
@@ -246,6 +235,34 @@ void DensityGraph::buildGraph(std::string) {
         }
     }
     cover.reset();
+}
+
+}  // namespace
+
+void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
+                          std::vector<std::vector<int>>& cliques, ForestLists& mst,
+                          std::vector<std::vector<int>>& node2clique) {
+    DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
+    graph.buildGraph(dir);
+    graph.maxSpanningTree();
+}
+
+void DensityGraph::buildGraph(std::string) {
+    printLine(stdout, "building graph");
+    edges.resize(maxCliqueSize);
+    std::printf("maxCliqueSize: %llu\n", static_cast<unsigned long long>(maxCliqueSize));
+    std::fflush(stdout);
+    timeval start;
+    gettimeofday(&start, nullptr);
+    // The narrowest shared-set mask that holds every clique keeps the
+    // per-clique array, touched once per incidence, small enough for the caches.
+    if (maxCliqueSize <= 16) {
+        scanCliques<uint16_t>(*this);
+    } else if (maxCliqueSize <= 32) {
+        scanCliques<uint32_t>(*this);
+    } else {
+        scanCliques<uint64_t>(*this);
+    }
     timeval end;
     gettimeofday(&end, nullptr);
     std::printf("cag processing time, %lld us\n", elapsedMicros(start, end));
