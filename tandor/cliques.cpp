@@ -34,7 +34,7 @@ bool scanSize(const char*& p, const char* end, size_t& out) {
 // at least one digit. The terminating NUL is neither space nor digit, so no
 // end check is needed. A value outside int comes back clamped (it is out of
 // range as a node id anyway).
-bool scanInt(const char*& p, long long& out) {
+inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& out) {
     while (isSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
@@ -105,11 +105,12 @@ GraphFile readGraphFile(const std::string& dir) {
     // The meta file's edge count is only a hint for the first allocation.
     graph.ends.reserve(2 * std::min(graph.m, text.size() / 4 + 1));
     long long n = static_cast<long long>(graph.n);
+    const unsigned long long un = graph.n;
     for (size_t record = 1;; ++record) {
         long long u;
         long long v;
         if (!scanInt(p, u) || !scanInt(p, v)) break;
-        if (u < 0 || u >= n || v < 0 || v >= n)
+        if (static_cast<unsigned long long>(u) >= un || static_cast<unsigned long long>(v) >= un)
             common::fatal("%s: record %zu: edge (%lld, %lld) names a node outside 0..%lld",
                           edgePath.c_str(), record, u, v, n - 1);
         if (u == v)
@@ -152,6 +153,7 @@ AdjacencyArrays loadGraph(const std::string& dir) {
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
     GraphFile graph = readGraphFile(dir);
+    rejectRepeatedEdges(graph, buildAdjacency(graph), dir + "graph.e");
     n = graph.n;
     m = graph.m;
     LinkedList** lists = new LinkedList*[n]();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 #include <regex>
 
 #include "graph_fixture.h"
@@ -159,6 +161,34 @@ TEST(DensityGraph, PruningKeepsTheForestOfRandomGraphs) {
         int n = 10 + static_cast<int>(rng() % 60);
         d.writeGraph(n, plantedGraph(rng, n, 2 + static_cast<int>(rng() % 25), 9));
         expectPruningKeepsTheForest(d.dir(), "round " + std::to_string(round));
+    }
+}
+
+// Node sets of up to 80 nodes drawn from few nodes, so that the wide masks
+// and the cliques beyond 64 nodes (counted without masks) are all exercised.
+TEST(DensityGraph, PruningKeepsTheForestOfLargeOverlappingSets) {
+    std::mt19937 rng(11);
+    for (int maxSize : {12, 30, 60, 80}) {
+        for (int round = 0; round < 10; ++round) {
+            std::set<std::vector<int>> sets;
+            const int universe = maxSize + 20;
+            while (sets.size() < 40) {
+                std::set<int> members;
+                const int size = 1 + static_cast<int>(rng() % maxSize);
+                while (static_cast<int>(members.size()) < size) members.insert(rng() % universe);
+                sets.emplace(members.begin(), members.end());
+            }
+            Lists cliques(sets.begin(), sets.end());
+            std::shuffle(cliques.begin(), cliques.end(), rng);
+            const std::string name = "size " + std::to_string(maxSize) + " round " +
+                                     std::to_string(round);
+            uint64_t prunedTotal = 0;
+            uint64_t fullTotal = 0;
+            EXPECT_EQ(forestOf(cliques, maxSize + 1, true, nullptr, nullptr, &prunedTotal),
+                      forestOf(cliques, maxSize + 1, false, nullptr, nullptr, &fullTotal))
+                << name;
+            EXPECT_EQ(prunedTotal, fullTotal) << name;
+        }
     }
 }
 
