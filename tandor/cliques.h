@@ -73,6 +73,10 @@ struct AdjacencyArrays {
 // Builds the compressed adjacency of validated records (same order as readInGraphAdjList).
 AdjacencyArrays buildAdjacency(const GraphFile& graph);
 
+// readGraphFile, buildAdjacency, and the rejection of edges listed twice;
+// ends the process with a message on bad input or when memory runs out.
+AdjacencyArrays loadGraph(const std::string& dir);
+
 class Cliques {
 public:
     std::string path;
@@ -91,6 +95,6 @@ public:
     // the lowest bucket; ties go to the node most recently moved into a bucket.
     static DegeneracyOrder computeDegeneracyOrderArray(const AdjacencyArrays& graph);
 
-    // Runs the enumeration and returns the number of cliques reported.
-    long long listAllMaximalCliquesDegeneracy(const AdjacencyArrays& graph);
+    // Runs the enumeration over `order` and returns the number of cliques reported.
+    long long listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order);
 };
