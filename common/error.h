@@ -4,8 +4,13 @@
 // program's name ("tandor: cannot open d/graph.meta: No such file or
 // directory"). `fatal` reports once and ends the process with status 1;
 // errors are raised where they are found and reported near `main`.
+//
+// Unit tests and fuzz targets call readers that end through `fatal`; they
+// switch `fatal` to throwing a `FatalError` instead (`setFatalThrows`), so a
+// rejected input ends the call, not the test process. The programs never do.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace common {
@@ -17,7 +22,19 @@ const char* programName();
 // Writes "<program>: <formatted message>\n" to standard error.
 void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes the message as `warn` does, flushes standard output, and exits with status 1.
+// Thrown by `fatal` while throwing is switched on; `what()` is the full
+// message line "<program>: <formatted message>" without the newline.
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Switches `fatal` between exiting (the default) and throwing `FatalError`
+// without writing anything. For tests and fuzz targets only.
+void setFatalThrows(bool on);
+
+// Writes the message as `warn` does, flushes standard output, and exits with
+// status 1 (or throws `FatalError`, see `setFatalThrows`).
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The text of the current errno, as strerror gives it.
