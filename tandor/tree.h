@@ -84,21 +84,36 @@ public:
     // Ends the process with a message naming the first query node that is not
     // a node id of the loaded index.
     void checkQueryNodes(const std::set<int>& query) const;
+    // Allocates the scratch arrays of the queries for the loaded index (the
+    // first query does it otherwise), so that timed queries only do their own work.
+    void prepareQueries();
+    // Number of tree nodes the last queryProcess or queryHelper call pushed.
+    size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
 private:
-    // Working storage of the queries, sized to `nodes` once and left all zero
-    // after every query (only the entries a query touched are reset).
+    // Working storage of the queries, built once per loaded index; every
+    // query leaves it as it found it (only the entries it touched are reset).
     struct QueryScratch {
-        std::vector<unsigned char> visited;
-        std::vector<uint32_t> masks;
+        // One 16-byte record per tree node, so that the index query reads a
+        // single cache line per node it pushes.
+        struct Node {
+            uint32_t mask;   // query ordinals covered so far (index query)
+            int up;          // the level top above the node's parent, or the super-root
+            int depth;       // the node's depth
+            uint32_t flags;  // kVisited, kLevelTop
+        };
+        static constexpr uint32_t kVisited = 1;
+        static constexpr uint32_t kLevelTop = 2;  // the node outweighs its parent
+        std::vector<Node> node;
         std::vector<int> touched;
         std::vector<OATSearchNode> heap;
         std::vector<int> answer;
         std::vector<int> distinct;
+        size_t lastTouched = 0;
     };
     QueryScratch scratch;
-    void prepareScratch();
     void visit(int id);
+    bool visited(int id) const;
     int popDeepest();
     void resetTouched();
 
