@@ -47,7 +47,9 @@ for g in "${graphs[@]}"; do
     o=$("$tandor" "$dir" o 2>/dev/null | mean)
     b=$("$tandor" "$dir" b 2>/dev/null | mean)
     b2=$("$tandor" "$dir" b2 2>/dev/null | mean)
-    ratio() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.1f", x / y; else print "-" }'; }
+    # Mode o prints whole microseconds: a mean of 0 means under 1 us, so the
+    # ratio is only bounded from below.
+    ratio() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.1f", x / y; else printf ">%d", x }'; }
     printf '%-10s %12s %12s %12s %10s %10s\n' "$g" "$o" "$b" "$b2" "$(ratio "$b" "$o")" \
         "$(ratio "$b2" "$o")"
 done
