@@ -58,8 +58,7 @@ private:
         positionOf_[a] = j;
     }
     bool inRange(int w, int lo, int hi) const {
-        int p = positionOf_[w];
-        return lo <= p && p < hi;
+        return static_cast<unsigned>(positionOf_[w] - lo) < static_cast<unsigned>(hi - lo);
     }
     int* list(int x) { return pool_.data() + listStart_[x]; }
 
@@ -88,11 +87,13 @@ private:
             int u = ev.precedingNeighbors[i];
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];
+            const int capacity = std::min(k, eu.followingCount);
             listStart_[u] = top;
-            top += std::min(k, eu.followingCount);
+            top += capacity;
             int* l = list(u);
             int count = 0;
-            for (int j = 0; j < eu.followingCount; ++j) {
+            // Once `capacity` entries are found no later one can be a candidate.
+            for (int j = 0; j < eu.followingCount && count < capacity; ++j) {
                 int z = eu.followingNeighbors[j];
                 if (inRange(z, c, last)) l[count++] = z;
             }
