@@ -68,10 +68,10 @@ void rejectRepeatedEdges(const GraphFile& graph, const AdjacencyArrays& adj,
             int w = adj.adj[i];
             if (stamp[w] == u) {
                 size_t r = firstRepeatedRecord(graph.ends);
-                common::fatal("%s: record %zu repeats an earlier edge (%d, %d); graphprep graph-cp "
-                              "writes each edge once",
-                              edgePath.c_str(), r, graph.ends[2 * (r - 1)],
-                              graph.ends[2 * (r - 1) + 1]);
+                common::fatal(
+                    "%s: record %zu repeats an earlier edge (%d, %d); graphprep graph-cp "
+                    "writes each edge once",
+                    edgePath.c_str(), r, graph.ends[2 * (r - 1)], graph.ends[2 * (r - 1) + 1]);
             }
             stamp[w] = u;
         }
@@ -114,9 +114,10 @@ GraphFile readGraphFile(const std::string& dir) {
             common::fatal("%s: record %zu: edge (%lld, %lld) names a node outside 0..%lld",
                           edgePath.c_str(), record, u, v, n - 1);
         if (u == v)
-            common::fatal("%s: record %zu: self loop on node %lld; graphprep graph-cp removes "
-                          "self loops",
-                          edgePath.c_str(), record, u);
+            common::fatal(
+                "%s: record %zu: self loop on node %lld; graphprep graph-cp removes "
+                "self loops",
+                edgePath.c_str(), record, u);
         graph.ends.push_back(static_cast<int>(u));
         graph.ends.push_back(static_cast<int>(v));
     }

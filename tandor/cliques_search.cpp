@@ -23,7 +23,7 @@
 namespace {
 
 class Search {
-public:
+   public:
     Search(const DegeneracyOrder& order, CliqueList& cliques, uint64_t& maxCliqueSize)
         : order_(order),
           cliques_(cliques),
@@ -43,7 +43,7 @@ public:
         return total_;
     }
 
-private:
+   private:
     void swapTo(int x, int k) {
         int i = positionOf_[x];
         int y = arrangement_[k];

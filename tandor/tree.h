@@ -39,7 +39,7 @@ struct OATSearchNode {
 };
 
 class OATTreeArray {
-public:
+   public:
     std::string path;
     int num;
     int index;
@@ -80,7 +80,7 @@ public:
     // Climbs from the tree nodes of `start`; returns the largest level found, or -1.
     int queryHelper(std::vector<int>& start);
 
-private:
+   private:
     void initLeafNode();
     int newNode(int w);
     void insertNode(int p, int c);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 #include <regex>
+#include <set>
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
@@ -180,8 +180,8 @@ TEST(DensityGraph, PruningKeepsTheForestOfLargeOverlappingSets) {
             }
             Lists cliques(sets.begin(), sets.end());
             std::shuffle(cliques.begin(), cliques.end(), rng);
-            const std::string name = "size " + std::to_string(maxSize) + " round " +
-                                     std::to_string(round);
+            const std::string name =
+                "size " + std::to_string(maxSize) + " round " + std::to_string(round);
             uint64_t prunedTotal = 0;
             uint64_t fullTotal = 0;
             EXPECT_EQ(forestOf(cliques, maxSize + 1, true, nullptr, nullptr, &prunedTotal),
