@@ -38,14 +38,13 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
     while (isSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    unsigned d = static_cast<unsigned char>(*p) - '0';
-    if (d > 9) return false;
-    long long v = 0;
-    do {
-        if (v <= LLONG_MAX / 100) v = v * 10 + d;
-        d = static_cast<unsigned char>(*++p) - '0';
-    } while (d <= 9);
-    out = negative ? -v : v;
+    const char* first = p;
+    unsigned long long v = 0;
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p) v = v * 10 + d;
+    if (p == first) return false;
+    // Up to 18 digits cannot wrap; longer numbers are clamped.
+    const long long value = p - first > 18 ? LLONG_MAX : static_cast<long long>(v);
+    out = negative ? -value : value;
     return true;
 }
 
@@ -103,7 +102,10 @@ GraphFile readGraphFile(const std::string& dir) {
     std::string text = common::readFileOrDie(edgePath);
     p = text.c_str();
     // The meta file's edge count is only a hint for the first allocation.
-    graph.ends.reserve(2 * std::min(graph.m, text.size() / 4 + 1));
+    // The meta file's edge count is only a hint for the first allocation; the
+    // records are written through a raw cursor and the array grows when full.
+    graph.ends.resize(2 * std::min(graph.m, text.size() / 4 + 1) + 2);
+    size_t used = 0;
     long long n = static_cast<long long>(graph.n);
     const unsigned long long un = graph.n;
     for (size_t record = 1;; ++record) {
@@ -118,9 +120,12 @@ GraphFile readGraphFile(const std::string& dir) {
                 "%s: record %zu: self loop on node %lld; graphprep graph-cp removes "
                 "self loops",
                 edgePath.c_str(), record, u);
-        graph.ends.push_back(static_cast<int>(u));
-        graph.ends.push_back(static_cast<int>(v));
+        if (used + 2 > graph.ends.size()) graph.ends.resize(2 * graph.ends.size());
+        graph.ends[used] = static_cast<int>(u);
+        graph.ends[used + 1] = static_cast<int>(v);
+        used += 2;
     }
+    graph.ends.resize(used);
     return graph;
 }
 
