@@ -1,5 +1,8 @@
 #include "tandor/cliques.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +50,40 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
     out = negative ? -value : value;
     return true;
 }
+
+// The text of a file, NUL-terminated: mapped from the page cache when the
+// bytes past its end on the last page (zeros) can serve as the terminator,
+// copied otherwise.
+class FileText {
+public:
+    explicit FileText(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            st.st_size % ::sysconf(_SC_PAGE_SIZE) != 0) {
+            void* m = ::mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                map_ = static_cast<const char*>(m);
+                size_ = static_cast<size_t>(st.st_size);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        if (!map_) copy_ = common::readFileOrDie(path);
+    }
+    ~FileText() {
+        if (map_) ::munmap(const_cast<char*>(map_), size_);
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    const char* c_str() const { return map_ ? map_ : copy_.c_str(); }
+    size_t size() const { return map_ ? size_ : copy_.size(); }
+
+private:
+    const char* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
 
 // The first record that repeats an earlier edge, 1-based.
 size_t firstRepeatedRecord(const std::vector<int>& ends) {
@@ -99,9 +136,8 @@ GraphFile readGraphFile(const std::string& dir) {
     if (graph.n * 64ULL > memory)
         common::fatal("%s: node count %zu is too large to allocate (%llu MB of memory)",
                       metaPath.c_str(), graph.n, memory >> 20);
-    std::string text = common::readFileOrDie(edgePath);
+    FileText text(edgePath);
     p = text.c_str();
-    // The meta file's edge count is only a hint for the first allocation.
     // The meta file's edge count is only a hint for the first allocation; the
     // records are written through a raw cursor and the array grows when full.
     graph.ends.resize(2 * std::min(graph.m, text.size() / 4 + 1) + 2);
