@@ -49,6 +49,11 @@ TEST(ReadInGraphAdjList, ListsFollowTheRecordOrder) {
         d.write("graph.e", c.edges);
         EXPECT_EQ(adjacencyOf(d), c.expected) << c.name;
     }
+    // A file of exactly one page, whose last number ends at the last byte.
+    ScratchDir d;
+    d.write("graph.meta", "3 2\n");
+    d.write("graph.e", "0 1\n" + std::string(4096 - 7, ' ') + "1 2");
+    EXPECT_EQ(adjacencyOf(d), (Lists{{1}, {0, 2}, {1}}));
 }
 
 TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
