@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
-#include <regex>
 #include <set>
 
 #include "graph_fixture.h"
@@ -29,6 +29,20 @@ int nodeCount(const Lists& cliques) {
     return n;
 }
 
+// The text with every "time, <digits> us" written as "time, T us".
+std::string maskTimes(const std::string& text) {
+    std::string out;
+    const std::string key = "time, ";
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(key, at)) != std::string::npos;) {
+        size_t end = hit + key.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        out += text.substr(at, hit - at) + key + "T";
+        at = end;
+    }
+    return out + text.substr(at);
+}
+
 // Runs both stages on `cliques`; returns the forest, and the stored buckets
 // of the density graph in `buckets`.
 ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* out = nullptr,
@@ -51,7 +65,7 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* o
     graph.maxSpanningTree();
     std::string err = testing::internal::GetCapturedStderr();
     std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = std::regex_replace(text, std::regex("time, [0-9]+ us"), "time, T us") + err;
+    if (out) *out = maskTimes(text) + err;
     return mst;
 }
 
