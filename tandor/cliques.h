@@ -60,7 +60,7 @@ struct NodeOrderEntry {
     int precedingCount;
     const int* followingNeighbors;  // removed after the node
     int followingCount;
-    int orderIndex;                 // 0-based position in the order
+    int orderIndex;  // 0-based position in the order
 };
 
 struct DegeneracyOrder {
@@ -83,7 +83,7 @@ AdjacencyArrays buildAdjacency(const GraphFile& graph);
 AdjacencyArrays loadGraph(const std::string& dir);
 
 class Cliques {
-public:
+   public:
     std::string path;
     CliqueList& cliques;
     uint64_t& maxCliqueSize;

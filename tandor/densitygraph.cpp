@@ -2,8 +2,8 @@
 
 #include <sys/time.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 #include "common/error.h"
 #include "tandor/unionfind.h"
@@ -23,7 +23,7 @@ void printLine(FILE* stream, const char* text) {
 // cliques (a generation stamp per slot), so that a clique with few edges
 // never pays for the table a clique with many edges once needed.
 class SharedSetMemo {
-public:
+   public:
     void clear() {
         ++generation_;
         used_ = 0;
@@ -52,8 +52,10 @@ public:
     bool value(size_t slot) const { return values_[slot] != 0; }
     void set(size_t slot, bool v) { values_[slot] = v; }
 
-private:
-    static size_t hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20); }
+   private:
+    static size_t hash(uint64_t key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20);
+    }
 
     void grow() {
         std::vector<uint64_t> keys = std::move(keys_);
@@ -67,7 +69,7 @@ private:
         generation_ = 1;
         used_ = 0;
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (stamps[i] != old || old == 0) continue;
+            if (stamps[i] != old) continue;
             bool fresh;
             set(find(keys[i], &fresh), values[i] != 0);
         }
@@ -86,7 +88,7 @@ private:
 // nodes; the masks of u's intersections with earlier cliques are gathered on
 // the first test of a shared set of two or more nodes.
 class EarlierCover {
-public:
+   public:
     EarlierCover(const std::vector<std::vector<int>>& node2clique, size_t cliqueCount)
         : node2clique_(node2clique), earlierMask_(cliqueCount, 0) {}
 
@@ -111,7 +113,7 @@ public:
         ready_ = false;
     }
 
-private:
+   private:
     bool search(uint64_t shared) {
         // Only the earlier cliques of the member with the fewest can hold all of S.
         int best = -1;
@@ -222,9 +224,10 @@ void scanCliques(DensityGraph& g) {
                     if (g.prune && m == 1) keep = firstOfSome;
                 }
                 if (static_cast<uint64_t>(m) >= g.maxCliqueSize)
-                    common::fatal("cliques %d and %d share %d nodes, more than the largest "
-                                  "clique size %llu allows",
-                                  i, c, m, static_cast<unsigned long long>(g.maxCliqueSize));
+                    common::fatal(
+                        "cliques %d and %d share %d nodes, more than the largest "
+                        "clique size %llu allows",
+                        i, c, m, static_cast<unsigned long long>(g.maxCliqueSize));
                 ++g.edgeTotal;
                 if (keep) g.edges[m].push_back(Edge{i, c});
             }

@@ -21,7 +21,7 @@ static_assert(sizeof(int) == 4, "index files hold 32-bit integers");
 
 // Buffered writer of 32-bit integers into an AtomicFile.
 class IntWriter {
-public:
+   public:
     explicit IntWriter(const std::string& path) : file_(path) { buf_.reserve(kChunk); }
 
     void put(int x) {
@@ -40,7 +40,7 @@ public:
         file_.commit();
     }
 
-private:
+   private:
     static constexpr size_t kChunk = 1 << 16;
     void flush() {
         file_.write(buf_.data(), buf_.size() * sizeof(int));
@@ -59,7 +59,7 @@ void writeLists(const std::string& path, const std::vector<std::vector<int>>& li
 
 // Sequential reader of one whole index file; every failure names the file.
 class IntReader {
-public:
+   public:
     explicit IntReader(std::string path) : path_(std::move(path)) {
         if (!common::readFile(path_, data_))
             common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
@@ -100,7 +100,7 @@ public:
         common::fatal("bad index file %s: %s", path.c_str(), why.c_str());
     }
 
-private:
+   private:
     std::string path_;
     std::string data_;
     size_t pos_ = 0;
@@ -189,8 +189,8 @@ void OATTreeArray::load_index() {
         for (int v : loadedCliques[c])
             if (static_cast<size_t>(v) >= loadedLists.size())
                 IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
-                                                     std::to_string(c) +
-                                                     " has no node-to-clique list");
+                                                         std::to_string(c) +
+                                                         " has no node-to-clique list");
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
-#include <regex>
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
@@ -27,6 +27,20 @@ int nodeCount(const Lists& cliques) {
     for (const auto& c : cliques)
         for (int v : c) n = std::max(n, v + 1);
     return n;
+}
+
+// The text with every "time, <digits> us" written as "time, T us".
+std::string maskTimes(const std::string& text) {
+    std::string out;
+    const std::string key = "time, ";
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(key, at)) != std::string::npos;) {
+        size_t end = hit + key.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        out += text.substr(at, hit - at) + key + "T";
+        at = end;
+    }
+    return out + text.substr(at);
 }
 
 // Runs both stages on `cliques`; returns the forest, and the stored buckets
@@ -51,7 +65,7 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* o
     graph.maxSpanningTree();
     std::string err = testing::internal::GetCapturedStderr();
     std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = std::regex_replace(text, std::regex("time, [0-9]+ us"), "time, T us") + err;
+    if (out) *out = maskTimes(text) + err;
     return mst;
 }
 
@@ -180,8 +194,8 @@ TEST(DensityGraph, PruningKeepsTheForestOfLargeOverlappingSets) {
             }
             Lists cliques(sets.begin(), sets.end());
             std::shuffle(cliques.begin(), cliques.end(), rng);
-            const std::string name = "size " + std::to_string(maxSize) + " round " +
-                                     std::to_string(round);
+            const std::string name =
+                "size " + std::to_string(maxSize) + " round " + std::to_string(round);
             uint64_t prunedTotal = 0;
             uint64_t fullTotal = 0;
             EXPECT_EQ(forestOf(cliques, maxSize + 1, true, nullptr, nullptr, &prunedTotal),
