@@ -27,9 +27,10 @@
 // than a 32-bit m can count) ends the process with a message naming the file
 // and the line, status 1, before anything is printed or written.
 //
-// Cost: O(file size + n) time; memory about 16 bytes per adjacency entry pair
-// for g, 8 per edge for eg and 8 per edge for eset (sup and truss stay
-// untouched until used).
+// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
+// 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
+// take no memory until written). While loading, the file text, the raw pairs
+// (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
 #pragma once
 
 #include <cstddef>
