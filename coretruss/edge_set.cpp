@@ -1,5 +1,7 @@
 #include "coretruss/edge_set.h"
 
+#include <utility>
+
 #include "coretruss/graph.h"
 
 namespace coretruss {
