@@ -34,6 +34,7 @@ void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPai
     const char* const end = p + text.size();
     int64_t line = 1;
     int64_t first = 0;
+    int64_t firstLine = 0;
     bool haveFirst = false;
     for (;;) {
         while (p != end && detail::isBlank(*p)) {
@@ -59,10 +60,11 @@ void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPai
             onPair(first, value, line);
         } else {
             first = value;
+            firstLine = line;
         }
         haveFirst = !haveFirst;
     }
-    if (haveFirst) detail::unpaired(path, line);
+    if (haveFirst) detail::unpaired(path, firstLine);
 }
 
 }  // namespace coretruss

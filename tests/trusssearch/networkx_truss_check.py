@@ -9,7 +9,8 @@ removed flags the decomposition promises.
 
 Graphs: the golden networks of tests/golden (always), every graph of the
 shared data folder when it exists, and seeded random graphs written with both
-orientations, repeated edges, self loops and unused ids.
+orientations, repeated edges, self loops and unused ids. networkx needs about
+100 s for astro-ph, so that graph runs as a test of its own (--only).
 """
 import argparse
 import os
@@ -89,16 +90,25 @@ def main():
     ap.add_argument("--tool", required=True)
     ap.add_argument("--golden", required=True, help="tests/golden")
     ap.add_argument("--shared", default="/work/shared/data")
+    ap.add_argument("--only", help="check just this shared graph")
+    ap.add_argument("--skip", action="append", default=[],
+                    help="leave out this shared graph (checked by a run with --only)")
     args = ap.parse_args()
 
     ok = True
     with tempfile.TemporaryDirectory() as scratch:
+        if args.only:
+            path = os.path.join(args.shared, args.only, "graph.txt")
+            if not os.path.exists(path):
+                print(f"{path} absent: skipped")
+                return 0
+            return 0 if check(args.tool, path, f"shared/{args.only}", scratch) else 1
         for net in sorted(os.listdir(args.golden)):
             path = os.path.join(args.golden, net, "coretruss", "graph.txt")
             if os.path.exists(path):
                 ok &= check(args.tool, path, f"golden/{net}", scratch)
         if os.path.isdir(args.shared):
-            for net in sorted(os.listdir(args.shared)):
+            for net in sorted(set(os.listdir(args.shared)) - set(args.skip)):
                 path = os.path.join(args.shared, net, "graph.txt")
                 if os.path.exists(path):
                     ok &= check(args.tool, path, f"shared/{net}", scratch)
