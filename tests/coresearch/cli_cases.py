@@ -211,6 +211,15 @@ def check_unwritable_outputs(binary):
     expect(r.returncode == 1 and r.stdout == "" and
            r.stderr == f"coresearch: cannot open {c.d}core_index.txt: Is a directory\n",
            f"index not openable: {r}")
+    # Writing the index fails: reported, status 1.
+    if os.path.exists("/dev/full"):
+        c = Case(binary)
+        c.put("graph.txt", TRIANGLE_TAIL)
+        os.symlink("/dev/full", c.d + "core_index.txt")
+        r = c.run("DIR", "-i")
+        expect(r.returncode == 1 and r.stderr ==
+               f"coresearch: cannot write {c.d}core_index.txt: No space left on device\n",
+               f"index not writable: {r}")
 
 
 def main():
