@@ -12,7 +12,7 @@ namespace {
 // Starts a query's visited marks: a mark is the query's stamp, so starting
 // costs nothing once the array exists.
 void startStamps(State& s) {
-    if (s.edgeStamp.size() < s.eg.size()) s.edgeStamp.resize(s.eg.size(), 0);
+    prepareKtrussSearch(s);
     if (++s.edgeStampNow == 0) {
         std::fill(s.edgeStamp.begin(), s.edgeStamp.end(), 0);
         s.edgeStampNow = 1;
@@ -45,6 +45,10 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
 }
 
 }  // namespace
+
+void prepareKtrussSearch(State& s) {
+    if (s.edgeStamp.size() < s.eg.size()) s.edgeStamp.resize(s.eg.size(), 0);
+}
 
 void ktrussCommunitySearch(State& s, int id, int k) {
     startStamps(s);
