@@ -24,7 +24,7 @@ std::string quiet(Job job) {
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(GraphFiles, HeaderAndEdgesInSortedOrder) {
+TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
     TempDir d;
     d.write("graph.txt", kTriangle);
     quiet([&] { Graph::create_graph_ecc(d.dir()); });
@@ -34,7 +34,7 @@ TEST(GraphFiles, HeaderAndEdgesInSortedOrder) {
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
 }
 
-TEST(GraphFiles, NoAcceptedLineGivesHeaderOnly) {
+TEST(GraphprepGraphFiles, NoAcceptedLineGivesHeaderOnly) {
     TempDir d;
     d.write("graph.txt", "# nothing here\n");
     quiet([&] { Graph::create_graph_ecc(d.dir()); });
@@ -45,7 +45,7 @@ TEST(GraphFiles, NoAcceptedLineGivesHeaderOnly) {
     EXPECT_EQ(d.read("graph.e"), "");
 }
 
-TEST(GraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
+TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
     TempDir d;
     d.write("graph.txt", kTriangle);
     d.write("graph.e", "stale content that is longer than the new file\n");
@@ -57,7 +57,7 @@ TEST(GraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
     EXPECT_EQ(names, (std::set<std::string>{"graph.txt", "graph.e", "graph.meta"}));
 }
 
-TEST(InducedEdges, NodeSetFiles) {
+TEST(GraphprepInducedEdges, NodeSetFiles) {
     TempDir d;
     d.write("graph.txt", kTriangle);
     d.write("set_1.txt", "2 1 2\n");
@@ -74,7 +74,7 @@ TEST(InducedEdges, NodeSetFiles) {
     EXPECT_EQ(out, expected);
 }
 
-TEST(InducedEdges, CountZeroWritesNothing) {
+TEST(GraphprepInducedEdges, CountZeroWritesNothing) {
     TempDir d;
     d.write("graph.txt", kTriangle);
     d.write("set_1.txt", "2 1 2\n");
@@ -82,7 +82,7 @@ TEST(InducedEdges, CountZeroWritesNothing) {
     EXPECT_FALSE(d.exists("set_edge_1.txt"));
 }
 
-TEST(Queries, EveryDrawnNodeHasFourNeighbours) {
+TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
     TempDir d;
     d.write("graph.txt", kFiveClique);
     std::string out = quiet([&] { Graph::create_query_ecc(d.dir(), 40); });
@@ -106,7 +106,7 @@ TEST(Queries, EveryDrawnNodeHasFourNeighbours) {
     EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 40);
 }
 
-TEST(Queries, ZeroQueries) {
+TEST(GraphprepQueries, ZeroQueries) {
     TempDir d;
     d.write("graph.txt", kTriangle);  // no node with four neighbours: nothing is drawn
     quiet([&] { Graph::create_query_ecc(d.dir(), 0); });

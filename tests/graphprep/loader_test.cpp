@@ -61,6 +61,8 @@ std::vector<LoadCase> loadCases() {
     };
 }
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadTest, ListsAndCounts) {
@@ -89,7 +91,7 @@ TEST_P(LoadTest, ListsAndCounts) {
 INSTANTIATE_TEST_SUITE_P(Graphprep, LoadTest, testing::ValuesIn(loadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NumCnt, OnlyTheFirstTenCountedLinesMatter) {
+TEST(GraphprepNumCnt, OnlyTheFirstTenCountedLinesMatter) {
     TempDir d;
     d.write("graph.txt", "# 1 2\n" + repeatLine("1 2 3 4\n", 9) + "1 2 3\n" + "1 2\n");
     EXPECT_EQ(Graph::get_num_cnt(d.dir()), 3);
@@ -103,7 +105,7 @@ struct EdgeCase {
     std::string after;   // the buffer after the call
 };
 
-TEST(GetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
+TEST(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
     const std::vector<EdgeCase> cases = {
         {"12.5,7 x\n", 2, true, 12, 7, std::string("12.5\0" "7\0\0\0", 9)},
         {"5 5", 2, true, 5, 5, std::string("5\0" "5", 3)},
@@ -123,7 +125,7 @@ TEST(GetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
     }
 }
 
-TEST(Load, LargestAcceptedIdBelowTheLimitSetsN) {
+TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
     TempDir d;
     d.write("graph.txt", "0 1\n1 1000000\n");
     Adjacency g;
