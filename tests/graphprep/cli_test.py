@@ -110,9 +110,27 @@ def check(binary, case):
         return [f"{name}: {p}" for p in problems]
 
 
+def check_default_run(binary, default_dir):
+    """The run without arguments works on the built-in directory: when `make demo` has filled it,
+    all 100 node sets are cut out; otherwise the loader names the missing file."""
+    r = subprocess.run(["graphprep"], executable=binary, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=120)
+    out, err = r.stdout.decode(), r.stderr.decode()
+    if not out.startswith("argc=1\nargv[0]=graphprep\n"):
+        return [f"run without arguments: no argument echo: {out!r}"]
+    if r.returncode == 1 and err == f"graphprep: cannot open {default_dir}graph.txt: " \
+            "No such file or directory\n":
+        return []
+    last = f"file_input={default_dir}output_ecc_100.txt\nfile_output={default_dir}output_ecc_edge_100.txt\n"
+    if r.returncode == 0 and out.endswith(last) and out.count("file_input=") == 100:
+        return []
+    return [f"run without arguments: status {r.returncode}, stdout ends {out[-200:]!r}, stderr {err!r}"]
+
+
 def main():
-    binary = sys.argv[1]
+    binary, default_dir = sys.argv[1], sys.argv[2]
     problems = [p for case in CASES for p in check(binary, case)]
+    problems += check_default_run(binary, default_dir)
     for p in problems:
         print(p)
     return 1 if problems else 0
