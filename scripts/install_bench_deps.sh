@@ -5,6 +5,7 @@
 #   g++, cmake      build the generator, the peers and the suite in Release
 #   libbenchmark-dev  Google Benchmark, for the kernel benchmarks (-DSUITE_BENCH=ON)
 #   python3         runs bench/compare
+#   time, util-linux  GNU time (peak RSS of each run) and prlimit (memory limit)
 # Idempotent: apt-get skips packages that are already installed.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
@@ -14,4 +15,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
-  libigraph-dev pkg-config g++ cmake make libbenchmark-dev python3
+  libigraph-dev pkg-config g++ cmake make libbenchmark-dev python3 time util-linux
