@@ -1,0 +1,72 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fuzz {
+
+std::vector<std::string_view> splitInput(const uint8_t* data, size_t size, size_t parts) {
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> out;
+    while (out.size() + 1 < parts) {
+        size_t at = rest.find(kSeparator);
+        if (at == std::string_view::npos) break;
+        out.push_back(rest.substr(0, at));
+        rest.remove_prefix(at + kSeparator.size());
+    }
+    out.push_back(rest);
+    out.resize(parts);
+    return out;
+}
+
+namespace {
+
+std::string makeScratchDir() {
+    std::string base = "/tmp";
+    if (::access("/dev/shm", W_OK) == 0) {
+        base = "/dev/shm";
+    } else if (const char* t = std::getenv("TMPDIR")) {
+        base = t;
+    }
+    std::string templ = base + "/suite-fuzz-XXXXXX";
+    if (!::mkdtemp(templ.data())) {
+        std::perror("fuzz: mkdtemp");
+        std::abort();
+    }
+    return templ + "/";
+}
+
+void removeScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratchDir(), ec);
+}
+
+}  // namespace
+
+const std::string& scratchDir() {
+    static const std::string dir = [] {
+        std::string d = makeScratchDir();
+        std::atexit(removeScratchDir);
+        return d;
+    }();
+    return dir;
+}
+
+void writeScratch(const std::string& name, std::string_view bytes) {
+    std::string path = scratchDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+}
+
+void initReaders(const char* program) {
+    common::setProgramName(program);
+    common::setFatalThrows(true);
+}
+
+}  // namespace fuzz
