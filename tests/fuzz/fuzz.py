@@ -107,10 +107,17 @@ def fuzz_one(build, target, seconds):
     with open(dict_path, "w") as f:
         f.write('separator="=#=#"\n')
     cmd = [binary, f"-max_total_time={seconds}", f"-artifact_prefix={artifacts}",
-           f"-dict={dict_path}", "-print_final_stats=1"] + LIMITS + [corpus, seeds] + \
+           f"-dict={dict_path}", "-print_final_stats=1", "-close_fd_mask=3"] + LIMITS + [corpus, seeds] + \
         regression_dir(target)
-    with open(log_path, "wb") as log:
-        rc = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT).returncode
+    # The target's scratch files go to a folder removed here even after a crash.
+    scratch = tempfile.mkdtemp(prefix=f"fuzz-{target}-",
+                               dir="/dev/shm" if os.access("/dev/shm", os.W_OK) else None)
+    try:
+        with open(log_path, "wb") as log:
+            rc = subprocess.run(cmd, stdout=log, stderr=subprocess.STDOUT,
+                                env=dict(os.environ, TMPDIR=scratch)).returncode
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")
     execs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", text)

@@ -26,10 +26,10 @@ namespace {
 
 std::string makeScratchDir() {
     std::string base = "/tmp";
-    if (::access("/dev/shm", W_OK) == 0) {
-        base = "/dev/shm";
-    } else if (const char* t = std::getenv("TMPDIR")) {
+    if (const char* t = std::getenv("TMPDIR")) {
         base = t;
+    } else if (::access("/dev/shm", W_OK) == 0) {
+        base = "/dev/shm";
     }
     std::string templ = base + "/suite-fuzz-XXXXXX";
     if (!::mkdtemp(templ.data())) {
@@ -47,12 +47,13 @@ void removeScratchDir() {
 }  // namespace
 
 const std::string& scratchDir() {
-    static const std::string dir = [] {
-        std::string d = makeScratchDir();
+    // Never destroyed, so the exit handler that removes it can still read it.
+    static const std::string* dir = [] {
+        auto* d = new std::string(makeScratchDir());
         std::atexit(removeScratchDir);
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 void writeScratch(const std::string& name, std::string_view bytes) {

@@ -26,7 +26,7 @@ inline constexpr std::string_view kSeparator = "=#=#";
 // missing ones empty, and the last piece keeps any further separators.
 std::vector<std::string_view> splitInput(const uint8_t* data, size_t size, size_t parts);
 
-// A private directory, created on first use under /dev/shm (or TMPDIR, or
+// A private directory, created on first use under TMPDIR (or /dev/shm, or
 // /tmp), with a trailing "/"; removed with its files at process exit.
 const std::string& scratchDir();
 
