@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""End-to-end fault tests: the four programs given missing, empty, malformed,
+truncated and lying input files, files where folders are expected and the
+reverse, a data folder they may not write, and writes that fail.
+
+Every case starts from a scratch copy of the karate fixture (tests/golden/karate)
+and runs one command. A case that must fail has to end with a non-zero status,
+a message on standard error that starts with the program's name and names the
+file at fault, no sanitizer report, no temporary file left behind, and no file
+under a final name that differs both from what was there before and from the
+complete file a good run writes (the golden expected outputs). A case that must
+succeed has to end with status 0 and no sanitizer report.
+
+  fault_test.py --bin-tandor B ... --group GROUP   run one group of cases
+  fault_test.py --list                             list the groups
+
+Writes are made to fail in two ways: by a file size limit (RLIMIT_FSIZE with
+SIGXFSZ ignored, so write() returns EFBIG as on a full disk, for any user) and
+by a final name replaced with a link to /dev/full. An unwritable data folder is
+made by clearing its write bits; the superuser ignores those, so when the tests
+run as root the program is started as the user nobody (setpriv); without
+setpriv the case is skipped.
+"""
+import argparse
+import os
+import resource
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TESTS = os.path.dirname(HERE)
+GOLDEN = os.path.join(TESTS, "golden", "karate")
+sys.path.insert(0, TESTS)
+from golden_run import matches  # noqa: E402
+
+SKIP = 77
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:",
+                   b"UndefinedBehaviorSanitizer")
+INDEX_FILES = ["index.bin", "meta.bin", "mc.bin", "imci.bin"]
+
+
+class Case:
+    """One command on one prepared data folder and the outcome it must have.
+
+    expect: "error", "ok", or "either" (the input is valid or invalid depending
+    on choices left open; then either outcome passes its own checks).
+    names: file names (relative to the data folder) one of which the error
+    message must contain, as the full path the program forms.
+    message: a fixed text the program must print instead (stdout or stderr).
+    """
+
+    def __init__(self, name, prog, fixture, args, prep=(), expect="error", names=(),
+                 message=None, run=None, fsize=None, unwritable=False, partial=()):
+        self.name, self.prog, self.fixture, self.args = name, prog, fixture, args
+        self.prep, self.expect, self.names, self.message = list(prep), expect, list(names), message
+        self.run, self.fsize, self.unwritable, self.partial = run, fsize, unwritable, set(partial)
+
+
+# ---- preparation steps: each takes the data folder (a path ending in "/") ----
+
+def remove(name):
+    return lambda d: os.remove(d + name)
+
+
+def write(name, content):
+    def step(d):
+        if os.path.isdir(d + name):
+            shutil.rmtree(d + name)
+        with open(d + name, "wb") as f:
+            f.write(content)
+    return step
+
+
+def make_dir(name):
+    def step(d):
+        if os.path.exists(d + name):
+            os.remove(d + name)
+        os.mkdir(d + name)
+        with open(os.path.join(d + name, "inside"), "wb") as f:
+            f.write(b"0 1\n")
+    return step
+
+
+def link_dev_full(name):
+    def step(d):
+        if os.path.exists(d + name):
+            os.remove(d + name)
+        os.symlink("/dev/full", d + name)
+    return step
+
+
+def truncate(name, size):
+    def step(d):
+        with open(d + name, "r+b") as f:
+            f.truncate(size)
+    return step
+
+
+def put_int(name, offset, value):
+    def step(d):
+        with open(d + name, "r+b") as f:
+            f.seek(offset)
+            f.write(struct.pack("<i", value))
+    return step
+
+
+def golden_bytes(rel):
+    with open(os.path.join(GOLDEN, rel), "rb") as f:
+        return f.read()
+
+
+def int_at(data, offset):
+    return struct.unpack_from("<i", data, offset)[0]
+
+
+# ---- fixtures: what a case's data folder holds before its preparation ----
+
+FIXTURES = {
+    "tandor": [("tandor", None)],
+    "tandor-index": [("tandor", None)] + [(f"expected/tandor-t/{f}", f) for f in INDEX_FILES],
+    "coretruss": [("coretruss", None)],
+    "coretruss-index": [("coretruss", None),
+                        ("expected/coresearch-i/core_index.txt", "core_index.txt")],
+    "graphprep": [("graphprep", None)],
+}
+
+
+def build_fixture(kind, d):
+    for src, dest in FIXTURES[kind]:
+        path = os.path.join(GOLDEN, src)
+        if dest is None:
+            for f in os.listdir(path):
+                shutil.copy(os.path.join(path, f), d + f)
+        else:
+            shutil.copy(path, d + dest)
+
+
+# ---- running and checking ----
+
+def snapshot(d):
+    files = {}
+    for root, _, names in os.walk(d):
+        for n in names:
+            p = os.path.join(root, n)
+            rel = os.path.relpath(p, d)
+            if os.path.islink(p) or not os.path.isfile(p):
+                files[rel] = ("link", os.readlink(p) if os.path.islink(p) else "")
+            else:
+                with open(p, "rb") as f:
+                    files[rel] = ("file", f.read())
+    return files
+
+
+def expected_output(run, rel):
+    """The complete file a good run `run` writes under `rel`, or None."""
+    if run is None:
+        return None
+    base = os.path.join(GOLDEN, "expected", run)
+    for cand in (rel[:-4] + ".T.csv" if rel.endswith(".csv") else None, rel):
+        if cand and os.path.isfile(os.path.join(base, cand)):
+            with open(os.path.join(base, cand), "rb") as f:
+                return f.read()
+    return None
+
+
+def as_nobody():
+    """The command prefix that drops the superuser's rights, or None."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if not setpriv:
+        return None
+    return [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def run_case(case, binary):
+    problems = []
+    scratch = tempfile.mkdtemp(prefix="fault-")
+    os.chmod(scratch, 0o755)
+    d = os.path.join(scratch, "data") + "/"
+    os.mkdir(d)
+    try:
+        build_fixture(case.fixture, d)
+        for step in case.prep:
+            step(d)
+        for root, dirs, names in os.walk(d):
+            for n in names:
+                if not os.path.islink(os.path.join(root, n)):
+                    os.chmod(os.path.join(root, n), 0o644)
+            for n in dirs:
+                os.chmod(os.path.join(root, n), 0o755)
+        before = snapshot(d)
+        prefix = []
+        if case.unwritable:
+            prefix = as_nobody()
+            if prefix is None:
+                return "skipped (root without setpriv)"
+            os.chmod(d, 0o555)
+
+        def limits():
+            if case.fsize is not None:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (case.fsize, case.fsize))
+
+        argv = [d + a[len("<DIR>"):] if a.startswith("<DIR>") else a for a in case.args]
+        r = subprocess.run(prefix + [binary] + argv, cwd=scratch, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=120, preexec_fn=limits,
+                           restore_signals=False)
+        os.chmod(d, 0o755)
+        err = r.stderr
+        if any(m in err for m in SANITIZER_MARKS):
+            problems.append("sanitizer report")
+        if r.returncode < 0:
+            problems.append(f"killed by signal {-r.returncode}")
+        failed = r.returncode != 0
+        if case.expect == "ok" and failed:
+            problems.append(f"exit status {r.returncode}, expected 0")
+        if case.expect == "error" and not failed:
+            problems.append("exit status 0, expected an error")
+        if failed and r.returncode > 0:
+            problems += check_message(case, d, r)
+        problems += check_files(case, d, before, snapshot(d), failed)
+        if problems:
+            shown = err.decode("utf-8", "replace").strip().splitlines()[:12]
+            out = r.stdout.decode("utf-8", "replace").strip().splitlines()[-3:]
+            return "; ".join(problems) + f" [status {r.returncode}]\n      stderr: " + \
+                "\n      ".join(shown) + ("\n      stdout tail: " + "\n      ".join(out) if out else "")
+        return None
+    finally:
+        os.chmod(d, 0o755) if os.path.isdir(d) else None
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check_message(case, d, r):
+    if case.message is not None:
+        if case.message.encode() not in r.stdout + r.stderr:
+            return [f'message "{case.message}" missing']
+        return []
+    problems = []
+    err = r.stderr.decode("utf-8", "replace")
+    if not any(line.startswith(case.prog + ": ") for line in err.splitlines()):
+        problems.append(f'no message starting with "{case.prog}: "')
+    if case.names and not any((d + n) in err for n in case.names):
+        problems.append("message names none of " + ", ".join(case.names))
+    return problems
+
+
+def check_files(case, d, before, after, failed):
+    problems = []
+    for rel, entry in sorted(after.items()):
+        if ".tmp" in os.path.basename(rel):
+            problems.append(f"temporary file {rel} left behind")
+            continue
+        if before.get(rel) == entry or rel in case.partial:
+            continue
+        if not failed and case.expect != "error" and case.run is None:
+            continue
+        want = expected_output(case.run, rel)
+        if entry[0] != "file" or want is None or not matches(want, entry[1], d):
+            what = "changed" if rel in before else "written"
+            problems.append(f"{rel} {what} but not the complete file")
+    return problems
+
+
+# ---- the groups of cases ----
+
+def tandor_graph_cases():
+    c = []
+    t = lambda name, prep, expect="error", names=("graph.meta", "graph.e"), **kw: \
+        c.append(Case(name, "tandor", "tandor", ["<DIR>", "t"], prep, expect, names,
+                      run="tandor-t", **kw))
+    for f in ("graph.meta", "graph.e"):
+        t(f"{f} missing", [remove(f)], names=[f])
+        t(f"{f} is a folder", [make_dir(f)], names=[f])
+    t("graph.meta empty", [write("graph.meta", b"")], names=["graph.meta"])
+    t("graph.e empty (n isolated nodes)", [write("graph.e", b"")], expect="ok")
+    t("graph.meta holds one number", [write("graph.meta", b"34\n")], names=["graph.meta"])
+    t("graph.meta not a number", [write("graph.meta", b"abc 78\n")], names=["graph.meta"])
+    t("graph.meta huge node count", [write("graph.meta", b"18446744073709551615 78\n")],
+      names=["graph.meta"])
+    t("graph.meta node count beyond 32 bits", [write("graph.meta", b"4294967330 78\n")],
+      names=["graph.meta"])
+    t("graph.e node id out of range", [write("graph.e", b"0 1\n1 34\n")], names=["graph.e"])
+    t("graph.e negative node id", [write("graph.e", b"0 1\n-1 2\n")], names=["graph.e"])
+    t("graph.e id beyond 32 bits", [write("graph.e", b"0 1\n1 4294967297\n")],
+      expect="either", names=["graph.e"])
+    t("graph.e self loop", [write("graph.e", b"0 1\n2 2\n")], expect="either", names=["graph.e"])
+    t("graph.e repeated edge", [write("graph.e", b"0 1\n1 0\n")], expect="either",
+      names=["graph.e"])
+    c.append(Case("data folder is a file", "tandor", "tandor", ["<DIR>graph.e/", "t"],
+                  names=["graph.e/graph.meta"]))
+    c.append(Case("data folder missing", "tandor", "tandor", ["<DIR>none/", "t"],
+                  names=["none/graph.meta"]))
+    return c
+
+
+def tandor_write_cases():
+    c = []
+    idx = lambda name, **kw: c.append(Case(name, "tandor", "tandor", ["<DIR>", "t"],
+                                           names=INDEX_FILES, run="tandor-t", **kw))
+    idx("data folder not writable", unwritable=True)
+    idx("no room for any byte", fsize=0)
+    idx("no room for the whole index", fsize=600)
+    for f in INDEX_FILES:
+        idx(f"{f} is a folder", prep=[make_dir(f)])
+        idx(f"{f} links to /dev/full", prep=[link_dev_full(f)], expect="either")
+    return c
+
+
+def tandor_index_cases():
+    """Mode o on the index files of the karate fixture, each damaged in turn."""
+    c = []
+    o = lambda name, prep, f, expect="error": c.append(
+        Case(name, "tandor", "tandor-index", ["<DIR>", "o"], prep, expect, [f], run="tandor-o"))
+    for f in INDEX_FILES:
+        data = golden_bytes(f"expected/tandor-t/{f}")
+        o(f"{f} missing", [remove(f)], f)
+        o(f"{f} is a folder", [make_dir(f)], f)
+        for size in range(0, len(data), 4):
+            o(f"{f} cut to {size} bytes", [truncate(f, size)], f)
+        o(f"{f} cut inside its last number", [truncate(f, len(data) - 1)], f)
+        o(f"{f} with trailing bytes", [write(f, data + b"\0\0\0\0")], f)
+    # Counts that lie: the leading count of each file, and the first list length.
+    lies = lambda v: sorted({v + 1, v - 1, -1, 0x7FFFFFFF, 0x40000000} - {v})
+    index = golden_bytes("expected/tandor-t/index.bin")
+    meta = golden_bytes("expected/tandor-t/meta.bin")
+    mc = golden_bytes("expected/tandor-t/mc.bin")
+    imci = golden_bytes("expected/tandor-t/imci.bin")
+    names = INDEX_FILES
+    for f, data, offset, what in (("index.bin", index, 0, "node count"),
+                                  ("meta.bin", meta, 0, "clique count"),
+                                  ("meta.bin", meta, 4, "tree node count"),
+                                  ("mc.bin", mc, 0, "clique count"),
+                                  ("mc.bin", mc, 4, "first clique size"),
+                                  ("imci.bin", imci, 0, "node count"),
+                                  ("imci.bin", imci, 4, "first list length")):
+        for v in lies(int_at(data, offset)):
+            c.append(Case(f"{f} {what} {v}", "tandor", "tandor-index", ["<DIR>", "o"],
+                          [put_int(f, offset, v)], "error", names, run="tandor-o"))
+    # Ids that point outside their range.
+    n_nodes, n_tree = int_at(imci, 0), int_at(index, 0)
+    n_cliques = int_at(mc, 0)
+    for f, offset, v, what in (("mc.bin", 8, n_nodes, "node id"),
+                               ("mc.bin", 8, -1, "node id"),
+                               ("imci.bin", 8, n_cliques, "clique id"),
+                               ("imci.bin", 8, -2, "clique id"),
+                               ("index.bin", 4, n_tree, "parent"),
+                               ("index.bin", 4 + 20 * (n_tree - 2) + 12, n_tree + 5, "left child"),
+                               ("index.bin", 4 + 20 * (n_tree - 2) + 16, -7, "right child")):
+        c.append(Case(f"{f} {what} {v} out of range", "tandor", "tandor-index", ["<DIR>", "o"],
+                      [put_int(f, offset, v)], "error", names, run="tandor-o"))
+    return c
+
+
+def tandor_query_cases():
+    c = []
+    q = lambda name, prep, expect="error", **kw: c.append(
+        Case(name, "tandor", "tandor-index", ["<DIR>", "o"], prep, expect, ["query1.txt"],
+             run="tandor-o", **kw))
+    unreadable = "generate query node set please"
+    q("query1.txt missing", [remove("query1.txt")], message=unreadable)
+    q("query1.txt is a folder", [make_dir("query1.txt")], message=unreadable)
+    q("query1.txt empty", [write("query1.txt", b"")])
+    q("query1.txt without a number", [write("query1.txt", b"x1\n")])
+    q("query1.txt node id out of range", [write("query1.txt", b"34\n")], expect="either")
+    q("query1.txt negative node id", [write("query1.txt", b"-3\n")], expect="either")
+    q("query1.txt three queries", [write("query1.txt", b"1\n2\n3\n")], expect="ok")
+    return c
+
+
+GROUPS = {
+    "tandor-graph": tandor_graph_cases,
+    "tandor-write": tandor_write_cases,
+    "tandor-index": tandor_index_cases,
+    "tandor-query": tandor_query_cases,
+}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    for prog in ("tandor", "coresearch", "trusssearch", "graphprep"):
+        ap.add_argument(f"--bin-{prog}")
+    ap.add_argument("--group", choices=sorted(GROUPS))
+    ap.add_argument("--list", action="store_true")
+    args = ap.parse_args()
+    if args.list or not args.group:
+        print("\n".join(sorted(GROUPS)))
+        return 0
+    failures, skipped, cases = 0, 0, GROUPS[args.group]()
+    for case in cases:
+        binary = getattr(args, f"bin_{case.prog}")
+        result = run_case(case, os.path.abspath(binary))
+        if result is None:
+            continue
+        if result.startswith("skipped"):
+            skipped += 1
+            print(f"SKIP {case.name}: {result}")
+            continue
+        failures += 1
+        print(f"FAIL {case.name}: {result}")
+    print(f"{args.group}: {len(cases)} cases, {failures} failed, {skipped} skipped")
+    if failures:
+        return 1
+    return SKIP if skipped == len(cases) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
