@@ -1,8 +1,13 @@
 #include "tandor/tandor.h"
 
+#include <sys/time.h>
+
 #include <cstdio>
 
 #include "common/error.h"
+#include "tandor/cliques.h"
+#include "tandor/densitygraph.h"
+#include "tandor/tree.h"
 
 #ifndef TANDOR_DEFAULT_DIR
 #define TANDOR_DEFAULT_DIR "data/"
@@ -47,6 +52,65 @@ int tandorMain(int argc, char** argv) {
     return 0;
 }
 
-void Tandor::buildOAT(std::string) { common::fatal("mode t is not built yet"); }
+namespace {
 
-void Tandor::loadOAT(std::string) { common::fatal("mode t is not built yet"); }
+void progress(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+long long elapsedMicros(const timeval& a, const timeval& b) {
+    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
+}
+
+// One list per node of the ids of the cliques holding it, ascending; each list
+// is sized exactly before it is filled.
+std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n) {
+    std::vector<size_t> sizes(n, 0);
+    for (const auto& clique : cliques)
+        for (int v : clique) ++sizes[v];
+    std::vector<std::vector<int>> node2clique(n);
+    for (int v = 0; v < n; ++v) node2clique[v].reserve(sizes[v]);
+    for (size_t c = 0; c < cliques.size(); ++c)
+        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+    return node2clique;
+}
+
+}  // namespace
+
+void Tandor::buildOAT(std::string dir) {
+    timeval start;
+    gettimeofday(&start, nullptr);
+    progress("start computing cliques......");
+    CliqueList cliques;
+    uint64_t maxCliqueSize = 0;
+    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+    progress("finish computing cliques......");
+    std::fprintf(stderr, "clique size: %zu\n", cliques.size());
+    std::fflush(stderr);
+    progress("node2cliques......");
+    for (auto& clique : cliques) clique.shrink_to_fit();
+    std::vector<std::vector<int>> node2clique = cliquesOfNodes(cliques, n);
+    ForestLists mst;
+    DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique);
+    {
+        OATTreeArray tree(dir, static_cast<int>(cliques.size()), 0, mst, cliques, node2clique);
+        tree.buildOATTree();
+    }
+    progress("sorting");
+    timeval t2;
+    gettimeofday(&t2, nullptr);
+    std::printf("processing  time, %lld us\n", elapsedMicros(start, t2));
+    timeval t3;
+    gettimeofday(&t3, nullptr);
+    std::printf("processing  time, %lld us\n", elapsedMicros(t2, t3));
+    std::fflush(stdout);
+}
+
+void Tandor::loadOAT(std::string dir) {
+    ForestLists mst;
+    CliqueList cliques;
+    std::vector<std::vector<int>> node2clique;
+    OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
+    tree.load_index();
+}

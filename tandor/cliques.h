@@ -1,0 +1,100 @@
+// The graph of a data directory and the enumeration of its maximal cliques.
+//
+// Graph files: "graph.meta" starts with n and m (unsigned decimals, any white
+// space between, the rest ignored); "graph.e" is a sequence of records of two
+// signed decimal integers u v read as scanf's "%d %d" would: white space of any
+// kind separates numbers and records, and reading stops silently at the first
+// record of which fewer than two numbers convert. Each record is the
+// undirected edge {u, v}. Records naming a node outside 0..n-1, self loops and
+// edges listed twice (in either orientation) are rejected with the record
+// number; so are missing files, a meta file that does not start with two
+// numbers, and a node count too large to hold.
+//
+// Enumeration: Bron-Kerbosch with pivoting, one subproblem per node (in
+// ascending id order) over the smallest-last degeneracy order; all sets of a
+// subproblem live as index ranges of one permutation array that is carried
+// from one outer node to the next. The order in which cliques are produced is
+// fixed completely by that arrangement, the pivot rule (first node of X then P
+// with the strictly largest number of neighbours in P) and the branch order
+// (P in index order, the pivot's neighbours removed by move-from-the-end
+// compaction). It fixes every clique id of the index. Each clique is reported
+// as an ascending list. Time O(d^2 n 3^(d/3)) for degeneracy d; memory O(n + m)
+// beyond the cliques.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tandor/list.h"
+
+using CliqueList = std::vector<std::vector<int>>;
+
+// The edge records of "graph.e" after validation, in file order.
+struct GraphFile {
+    size_t n = 0;           // node count from "graph.meta"
+    size_t m = 0;           // edge count from "graph.meta" (informational only)
+    std::vector<int> ends;  // u0 v0 u1 v1 ...: one pair per accepted record
+};
+
+// Reads and validates the two graph files of `dir`; ends the process with a
+// message naming the file and record on bad input.
+GraphFile readGraphFile(const std::string& dir);
+
+// The graph as one adjacency list per node: for each record (u, v) in file
+// order, v is appended to list u and then u to list v. The caller frees each
+// of the n lists with destroyLinkedList and then the array with delete[].
+LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir);
+
+// One node of the degeneracy order. The neighbour arrays point into the
+// storage of the owning DegeneracyOrder and keep adjacency-list order.
+struct NodeOrderEntry {
+    int node;
+    const int* precedingNeighbors;  // removed before the node
+    int precedingCount;
+    const int* followingNeighbors;  // removed after the node
+    int followingCount;
+    int orderIndex;                 // 0-based position in the order
+};
+
+struct DegeneracyOrder {
+    std::vector<NodeOrderEntry> entries;  // indexed by node id
+    std::vector<int> storage;             // all neighbour arrays, back to back
+};
+
+// Adjacency in compressed rows, neighbours of each node in adjacency-list order.
+struct AdjacencyArrays {
+    int n = 0;
+    std::vector<size_t> offset;  // n + 1 entries
+    std::vector<int> adj;
+};
+
+// Builds the compressed adjacency of validated records (same order as readInGraphAdjList).
+AdjacencyArrays buildAdjacency(const GraphFile& graph);
+
+// readGraphFile, buildAdjacency, and the rejection of edges listed twice;
+// ends the process with a message on bad input or when memory runs out.
+AdjacencyArrays loadGraph(const std::string& dir);
+
+class Cliques {
+public:
+    std::string path;
+    CliqueList& cliques;
+    uint64_t& maxCliqueSize;
+
+    Cliques(std::string path, CliqueList& cliques, uint64_t& maxCliqueSize)
+        : path(std::move(path)), cliques(cliques), maxCliqueSize(maxCliqueSize) {}
+
+    // Reads the graph of `dir`, appends every maximal clique to `cliques` in the
+    // fixed order, raises `maxCliqueSize` to the largest clique size, and
+    // returns the node count narrowed to int. Prints nothing.
+    static int getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCliqueSize);
+
+    // Smallest-last order with front-inserted buckets, always rescanning from
+    // the lowest bucket; ties go to the node most recently moved into a bucket.
+    static DegeneracyOrder computeDegeneracyOrderArray(const AdjacencyArrays& graph);
+
+    // Runs the enumeration over `order` and returns the number of cliques reported.
+    long long listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order);
+};

@@ -1,0 +1,249 @@
+// The Bron-Kerbosch search over the degeneracy order (see cliques.h).
+//
+// Invariant that makes the index-range bookkeeping work: at a level with
+// candidate range P, every node u of X and P has all its neighbours in P at
+// the front of its candidate-neighbour list, within the first
+// min(|P|, count[u]) entries. The pivot maximises that number, so every branch
+// node leaves at least that many candidates, and the scans bounded by the
+// remaining candidate count still see every neighbour in P.
+#include <algorithm>
+
+#include "tandor/cliques.h"
+
+namespace {
+
+class Search {
+public:
+    Search(const DegeneracyOrder& order, CliqueList& cliques, uint64_t& maxCliqueSize)
+        : order_(order),
+          cliques_(cliques),
+          maxCliqueSize_(maxCliqueSize),
+          n_(static_cast<int>(order.entries.size())),
+          arrangement_(n_),
+          positionOf_(n_),
+          listStart_(n_, 0),
+          listCount_(n_, 0),
+          pool_(1, 0) {
+        for (int x = 0; x < n_; ++x) arrangement_[x] = positionOf_[x] = x;
+    }
+
+    long long run() {
+        for (int v = 0; v < n_; ++v) outerStep(v);
+        return total_;
+    }
+
+private:
+    void swapTo(int x, int k) {
+        int i = positionOf_[x];
+        int y = arrangement_[k];
+        arrangement_[i] = y;
+        positionOf_[y] = i;
+        arrangement_[k] = x;
+        positionOf_[x] = k;
+    }
+    void exchange(int i, int j) {
+        int a = arrangement_[i];
+        int b = arrangement_[j];
+        arrangement_[i] = b;
+        positionOf_[b] = i;
+        arrangement_[j] = a;
+        positionOf_[a] = j;
+    }
+    bool inRange(int w, int lo, int hi) const {
+        int p = positionOf_[w];
+        return lo <= p && p < hi;
+    }
+    int* list(int x) { return pool_.data() + listStart_[x]; }
+
+    // One subproblem: v with its later neighbours as candidates and its
+    // earlier neighbours as excluded nodes; the candidate-neighbour lists of
+    // those nodes are sized once here and never grow during the search.
+    void outerStep(int v) {
+        const NodeOrderEntry& ev = order_.entries[v];
+        const int last = n_ - 1;
+        clique_.push_back(v);
+        swapTo(v, last);
+        int c = last;
+        for (int i = 0; i < ev.followingCount; ++i) swapTo(ev.followingNeighbors[i], --c);
+        const int k = last - c;
+        size_t need = 0;
+        for (int i = 0; i < ev.precedingCount; ++i)
+            need += std::min(k, order_.entries[ev.precedingNeighbors[i]].followingCount);
+        for (int i = c; i < last; ++i) {
+            const NodeOrderEntry& ey = order_.entries[arrangement_[i]];
+            need += std::min(ey.precedingCount + ey.followingCount, k);
+        }
+        if (pool_.size() < need) pool_.resize(need);
+        size_t top = 0;
+        int x0 = c;
+        for (int i = 0; i < ev.precedingCount; ++i) {
+            int u = ev.precedingNeighbors[i];
+            swapTo(u, --x0);
+            const NodeOrderEntry& eu = order_.entries[u];
+            listStart_[u] = top;
+            top += std::min(k, eu.followingCount);
+            int* l = list(u);
+            int count = 0;
+            for (int j = 0; j < eu.followingCount; ++j) {
+                int z = eu.followingNeighbors[j];
+                if (inRange(z, c, last)) l[count++] = z;
+            }
+            listCount_[u] = count;
+        }
+        for (int i = c; i < last; ++i) {
+            int y = arrangement_[i];
+            const NodeOrderEntry& ey = order_.entries[y];
+            listStart_[y] = top;
+            top += std::min(ey.precedingCount + ey.followingCount, k);
+            listCount_[y] = 0;
+        }
+        for (int i = c; i < last; ++i) {
+            int y = arrangement_[i];
+            const NodeOrderEntry& ey = order_.entries[y];
+            for (int j = 0; j < ey.followingCount; ++j) {
+                int z = ey.followingNeighbors[j];
+                if (inRange(z, c, last)) {
+                    list(y)[listCount_[y]++] = z;
+                    list(z)[listCount_[z]++] = y;
+                }
+            }
+        }
+        recurse(x0, c, last);
+        clique_.pop_back();
+    }
+
+    // Length of u's leading run of neighbours in [lo, hi), at most `limit`.
+    int leadingRun(int u, int lo, int hi, int limit) {
+        const int* l = list(u);
+        int bound = std::min(limit, listCount_[u]);
+        int run = 0;
+        while (run < bound && inRange(l[run], lo, hi)) ++run;
+        return run;
+    }
+
+    void report() {
+        ++total_;
+        if (clique_.size() > maxCliqueSize_) maxCliqueSize_ = clique_.size();
+        std::vector<int> sorted(clique_);
+        std::sort(sorted.begin(), sorted.end());
+        cliques_.push_back(std::move(sorted));
+    }
+
+    // Pushes the branch nodes of [pS, rS) (the candidates that are not
+    // neighbours of the pivot) onto the branch stack; returns their number.
+    size_t pushBranchNodes(int xS, int pS, int rS) {
+        const int size = rS - pS;
+        int pivot = -1;
+        int best = -1;
+        for (int j = xS; j < rS && best < size; ++j) {
+            int u = arrangement_[j];
+            int run = leadingRun(u, pS, rS, size);
+            if (run > best) {
+                best = run;
+                pivot = u;
+            }
+        }
+        const size_t base = branch_.size();
+        branch_.insert(branch_.end(), arrangement_.begin() + pS, arrangement_.begin() + rS);
+        int* copy = branch_.data() + base;
+        const int* pl = list(pivot);
+        for (int e = 0; e < best; ++e) copy[positionOf_[pl[e]] - pS] = -1;
+        size_t count = static_cast<size_t>(size);
+        for (size_t i = 0; i < count;) {
+            if (copy[i] == -1) {
+                copy[i] = copy[--count];
+            } else {
+                ++i;
+            }
+        }
+        branch_.resize(base + count);
+        return count;
+    }
+
+    void recurse(int xS, int pS, int rS) {
+        if (pS >= rS) {
+            if (xS >= pS) report();
+            return;
+        }
+        const size_t base = branch_.size();
+        const size_t count = pushBranchNodes(xS, pS, rS);
+        int r = rS - 1;
+        int p = pS;
+        for (size_t t = 0; t < count; ++t) {
+            const int b = branch_[base + t];
+            const int s = r - p;
+            clique_.push_back(b);
+            swapTo(b, r);
+            int nX = p;
+            for (int j = xS; j < nX;) {
+                int u = arrangement_[j];
+                const int* l = list(u);
+                int bound = std::min(s, listCount_[u]);
+                bool matched = false;
+                for (int e = 0; e < bound; ++e) {
+                    if (l[e] == b) {
+                        exchange(j, --nX);
+                        matched = true;
+                    }
+                }
+                if (!matched) ++j;
+            }
+            int nR = p;
+            for (int j = p; j < r; ++j) {
+                int y = arrangement_[j];
+                const int* l = list(y);
+                int bound = std::min(s, listCount_[y]);
+                for (int e = 0; e < bound; ++e) {
+                    if (l[e] == b) exchange(j, nR++);
+                }
+            }
+            for (int i = nX; i < nR; ++i) {
+                int u = arrangement_[i];
+                int* l = list(u);
+                int bound = std::min(s, listCount_[u]);
+                int h = 0;
+                for (int e = 0; e < bound; ++e) {
+                    if (inRange(l[e], p, nR)) std::swap(l[e], l[h++]);
+                }
+            }
+            recurse(nX, p, nR);
+            clique_.pop_back();
+            swapTo(b, p);
+            ++p;
+        }
+        for (size_t t = 0; t < count; ++t) swapTo(branch_[base + t], --p);
+        branch_.resize(base);
+    }
+
+    const DegeneracyOrder& order_;
+    CliqueList& cliques_;
+    uint64_t& maxCliqueSize_;
+    const int n_;
+    std::vector<int> arrangement_;
+    std::vector<int> positionOf_;
+    std::vector<size_t> listStart_;  // candidate-neighbour list of x: pool_[listStart_[x]...]
+    std::vector<int> listCount_;     // valid entries; may go stale (then an upper bound)
+    std::vector<int> pool_;          // all candidate-neighbour lists of the current outer step
+    std::vector<int> clique_;        // the clique being grown
+    std::vector<int> branch_;        // branch lists of the open levels, stacked
+    long long total_ = 0;
+};
+
+}  // namespace
+
+long long Cliques::listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order) {
+    return Search(order, cliques, maxCliqueSize).run();
+}
+
+int Cliques::getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCliqueSize) {
+    Cliques run(dir, cliques, maxCliqueSize);
+    DegeneracyOrder order;
+    int n;
+    {
+        AdjacencyArrays graph = loadGraph(dir);
+        n = graph.n;
+        order = computeDegeneracyOrderArray(graph);
+    }
+    run.listAllMaximalCliquesDegeneracy(order);
+    return n;
+}

@@ -1,0 +1,54 @@
+// The clique density graph and its maximum spanning forest.
+//
+// Two cliques sharing w >= 1 nodes are joined by an edge of weight w, found
+// while the lower id u is scanned; within a weight the edges are ordered by u,
+// then by first touch (position in u of the first shared node, then ascending
+// id of the other clique). Kruskal's method walks the weights from heaviest
+// down and, within one, that order; accepted edges go to `mst[w]` in order.
+//
+// Only edges that can enter the forest are stored. An edge (u, v) of weight w
+// whose shared nodes all lie in one clique c0 < u can never enter: the edges
+// (c0, u) and (c0, v) weigh at least w and come first in Kruskal's order
+// (heavier, or of weight w with the smaller first clique c0), so u and v are
+// already connected. Every edge is still counted for the "graph size" line,
+// and the forest is exactly the one of the full graph.
+//
+// Preconditions: `maxCliqueSize` is at least the largest clique size, every
+// node of a clique has a node-to-clique list, and each list names exactly the
+// cliques containing the node, ascending. Time: proportional to the number of
+// (node, clique) incidence pairs; memory: the kept edges plus O(cliques).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using ForestLists = std::vector<std::vector<std::pair<int, int>>>;
+
+struct Edge {
+    int u;
+    int v;
+};
+
+class DensityGraph {
+public:
+    uint64_t maxCliqueSize;
+    std::vector<std::vector<int>>& cliques;
+    ForestLists& mst;
+    std::vector<std::vector<Edge>> edges;  // bucket w: kept edges of weight w
+    std::vector<std::vector<int>>& node2clique;
+    uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
+    bool prune = true;       // keep only edges that can enter the forest
+
+    DensityGraph(uint64_t maxCliqueSize, std::vector<std::vector<int>>& cliques, ForestLists& mst,
+                 std::vector<std::vector<int>>& node2clique)
+        : maxCliqueSize(maxCliqueSize), cliques(cliques), mst(mst), node2clique(node2clique) {}
+
+    static void getMST(std::string dir, unsigned long maxCliqueSize,
+                       std::vector<std::vector<int>>& cliques, ForestLists& mst,
+                       std::vector<std::vector<int>>& node2clique);
+
+    void buildGraph(std::string dir);
+    void maxSpanningTree();
+};

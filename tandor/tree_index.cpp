@@ -1,0 +1,191 @@
+// The four index files. Every number is a 32-bit signed little-endian integer,
+// with no header or padding:
+//   "index.bin": N, then N records of parent, weight, depth, lChild, rChild;
+//   "meta.bin":  num, index;
+//   "mc.bin":    C, then per clique its length L and L node ids;
+//   "imci.bin":  V, then per node its list length L and L clique ids.
+// Writing goes through temporary files renamed into place; reading checks
+// every count against the bytes left in the file before sizing anything, and
+// checks that the four files agree (N = index + 1, C = num, ids in range).
+#include <cstring>
+#include <string>
+
+#include "common/atomic_file.h"
+#include "common/error.h"
+#include "common/file_read.h"
+#include "tandor/tree.h"
+
+namespace {
+
+static_assert(sizeof(int) == 4, "index files hold 32-bit integers");
+
+// Buffered writer of 32-bit integers into an AtomicFile.
+class IntWriter {
+public:
+    explicit IntWriter(const std::string& path) : file_(path) { buf_.reserve(kChunk); }
+
+    void put(int x) {
+        buf_.push_back(x);
+        if (buf_.size() == kChunk) flush();
+    }
+    void put(const int* xs, size_t n) {
+        for (size_t i = 0; i < n; ++i) put(xs[i]);
+    }
+    void putList(const std::vector<int>& xs) {
+        put(static_cast<int>(xs.size()));
+        put(xs.data(), xs.size());
+    }
+    void commit() {
+        flush();
+        file_.commit();
+    }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    void flush() {
+        file_.write(buf_.data(), buf_.size() * sizeof(int));
+        buf_.clear();
+    }
+    common::AtomicFile file_;
+    std::vector<int> buf_;
+};
+
+void writeLists(const std::string& path, const std::vector<std::vector<int>>& lists) {
+    IntWriter out(path);
+    out.put(static_cast<int>(lists.size()));
+    for (const auto& l : lists) out.putList(l);
+    out.commit();
+}
+
+// Sequential reader of one whole index file; every failure names the file.
+class IntReader {
+public:
+    explicit IntReader(std::string path) : path_(std::move(path)) {
+        if (!common::readFile(path_, data_))
+            common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
+        if (data_.size() % 4 != 0) fail("its size is not a multiple of 4 bytes");
+    }
+
+    size_t left() const { return (data_.size() - pos_) / 4; }
+
+    int next(const char* what) {
+        if (left() == 0) fail(std::string("truncated before ") + what);
+        int x;
+        std::memcpy(&x, data_.data() + pos_, 4);
+        pos_ += 4;
+        return x;
+    }
+
+    // A count of items of `width` integers each, checked against what is left.
+    size_t count(const char* what, size_t width) {
+        int c = next(what);
+        if (c < 0) fail(std::string("negative ") + what);
+        if (static_cast<size_t>(c) > left() / width)
+            fail(std::string(what) + " " + std::to_string(c) + " exceeds the file size");
+        return static_cast<size_t>(c);
+    }
+
+    void read(void* dst, size_t ints) {
+        std::memcpy(dst, data_.data() + pos_, ints * 4);
+        pos_ += ints * 4;
+    }
+
+    void finish() {
+        if (left() != 0) fail("trailing bytes after the last item");
+    }
+
+    [[noreturn]] void fail(const std::string& why) const {
+        common::fatal("bad index file %s: %s", path_.c_str(), why.c_str());
+    }
+
+private:
+    std::string path_;
+    std::string data_;
+    size_t pos_ = 0;
+};
+
+// Reads "mc.bin" or "imci.bin": a count of lists, then each list; entries must lie below `bound`.
+void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* what,
+               long long bound) {
+    size_t n = in.count(what, 1);
+    lists.clear();
+    lists.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        size_t len = in.count("list length", 1);
+        lists[i].resize(len);
+        in.read(lists[i].data(), len);
+        for (int x : lists[i])
+            if (x < 0 || x >= bound)
+                in.fail("entry " + std::to_string(x) + " of list " + std::to_string(i) +
+                        " out of range");
+    }
+    lists.shrink_to_fit();
+    in.finish();
+}
+
+}  // namespace
+
+void OATTreeArray::output_index() {
+    {
+        IntWriter out(path + "index.bin");
+        out.put(static_cast<int>(nodes.size()));
+        out.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
+        out.commit();
+    }
+    {
+        IntWriter out(path + "meta.bin");
+        out.put(num);
+        out.put(index);
+        out.commit();
+    }
+    writeLists(path + "mc.bin", *cliques);
+    writeLists(path + "imci.bin", *node2clique);
+}
+
+void OATTreeArray::load_index() {
+    std::vector<OATNode> loaded;
+    {
+        IntReader in(path + "index.bin");
+        size_t n = in.count("node count", 5);
+        loaded.resize(n);
+        in.read(loaded.data(), n * 5);
+        in.finish();
+        long long bound = static_cast<long long>(n);
+        for (size_t k = 0; k < n; ++k) {
+            const OATNode& x = loaded[k];
+            for (int link : {x.parent, x.lChild, x.rChild})
+                if (link < -1 || link >= bound)
+                    in.fail("node " + std::to_string(k) + " links to " + std::to_string(link));
+        }
+    }
+    int loadedNum;
+    int loadedIndex;
+    {
+        IntReader in(path + "meta.bin");
+        loadedNum = in.next("num");
+        loadedIndex = in.next("index");
+        in.finish();
+        if (loadedNum < 0 || loadedIndex < loadedNum ||
+            static_cast<size_t>(loadedIndex) + 1 != loaded.size())
+            in.fail("counts " + std::to_string(loadedNum) + ", " + std::to_string(loadedIndex) +
+                    " do not fit the " + std::to_string(loaded.size()) + " nodes of index.bin");
+    }
+    std::vector<std::vector<int>> loadedCliques;
+    {
+        IntReader in(path + "mc.bin");
+        readLists(in, loadedCliques, "clique count", 1LL << 31);
+        if (loadedCliques.size() != static_cast<size_t>(loadedNum))
+            in.fail(std::to_string(loadedCliques.size()) + " cliques, meta.bin says " +
+                    std::to_string(loadedNum));
+    }
+    std::vector<std::vector<int>> loadedLists;
+    {
+        IntReader in(path + "imci.bin");
+        readLists(in, loadedLists, "node count", loadedNum);
+    }
+    nodes = std::move(loaded);
+    num = loadedNum;
+    index = loadedIndex;
+    *cliques = std::move(loadedCliques);
+    *node2clique = std::move(loadedLists);
+}
