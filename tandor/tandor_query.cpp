@@ -1,27 +1,42 @@
-// Query sets of `tandor`: loading "query1.txt" and printing the loaded sets.
+// The query modes of `tandor` over the OAT index, and their query sets.
 //
-// "query1.txt" holds decimal node ids separated by white space; the first 10
-// are the queries, each a one-node query set, in file order, and anything
-// after the tenth is ignored. A file that ends early, or a token that is not
-// a 32-bit decimal integer, ends the reading: the ids read before it are
-// loaded and the count is reported on standard error. A file without any id
-// ends the process with status 1, and so does a missing file (with the
+// Query sets: "query1.txt" holds decimal node ids separated by white space;
+// the first 10 are the queries, each a one-node query set, in file order, and
+// anything after the tenth is ignored. A file that ends early, or a token that
+// is not a 32-bit decimal integer, ends the reading: the ids read before it
+// are loaded and the count is reported on standard error. A file without any
+// id ends the process with status 1, and so does a missing file (with the
 // message "generate query node set please" on standard output).
+//
+// Modes "o" and "i" load the index, refuse (status 1) any query node that is
+// not a node of the index before anything is timed, then time each query
+// (wall clock, microseconds) and print the group's statistics; a group
+// without queries prints none. Mode "g" writes the random query files
+// "query_100_<s>.txt" for s = 2, 5, 10, 20, 30, drawing nodes that lie in a
+// clique of the index.
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
 #include "tandor/tandor.h"
+#include "tandor/tree.h"
 
 namespace {
 
 constexpr int kQueriesPerFile = 10;
+constexpr int kLinesPerQueryFile = 20;
 // The label of query group i is the query size of the generated file it would come from.
 constexpr int kGroupLabels[] = {2, 5, 10, 20, 30};
 
@@ -124,8 +139,118 @@ void Tandor::printQueryNodeSet() {
     }
 }
 
-void Tandor::runOAT(std::string) { common::fatal("mode o is not built yet"); }
+namespace {
 
-void Tandor::runOATIndex(std::string) { common::fatal("mode i is not built yet"); }
+long long elapsedMicros(const timeval& a, const timeval& b) {
+    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
+}
 
-void Tandor::generateQuery(std::string) { common::fatal("mode g is not built yet"); }
+long long sumOf(const std::vector<long long>& times) {
+    long long sum = 0;
+    for (long long t : times) sum += t;
+    return sum;
+}
+
+// Integer mean and population variance around the truncated mean, both
+// divisions unsigned and truncating; `times` is not empty.
+void printIntegerStatistics(const std::vector<long long>& times) {
+    const uint64_t n = times.size();
+    long long avg = static_cast<long long>(static_cast<uint64_t>(sumOf(times)) / n);
+    long long squares = 0;
+    for (long long t : times) squares += (t - avg) * (t - avg);
+    long long var = static_cast<long long>(static_cast<uint64_t>(squares) / n);
+    std::printf("avg: %lld, var is : %lld \n", avg, var);
+}
+
+void printFloatingAverage(const std::vector<long long>& times) {
+    double average = static_cast<double>(sumOf(times)) / static_cast<double>(times.size());
+    std::printf("average processing time/query = %0.3lf microseconds\n", average);
+}
+
+void printGroupHeader(const QueryGroup& group) {
+    std::fprintf(stderr, "10, %zu\n", group.size());
+    std::fflush(stderr);
+}
+
+// The loaded index of a data directory together with the lists it refers to.
+struct LoadedIndex {
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques;
+    std::vector<std::vector<int>> node2clique;
+    OATTreeArray tree;
+
+    explicit LoadedIndex(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
+        tree.load_index();
+    }
+};
+
+}  // namespace
+
+void Tandor::runOAT(std::string dir) {
+    loadQuery(dir);
+    LoadedIndex loaded(dir);
+    for (const QueryGroup& group : queryNodeSets)
+        for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
+    for (QueryGroup& group : queryNodeSets) {
+        printGroupHeader(group);
+        std::vector<long long> times(group.size());
+        for (size_t k = 0; k < group.size(); ++k) {
+            timeval t1, t2;
+            gettimeofday(&t1, nullptr);
+            loaded.tree.queryProcess(group[k]);
+            gettimeofday(&t2, nullptr);
+            times[k] = elapsedMicros(t1, t2);
+        }
+        if (!times.empty()) printIntegerStatistics(times);
+    }
+}
+
+void Tandor::runOATIndex(std::string dir) {
+    loadQuery(dir);
+    LoadedIndex loaded(dir);
+    for (const QueryGroup& group : queryNodeSets)
+        for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
+    for (QueryGroup& group : queryNodeSets) {
+        printGroupHeader(group);
+        std::vector<long long> times(group.size());
+        for (size_t k = 0; k < group.size(); ++k) {
+            timeval t1, t2;
+            gettimeofday(&t1, nullptr);
+            std::printf("processing query %zu\n", k + 1);
+            loaded.tree.queryNaiveProcess(group[k]);
+            gettimeofday(&t2, nullptr);
+            times[k] = elapsedMicros(t1, t2);
+        }
+        if (!times.empty()) printFloatingAverage(times);
+    }
+}
+
+void Tandor::generateQuery(std::string dir) {
+    LoadedIndex loaded(dir);
+    const std::vector<std::vector<int>>& node2clique = loaded.node2clique;
+    const int n = static_cast<int>(node2clique.size());
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::vector<int> permutation(n);
+    for (int s : kGroupLabels) {
+        common::AtomicFile file(dir + "query_100_" + std::to_string(s) + ".txt");
+        std::vector<int> chosen(s, 0);
+        std::string line;
+        for (int l = 0; l < kLinesPerQueryFile; ++l) {
+            std::iota(permutation.begin(), permutation.end(), 0);
+            for (int i = 1; i < n; ++i) {
+                int j = std::rand() % (i + 1);
+                if (j != i) std::swap(permutation[i], permutation[j]);
+            }
+            int filled = 0;
+            for (int k = 0; k < n && filled < s; ++k)
+                if (!node2clique[permutation[k]].empty()) chosen[filled++] = permutation[k];
+            line.clear();
+            for (int v : chosen) line += std::to_string(v) + ' ';
+            line += '\n';
+            file.write(line);
+        }
+        file.commit();
+    }
+}

@@ -70,17 +70,38 @@ public:
     // is sized by a count before the count is checked against the file size.
     void load_index();
 
-    // Index-based community query on a loaded index (mode "o").
-    void queryProcess(std::set<int>& query);
-    // Naive index query on a loaded index (mode "i").
-    void queryNaiveProcess(std::set<int>& query);
+    // Index-based community query on a loaded index (mode "o"). Returns the
+    // answer, the tree nodes standing for the communities found, ascending;
+    // it stays valid until the next query on this object.
+    const std::vector<int>& queryProcess(std::set<int>& query);
+    // Naive index query on a loaded index (mode "i"); returns its `best`.
+    int queryNaiveProcess(std::set<int>& query);
     // Enumerates one clique per query node, recursively (used by queryNaiveProcess).
     void cycle(std::vector<int>& list, int total, int remaining, std::vector<int>& chosen,
                int& best);
     // Climbs from the tree nodes of `start`; returns the largest level found, or -1.
     int queryHelper(std::vector<int>& start);
+    // Ends the process with a message naming the first query node that is not
+    // a node id of the loaded index.
+    void checkQueryNodes(const std::set<int>& query) const;
 
 private:
+    // Working storage of the queries, sized to `nodes` once and left all zero
+    // after every query (only the entries a query touched are reset).
+    struct QueryScratch {
+        std::vector<unsigned char> visited;
+        std::vector<uint32_t> masks;
+        std::vector<int> touched;
+        std::vector<OATSearchNode> heap;
+        std::vector<int> answer;
+        std::vector<int> distinct;
+    };
+    QueryScratch scratch;
+    void prepareScratch();
+    void visit(int id);
+    int popDeepest();
+    void resetTouched();
+
     void initLeafNode();
     int newNode(int w);
     void insertNode(int p, int c);

@@ -1,0 +1,217 @@
+// The two queries of a loaded OAT index: small trees written out by hand, and
+// the answers recorded for the golden networks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tandor/tree.h"
+
+namespace {
+
+// An index assembled in memory, as load_index would leave it.
+struct Index {
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques;
+    std::vector<std::vector<int>> node2clique;
+    OATTreeArray tree{"mem/", 0, 0, mst, cliques, node2clique};
+
+    // `nodes` in field order {parent, weight, depth, lChild, rChild}, super-root last.
+    Index(std::vector<std::vector<int>> cliqueList, std::vector<OATNode> nodes, int nodeCount) {
+        cliques = std::move(cliqueList);
+        node2clique.assign(nodeCount, {});
+        for (size_t c = 0; c < cliques.size(); ++c)
+            for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+        tree.nodes = std::move(nodes);
+        tree.num = static_cast<int>(cliques.size());
+        tree.index = static_cast<int>(tree.nodes.size()) - 1;
+    }
+
+    std::vector<int> answer(std::set<int> query) { return tree.queryProcess(query); }
+    int best(std::set<int> query) { return tree.queryNaiveProcess(query); }
+};
+
+const OATNode kSuperRoot{-1, 0, -1, -1, -1};
+
+// Cliques 0 = {0,1,2} and 1 = {1,2,3} joined by node 2 at weight 2.
+Index twoCliques() {
+    return Index({{0, 1, 2}, {1, 2, 3}},
+                 {{2, 2, 1, -1, -1}, {2, 2, 1, -1, -1}, {3, 2, 0, 0, 1}, kSuperRoot}, 4);
+}
+
+// Cliques {1,2,3}, {1,4,5}, {1,6,7}: node 3 joins leaves 0 and 1, node 4 joins
+// node 3 and leaf 2, both at weight 1. Node 0 and node 8 lie in no clique.
+Index threeCliques() {
+    return Index({{1, 2, 3}, {1, 4, 5}, {1, 6, 7}},
+                 {{3, 2, 2, -1, -1},
+                  {3, 2, 2, -1, -1},
+                  {4, 2, 1, -1, -1},
+                  {4, 1, 1, 0, 1},
+                  {5, 1, 0, 3, 2},
+                  kSuperRoot},
+                 9);
+}
+
+TEST(QueryProcess, AnswersOfTheSmallTrees) {
+    struct Case {
+        const char* name;
+        Index (*make)();
+        std::set<int> query;
+        std::vector<int> answer;
+    };
+    const Case cases[] = {
+        {"empty query", threeCliques, {}, {}},
+        {"node in no clique", threeCliques, {0}, {}},
+        {"node in no clique blocks the others", threeCliques, {0, 1}, {}},
+        {"masks meet at the level top", twoCliques, {0, 3}, {2}},
+        {"complete leaves pass to an equal-weight parent", twoCliques, {1}, {2}},
+        {"every leaf outweighs its parent", threeCliques, {1}, {0, 1, 2}},
+        {"two branches complete the root", threeCliques, {2, 4}, {4}},
+        {"three branches", threeCliques, {3, 5, 7}, {4}},
+        {"shared node and a branch", threeCliques, {1, 6}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Index idx = c.make();
+        EXPECT_EQ(idx.answer(c.query), c.answer);
+    }
+}
+
+TEST(QueryProcess, RepeatedQueriesOnOneObjectAgree) {
+    Index idx = threeCliques();
+    const std::vector<std::set<int>> queries = {{1}, {2, 4}, {0}, {3, 5, 7}, {1}, {2, 4}};
+    std::vector<std::vector<int>> first;
+    for (const auto& q : queries) first.push_back(idx.answer(q));
+    for (size_t i = 0; i < queries.size(); ++i) {
+        Index fresh = threeCliques();
+        EXPECT_EQ(fresh.answer(queries[i]), first[i]) << "query " << i;
+    }
+}
+
+TEST(QueryProcess, SingleNodeCliqueIsNeverReported) {
+    // Node 0 is isolated: its clique {0} weighs 0, as does the super-root.
+    Index idx({{0}, {1, 2}}, {{2, 0, 0, -1, -1}, {2, 1, 0, -1, -1}, kSuperRoot}, 3);
+    EXPECT_EQ(idx.answer({0}), std::vector<int>{});
+    EXPECT_EQ(idx.answer({1}), std::vector<int>{1});
+}
+
+// One clique of nodes 0..32, one edge {32, 33}: 34 nodes, two tree roots.
+Index bigClique() {
+    std::vector<int> big(33);
+    for (int i = 0; i < 33; ++i) big[i] = i;
+    return Index({big, {32, 33}}, {{2, 32, 0, -1, -1}, {2, 1, 0, -1, -1}, kSuperRoot}, 34);
+}
+
+TEST(QueryProcess, ThirtyTwoQueryNodesUseEveryMaskBit) {
+    Index idx = bigClique();
+    std::set<int> inClique, lastOutside;
+    for (int i = 0; i < 32; ++i) inClique.insert(i);
+    for (int i = 2; i < 34; ++i) lastOutside.insert(i);  // ordinal 31 is node 33
+    EXPECT_EQ(idx.answer(inClique), std::vector<int>{0});
+    EXPECT_EQ(idx.answer(lastOutside), std::vector<int>{});
+}
+
+TEST(QueryProcessDeathTest, RejectsOversizedQueriesAndUnknownNodes) {
+    Index idx = bigClique();
+    std::set<int> tooMany;
+    for (int i = 0; i < 33; ++i) tooMany.insert(i);
+    EXPECT_EXIT(idx.answer(tooMany), testing::ExitedWithCode(1), "query of 33 nodes");
+    EXPECT_EXIT(idx.answer({34}), testing::ExitedWithCode(1), "query node 34 is outside");
+    EXPECT_EXIT(idx.answer({-1}), testing::ExitedWithCode(1), "query node -1 is outside");
+    EXPECT_EXIT(idx.best({1, 40}), testing::ExitedWithCode(1), "query node 40 is outside");
+}
+
+TEST(QueryProcessDeathTest, RefusesATreeNodeWithoutParent) {
+    Index idx({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
+    EXPECT_EXIT(idx.answer({0}), testing::ExitedWithCode(1), "tree node 0 has no parent");
+}
+
+TEST(QueryNaiveProcess, BestOfTheSmallTrees) {
+    struct Case {
+        const char* name;
+        Index (*make)();
+        std::set<int> query;
+        int best;
+    };
+    // Node 2 lies in cliques of 3 and 5 nodes ({0,1,2} and {2,3,4,5,6}), tree roots both.
+    auto threeAndFive = [] {
+        return Index({{0, 1, 2}, {2, 3, 4, 5, 6}},
+                     {{2, 2, 0, -1, -1}, {2, 4, 0, -1, -1}, kSuperRoot}, 7);
+    };
+    const Case cases[] = {
+        {"empty query", threeCliques, {}, -1},
+        {"node in no clique", threeCliques, {0}, -1},
+        {"node in no clique among others", threeCliques, {1, 0}, -1},
+        {"cliques of 3 and 5 nodes", +threeAndFive, {2}, 5},
+        {"two cliques climb to their level", threeCliques, {2, 4}, 2},
+        {"shared clique first, then pruned", threeCliques, {1, 2}, 3},
+        {"three distinct cliques", threeCliques, {3, 5, 7}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Index idx = c.make();
+        EXPECT_EQ(idx.best(c.query), c.best);
+    }
+}
+
+TEST(QueryHelper, ReturnsTheLevelOfItsStartNodes) {
+    Index two = twoCliques();
+    std::vector<int> root{2};
+    EXPECT_EQ(two.tree.queryHelper(root), 2);
+    Index single({{0}, {1, 2}}, {{2, 0, 0, -1, -1}, {2, 1, 0, -1, -1}, kSuperRoot}, 3);
+    std::vector<int> lone{0}, none{};
+    EXPECT_EQ(single.tree.queryHelper(lone), -1);
+    EXPECT_EQ(single.tree.queryHelper(none), -1);
+    Index three = threeCliques();
+    std::vector<int> leaves{0, 1, 2}, inner{3};
+    EXPECT_EQ(three.tree.queryHelper(leaves), 2);
+    EXPECT_EQ(three.tree.queryHelper(inner), 1);
+}
+
+// Reads whole lines of blank-separated integers.
+std::vector<std::vector<int>> readRows(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::vector<std::vector<int>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<int> row;
+        size_t pos = 0;
+        while (pos < line.size()) {
+            size_t used = 0;
+            if (line[pos] == ' ') {
+                ++pos;
+                continue;
+            }
+            row.push_back(std::stoi(line.substr(pos), &used));
+            pos += used;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
+    for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"}) {
+        SCOPED_TRACE(net);
+        const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
+        std::vector<std::vector<std::pair<int, int>>> mst;
+        std::vector<std::vector<int>> cliques, node2clique;
+        OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
+        tree.load_index();
+        std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
+        std::vector<std::vector<int>> answers = readRows(golden + "/expected/tandor-o/answers.txt");
+        std::vector<std::vector<int>> bests = readRows(golden + "/expected/tandor-i/bests.txt");
+        ASSERT_EQ(answers.size(), 10u);
+        ASSERT_EQ(bests.size(), 10u);
+        for (size_t q = 0; q < 10; ++q) {
+            std::set<int> query{queries.at(q).at(0)};
+            EXPECT_EQ(tree.queryProcess(query), answers[q]) << "query " << q + 1;
+            EXPECT_EQ(tree.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
+        }
+    }
+}
+
+}  // namespace
