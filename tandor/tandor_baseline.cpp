@@ -1,9 +1,44 @@
-#include "common/error.h"
+#include <sys/time.h>
+
+#include <cstdio>
+
+#include "tandor/baseline.h"
 #include "tandor/tandor.h"
 
-void Tandor::runBaseline(std::string) { common::fatal("mode b is not built yet"); }
+namespace {
 
-void Tandor::runBaseline2(std::string) { common::fatal("mode b2 is not built yet"); }
+int64_t elapsedMicros(const timeval& from, const timeval& to) {
+    return (int64_t(to.tv_sec) - int64_t(from.tv_sec)) * 1000000 +
+           (int64_t(to.tv_usec) - int64_t(from.tv_usec));
+}
+
+}  // namespace
+
+void Tandor::runBaseline(std::string dir) {
+    loadQuery(dir);
+    for (QueryGroup& group : queryNodeSets) {
+        std::fprintf(stderr, "10, %zu\n", group.size());
+        std::fflush(stderr);
+        std::vector<int64_t> times(group.size());
+        for (size_t j = 1; j <= group.size(); ++j) {
+            output_name = dir + "output_clique_" + std::to_string(j) + ".txt";
+            timeval before, after;
+            gettimeofday(&before, nullptr);
+            baseline(group[j - 1], dir);
+            gettimeofday(&after, nullptr);
+            times[j - 1] = elapsedMicros(before, after);
+        }
+        // A group without queries has no statistics to print.
+        if (times.empty()) continue;
+        TimeStats stats = integerTimeStats(times);
+        std::printf("agv: %lld, var: %lld \n", (long long)stats.avg, (long long)stats.var);
+    }
+}
+
+void Tandor::runBaseline2(std::string dir) {
+    loadQuery(dir);
+    baseline2(queryNodeSets, dir);
+}
 
 void run_baseline(std::string dir) {
     Tandor tandor;

@@ -1,0 +1,484 @@
+#include "tandor/baseline.h"
+
+#include <sys/resource.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "common/atomic_file.h"
+#include "common/error.h"
+#include "tandor/cliques.h"
+#include "tandor/tandor.h"
+
+std::vector<std::vector<int>> cliques;
+FlatLists node2clique;
+FlatLists graph;
+std::vector<std::vector<int>> result;
+FlatLists dgraph;
+std::vector<int> weight;
+
+namespace {
+
+// Community index of every clique at the last detectKCPC threshold, -1 for none.
+std::vector<int> cliqueCommunity;
+// Threshold of the last detectKCPC call, 0 before the first.
+int lastThreshold = 0;
+
+// Walk scratch of isInKCPCCAG. A clique is visited, and a node is in the
+// current community, when its entry equals the current walk's stamp; a new
+// stamp clears both in constant time.
+std::vector<uint32_t> vcomputed;
+std::vector<uint32_t> kcpc;
+std::vector<int> vq;
+uint32_t walkStamp = 0;
+
+// Bytes per clique of the offsets and scratch arrays built beside the pairs.
+constexpr uint64_t kBytesPerClique = 32;
+
+uint64_t wallMicros() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return uint64_t(tv.tv_sec) * 1000000 + uint64_t(tv.tv_usec);
+}
+
+// Adds one clique's forward sweep to `touched`: every clique e > i that shares
+// a node with clique i, once, in order of first discovery, with cnt[e] the
+// number of shared nodes. `cursor[v]` is the position of clique i in v's list
+// (cliques are swept in ascending order, so it only moves forward).
+void sweepClique(int i, std::vector<int>& cursor, std::vector<int>& cnt,
+                 std::vector<int>& touched) {
+    for (int v : cliques[i]) {
+        auto list = node2clique[v];
+        for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
+            int e = list[k];
+            if (cnt[e]++ == 0) touched.push_back(e);
+        }
+    }
+}
+
+// Lays out pair lists so that list x holds, in order, the lower ids i < x that
+// found x (ascending i) and then the cliques x found itself: exactly the order
+// in which appending both ends of each pair during the sweep would leave them.
+void fillPairLists(FlatLists& lists, const std::vector<size_t>& degree,
+                   const std::vector<size_t>& forwardStart, const std::vector<int>& forward) {
+    size_t c = degree.size();
+    lists.start.assign(c + 1, 0);
+    for (size_t x = 0; x < c; ++x) lists.start[x + 1] = lists.start[x] + degree[x];
+    lists.items.resize(lists.start[c]);
+    std::vector<size_t> fill(lists.start.begin(), lists.start.end() - 1);
+    for (size_t i = 0; i < c; ++i) {
+        for (size_t k = forwardStart[i]; k < forwardStart[i + 1]; ++k) {
+            int e = forward[k];
+            lists.items[fill[i]++] = e;
+            lists.items[fill[e]++] = int(i);
+        }
+    }
+}
+
+// Ids of the communities in `result` that hold every node of `query`, ascending.
+std::vector<int> holdingCommunities(const std::set<int>& query) {
+    std::vector<int> hits;
+    if (query.empty()) {
+        for (size_t k = 0; k < result.size(); ++k) hits.push_back(int(k));
+        return hits;
+    }
+    // Every community holding a node contains one of that node's cliques, so
+    // the candidates are the communities of the cliques of the rarest node.
+    int rare = *query.begin();
+    for (int q : query)
+        if (node2clique[q].size() < node2clique[rare].size()) rare = q;
+    std::vector<int> candidates;
+    for (int c : node2clique[rare])
+        if (cliqueCommunity[c] >= 0) candidates.push_back(cliqueCommunity[c]);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int k : candidates) {
+        const std::vector<int>& nodes = result[k];
+        bool all = std::all_of(query.begin(), query.end(), [&](int q) {
+            return std::binary_search(nodes.begin(), nodes.end(), q);
+        });
+        if (all) hits.push_back(k);
+    }
+    return hits;
+}
+
+void writeCommunity(const std::string& path, const std::vector<int>* community) {
+    std::string text;
+    char num[16];
+    auto put = [&](int x, char sep) {
+        char* end = std::to_chars(num, num + sizeof num, x).ptr;
+        text.append(num, end);
+        text.push_back(sep);
+    };
+    put(community ? int(community->size()) : 0, '\n');
+    if (community)
+        for (int v : *community) put(v, ' ');
+    common::AtomicFile file(path);
+    file.write(text);
+    file.commit();
+}
+
+std::string gigabytes(uint64_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f GB", double(bytes) / 1e9);
+    return buf;
+}
+
+// Value of a "<key> <number> kB" line of /proc/meminfo, in bytes.
+uint64_t meminfoBytes(const char* key) {
+    std::ifstream in("/proc/meminfo");
+    std::string name, unit;
+    uint64_t kb;
+    while (in >> name >> kb) {
+        std::getline(in, unit);
+        if (name == key) return kb * 1024;
+    }
+    return std::numeric_limits<uint64_t>::max();
+}
+
+uint64_t fileNumber(const char* path) {
+    std::ifstream in(path);
+    uint64_t x;
+    if (in >> x) return x;
+    return std::numeric_limits<uint64_t>::max();
+}
+
+uint64_t remaining(uint64_t limit, uint64_t used) { return limit > used ? limit - used : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared steps
+
+void buildNode2Clique(int n) {
+    node2clique.start.assign(size_t(n) + 1, 0);
+    for (auto& clique : cliques) {
+        clique.shrink_to_fit();
+        for (int v : clique) ++node2clique.start[size_t(v) + 1];
+    }
+    for (size_t v = 0; v < size_t(n); ++v) node2clique.start[v + 1] += node2clique.start[v];
+    node2clique.items.assign(node2clique.start[n], 0);
+    node2clique.items.shrink_to_fit();
+    std::vector<size_t> fill(node2clique.start.begin(), node2clique.start.end() - 1);
+    for (size_t j = 0; j < cliques.size(); ++j)
+        for (int v : cliques[j]) node2clique.items[fill[v]++] = int(j);
+}
+
+void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) {
+    for (int q : query)
+        if (q < 0 || q >= n)
+            common::fatal("query node %d is not a node of %sgraph.meta (node ids 0 to %d)", q,
+                          dir.c_str(), n - 1);
+}
+
+uint64_t countSharingPairs() {
+    std::vector<int> cursor(node2clique.size(), 0);
+    std::vector<int> seen(cliques.size(), -1);
+    uint64_t pairs = 0;
+    for (size_t i = 0; i < cliques.size(); ++i) {
+        for (int v : cliques[i]) {
+            auto list = node2clique[v];
+            for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
+                if (seen[list[k]] != int(i)) {
+                    seen[list[k]] = int(i);
+                    ++pairs;
+                }
+            }
+        }
+    }
+    return pairs;
+}
+
+void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char* method) {
+    uint64_t fixed = kBytesPerClique * cliques.size();
+    uint64_t bound = 0;  // pairs counted once per shared node: at least the distinct pairs
+    for (size_t v = 0; v < node2clique.size(); ++v) {
+        uint64_t d = node2clique[v].size();
+        bound += d * (d - (d > 0)) / 2;
+    }
+    if (fixed + bound * bytesPerPair <= memoryBudget) return;
+    uint64_t pairs = countSharingPairs();
+    uint64_t need = fixed + pairs * bytesPerPair;
+    if (need <= memoryBudget) return;
+    common::fatal(
+        "%s needs %s (%" PRIu64 " bytes) for the %" PRIu64
+        " pairs of cliques that share a node, but only %s is available",
+        method, gigabytes(need).c_str(), need, pairs, gigabytes(memoryBudget).c_str());
+}
+
+uint64_t availableMemory() {
+    uint64_t budget = meminfoBytes("MemAvailable:");
+    budget = std::min(budget, remaining(fileNumber("/sys/fs/cgroup/memory.max"),
+                                        fileNumber("/sys/fs/cgroup/memory.current")));
+    budget = std::min(budget,
+                      remaining(fileNumber("/sys/fs/cgroup/memory/memory.limit_in_bytes"),
+                                fileNumber("/sys/fs/cgroup/memory/memory.usage_in_bytes")));
+    uint64_t pageBytes = 4096, vmPages = 0;
+    std::ifstream("/proc/self/statm") >> vmPages;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit lim;
+        if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+            budget = std::min(budget, remaining(lim.rlim_cur, vmPages * pageBytes));
+    }
+    // Leave room for what the process holds besides the pairs.
+    return budget / 10 * 9;
+}
+
+TimeStats integerTimeStats(const std::vector<int64_t>& times) {
+    int64_t sum = 0;
+    for (int64_t t : times) sum += t;
+    uint64_t n = times.size();
+    int64_t avg = int64_t(uint64_t(sum) / n);
+    int64_t squares = 0;
+    for (int64_t t : times) squares += (t - avg) * (t - avg);
+    return {avg, int64_t(uint64_t(squares) / n)};
+}
+
+// ---------------------------------------------------------------- mode b
+
+void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
+    size_t c = cliques.size();
+    result.clear();
+    lastThreshold = t;
+
+    // Forward sweep: for each clique i, the cliques e > i sharing at least t of
+    // its nodes. A clique with fewer than t nodes can share t with nothing.
+    std::vector<int> cursor(node2clique.size(), 0), cnt(c, 0), touched, forward;
+    std::vector<size_t> forwardStart, degree(c, 0);
+    forwardStart.reserve(c + 1);
+    for (size_t i = 0; i < c; ++i) {
+        forwardStart.push_back(forward.size());
+        if (cliques[i].size() < size_t(t)) {
+            for (int v : cliques[i]) ++cursor[v];
+            continue;
+        }
+        sweepClique(int(i), cursor, cnt, touched);
+        for (int e : touched) {
+            if (cnt[e] >= t) {
+                forward.push_back(e);
+                ++degree[i];
+                ++degree[e];
+            }
+            cnt[e] = 0;
+        }
+        touched.clear();
+    }
+    forwardStart.push_back(forward.size());
+    fillPairLists(graph, degree, forwardStart, forward);
+
+    // Breadth-first over the clique graph from every unvisited clique in
+    // ascending order; a lone clique counts only with more than t nodes.
+    cliqueCommunity.assign(c, -1);
+    std::vector<int> queue(c), nodeMark(node2clique.size(), -1);
+    for (size_t s = 0; s < c; ++s) {
+        if (cliqueCommunity[s] >= 0) continue;
+        if (graph[s].empty() && cliques[s].size() <= size_t(t)) continue;
+        int id = int(result.size());
+        std::vector<int> nodes;
+        size_t head = 0, tail = 0;
+        auto take = [&](int clique) {
+            cliqueCommunity[clique] = id;
+            queue[tail++] = clique;
+            for (int v : cliques[clique])
+                if (nodeMark[v] != id) {
+                    nodeMark[v] = id;
+                    nodes.push_back(v);
+                }
+        };
+        take(int(s));
+        while (head < tail)
+            for (int g : graph[queue[head++]])
+                if (cliqueCommunity[g] < 0) take(g);
+        std::sort(nodes.begin(), nodes.end());
+        result.push_back(std::move(nodes));
+    }
+}
+
+BaselineAnswer answerQuery(const std::set<int>& query, uint64_t maxCliqueSize,
+                           const std::string& outputName) {
+    int lo = 1, hi = int(maxCliqueSize), best = 0;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        detectKCPC(cliques, mid);
+        if (!holdingCommunities(query).empty()) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    std::vector<int> hits;
+    if (best > 0) {
+        if (lastThreshold != best) detectKCPC(cliques, best);
+        hits = holdingCommunities(query);
+    }
+    std::printf("output to %s\n", outputName.c_str());
+    writeCommunity(outputName, hits.empty() ? nullptr : &result[hits[0]]);
+    BaselineAnswer answer{best, int(hits.size())};
+    std::printf("K=%d,Number of Communities=%d\n", answer.K, answer.count);
+    std::fflush(stdout);
+    return answer;
+}
+
+BaselineAnswer baseline(std::set<int>& query, std::string dir) {
+    cliques.clear();
+    uint64_t maxCliqueSize = 0;
+    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+    buildNode2Clique(n);
+    checkQueryNodes(query, n, dir);
+    requirePairMemory(16, availableMemory(), "mode b");
+    return answerQuery(query, maxCliqueSize, Tandor::output_name);
+}
+
+// ---------------------------------------------------------------- mode b2
+
+void buildCliqueAdjacency(uint64_t memoryBudget) {
+    size_t c = cliques.size();
+    // Count pass: the number of cliques sharing a node with each clique, so
+    // that every list is sized once.
+    std::vector<size_t> degree(c, 0);
+    std::vector<int> cursor(node2clique.size(), 0), seen(c, -1);
+    for (size_t h = 0; h < c; ++h) {
+        for (int v : cliques[h]) {
+            auto list = node2clique[v];
+            for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
+                int u = list[k];
+                if (seen[u] != int(h)) {
+                    seen[u] = int(h);
+                    ++degree[h];
+                    ++degree[u];
+                }
+            }
+        }
+    }
+    uint64_t entries = 0;
+    for (size_t d : degree) entries += d;
+    uint64_t pairs = entries / 2;
+    uint64_t need = kBytesPerClique * c + 16 * pairs;
+    if (need > memoryBudget)
+        common::fatal(
+            "mode b2 needs %s (%" PRIu64 " bytes) for the %" PRIu64
+            " pairs of cliques that share a node, but only %s is available",
+            gigabytes(need).c_str(), need, pairs, gigabytes(memoryBudget).c_str());
+    seen = {};
+
+    // Fill pass: overlaps are the shared-node counts of the sweep. Both ends
+    // of each pair are appended as it is found, so list x holds the lower ids
+    // that found x (ascending) and then the cliques x found itself.
+    dgraph.start.assign(c + 1, 0);
+    for (size_t x = 0; x < c; ++x) dgraph.start[x + 1] = dgraph.start[x] + degree[x];
+    dgraph.items.assign(entries, 0);
+    weight.assign(entries, 0);
+    std::vector<size_t> fill(dgraph.start.begin(), dgraph.start.end() - 1);
+    std::vector<int> cnt(c, 0), touched;
+    std::fill(cursor.begin(), cursor.end(), 0);
+    for (size_t h = 0; h < c; ++h) {
+        sweepClique(int(h), cursor, cnt, touched);
+        for (int u : touched) {
+            size_t a = fill[h]++, b = fill[u]++;
+            dgraph.items[a] = u;
+            dgraph.items[b] = int(h);
+            weight[a] = weight[b] = cnt[u];
+            cnt[u] = 0;
+        }
+        touched.clear();
+    }
+}
+
+bool isInKCPCCAG(int pivot, int t, std::set<int>& query) {
+    size_t c = dgraph.size();
+    if (vcomputed.size() != c || kcpc.size() != node2clique.size() || walkStamp == UINT32_MAX) {
+        vcomputed.assign(c, 0);
+        vq.assign(c, 0);
+        kcpc.assign(node2clique.size(), 0);
+        walkStamp = 0;
+    }
+    if (pivot < 0 || size_t(pivot) >= node2clique.size()) return false;
+    for (int s : node2clique[pivot]) {
+        uint32_t stamp = ++walkStamp;
+        auto take = [&](int clique) {
+            for (int v : cliques[clique]) kcpc[v] = stamp;
+        };
+        take(s);
+        if (cliques[s].size() > size_t(t)) {
+            vq[0] = s;
+            vcomputed[s] = stamp;
+            size_t head = 0, tail = 1;
+            while (head < tail) {
+                int cur = vq[head++];
+                for (size_t m = dgraph.start[cur]; m < dgraph.start[cur + 1]; ++m) {
+                    int g = dgraph.items[m];
+                    if (vcomputed[g] != stamp && weight[m] >= t) {
+                        vq[tail++] = g;
+                        vcomputed[g] = stamp;
+                        take(g);
+                    }
+                }
+            }
+        }
+        bool all = std::all_of(query.begin(), query.end(), [&](int q) {
+            return q >= 0 && size_t(q) < kcpc.size() && kcpc[q] == stamp;
+        });
+        if (all) return true;
+    }
+    return false;
+}
+
+int findThreshold(std::set<int>& query, uint64_t maxCliqueSize) {
+    int pivot = 0;
+    size_t fewest = 10000000;
+    for (int q : query) {
+        if (node2clique[q].size() < fewest) {
+            pivot = q;
+            fewest = node2clique[q].size();
+        }
+    }
+    int lo = 1, hi = int(maxCliqueSize);
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (isInKCPCCAG(pivot, mid, query))
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return hi;
+}
+
+std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std::string dir) {
+    cliques.clear();
+    uint64_t maxCliqueSize = 0;
+    std::fprintf(stderr, "computing maximal cliques......\n");
+    std::fflush(stderr);
+    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+    buildNode2Clique(n);
+    // The loader leaves one group; its sets are the ones timed.
+    static std::vector<std::set<int>> noQueries;
+    std::vector<std::set<int>>& group = queries.empty() ? noQueries : queries[0];
+    for (const std::set<int>& query : group) checkQueryNodes(query, n, dir);
+
+    std::fprintf(stderr, "building density graph\n");
+    std::fflush(stderr);
+    buildCliqueAdjacency(availableMemory());
+    uint64_t bytes = 8 * uint64_t(node2clique.items.size()) + 8 * uint64_t(dgraph.items.size());
+    std::fprintf(stderr, "graph size: %" PRIu64 "\n", bytes);
+    std::fflush(stderr);
+    std::fprintf(stderr, "building end\n");
+    std::fflush(stderr);
+
+    std::vector<int> thresholds;
+    std::vector<int64_t> times;
+    for (std::set<int>& query : group) {
+        uint64_t before = wallMicros();
+        thresholds.push_back(findThreshold(query, maxCliqueSize));
+        times.push_back(int64_t(wallMicros() - before));
+    }
+    if (!times.empty()) {
+        TimeStats stats = integerTimeStats(times);
+        std::printf("avg: %lld, var: %lld\n", (long long)stats.avg, (long long)stats.var);
+    }
+    return thresholds;
+}
