@@ -1,0 +1,88 @@
+#include "coresearch/index_search.h"
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "common/error.h"
+#include "common/file_read.h"
+#include "coretruss/community_report.h"
+#include "coretruss/graph.h"
+#include "coretruss/int_pairs.h"
+#include "coretruss/kcore_search.h"
+
+namespace coresearch {
+
+namespace {
+
+struct Query {
+    int id;
+    int k;
+};
+
+// Ends the process unless 0 <= id <= n.
+void checkId(const std::string& path, int64_t line, int64_t id, int n) {
+    if (id < 0 || id > n)
+        common::fatal("%s line %lld: node id %lld outside 0 to %d", path.c_str(),
+                      static_cast<long long>(line), static_cast<long long>(id), n);
+}
+
+// Ends the process unless 0 <= value <= INT_MAX.
+void checkCount(const std::string& path, int64_t line, int64_t value, const char* what) {
+    if (value < 0)
+        common::fatal("%s line %lld: negative %s %lld", path.c_str(), static_cast<long long>(line),
+                      what, static_cast<long long>(value));
+    if (value > INT_MAX)
+        common::fatal("%s line %lld: %s %lld is too large", path.c_str(),
+                      static_cast<long long>(line), what, static_cast<long long>(value));
+}
+
+void loadCoreIndex(coretruss::State& s, const std::string& path) {
+    s.coreness.assign(static_cast<size_t>(s.n) + 1, 0);
+    const std::string text = common::readFileOrDie(path);
+    coretruss::scanIntPairs(path, text, [&](int64_t id, int64_t c, int64_t line) {
+        checkId(path, line, id, s.n);
+        checkCount(path, line, c, "core number");
+        s.coreness[id] = static_cast<int>(c);
+    });
+}
+
+std::vector<Query> loadQueries(const coretruss::State& s, const std::string& path) {
+    std::vector<Query> queries;
+    const std::string text = common::readFileOrDie(path);
+    coretruss::scanIntPairs(path, text, [&](int64_t id, int64_t k, int64_t line) {
+        checkId(path, line, id, s.n);
+        checkCount(path, line, k, "k");
+        queries.push_back({static_cast<int>(id), static_cast<int>(k)});
+    });
+    return queries;
+}
+
+}  // namespace
+
+int indexinputSearch(const std::string& dir) {
+    const std::string folder = dir + "corecom/";
+    const std::string csv = dir + "core_query_index.csv";
+    bool ok = coretruss::createResultFolder(folder);
+    ok = coretruss::writeCsvHeader(csv) && ok;
+
+    coretruss::State s;
+    std::printf("Graph loading...\n");
+    coretruss::Readin_Graph(s, dir + "graph.txt");
+    std::printf("Core Index Loading...\n");
+    loadCoreIndex(s, dir + "core_index.txt");
+    const std::vector<Query> queries = loadQueries(s, dir + "core_querynodes.txt");
+
+    for (const Query& q : queries) {
+        std::printf("community search: id= %d, k=%d\n", q.id, q.k);
+        const std::clock_t start = std::clock();
+        coretruss::kcoreCommunitySearch(s, q.id, q.k);
+        const std::clock_t stop = std::clock();
+        const double ms = static_cast<double>(stop - start) / 1000000.0 * 1000.0;
+        ok = coretruss::Print_kcoreCommunty(s, dir, folder, q.id, q.k, ms) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace coresearch

@@ -1,0 +1,106 @@
+#include "coretruss/community_report.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/error.h"
+
+namespace coretruss {
+
+namespace {
+
+// An append-mode stdio file that reports its own open, write and close failures.
+class AppendFile {
+public:
+    explicit AppendFile(const std::string& path) : path_(path) {
+        fp_ = std::fopen(path.c_str(), "ab");
+        if (!fp_) report();
+    }
+    ~AppendFile() {
+        if (fp_) std::fclose(fp_);
+    }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    FILE* get() { return fp_; }
+
+    // Closes the file; true when it opened and every write and the close succeeded.
+    bool close() {
+        if (!fp_) return false;
+        const bool ok = !std::ferror(fp_);
+        const bool closed = std::fclose(fp_) == 0;
+        fp_ = nullptr;
+        if (!ok || !closed) {
+            common::warn("cannot write %s: %s", path_.c_str(), common::errnoText().c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void report() {
+        common::warn("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
+    }
+
+    std::string path_;
+    FILE* fp_ = nullptr;
+};
+
+bool printCommunities(State& s, const std::string& csvPath, const std::string& folder, int id,
+                      int k, double ms) {
+    bool ok = true;
+    {
+        AppendFile csv(csvPath);
+        if (csv.get()) std::fprintf(csv.get(), "%d,%d,%zu,%g\n", id, k, s.comm.size(), ms);
+        ok = csv.close() && ok;
+    }
+    {
+        AppendFile out(folder + std::to_string(id) + ".txt");
+        if (FILE* fp = out.get()) {
+            for (const std::vector<int>& community : s.comm) {
+                for (int e : community) std::fprintf(fp, "%d %d\n", s.eg[e].u, s.eg[e].v);
+                std::fputs("-1\n", fp);
+            }
+        }
+        ok = out.close() && ok;
+    }
+    s.comm.clear();
+    return ok;
+}
+
+}  // namespace
+
+bool createResultFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        std::printf("Output folder created!\n");
+        return true;
+    }
+    const int err = errno;
+    std::printf("Failed to create output folder.\n");
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = err;
+    common::warn("cannot create result folder %s: %s", folder.c_str(),
+                 common::errnoText().c_str());
+    return false;
+}
+
+bool writeCsvHeader(const std::string& csvPath) {
+    AppendFile csv(csvPath);
+    if (csv.get()) std::fprintf(csv.get(), "%s\n", kCsvHeader);
+    return csv.close();
+}
+
+bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id,
+                         int k, double ms) {
+    return printCommunities(s, dir + "core_query_index.csv", folder, id, k, ms);
+}
+
+bool Print_ktrussCommunty(State& s, const std::string& dir, const std::string& folder, int id,
+                          int k, double ms) {
+    return printCommunities(s, dir + "truss_query.csv", folder, id, k, ms);
+}
+
+}  // namespace coretruss

@@ -1,0 +1,42 @@
+// Community report writers of coresearch and trusssearch, and the two setup
+// steps of their batch runs (result folder, CSV header).
+//
+// Every file is opened for appending, written and closed per call; nothing is
+// ever truncated. A file that cannot be opened or written is reported on
+// standard error ("<program>: cannot open <path>: <reason>") and the call
+// returns false so that the program can exit with status 1 at the end; the
+// remaining outputs of the call are still attempted.
+#pragma once
+
+#include <string>
+
+#include "coretruss/graph.h"
+
+namespace coretruss {
+
+// The header line written at the start of every batch run (without line end).
+inline constexpr const char* kCsvHeader = "node id,query k,community number,running time(ms)";
+
+// Creates `folder` with permission bits 0777 and prints "Output folder created!"
+// or, when creation fails (for instance because it exists), "Failed to create
+// output folder." to standard output. Returns false, with a message on standard
+// error, when `folder` is not a usable folder afterwards.
+bool createResultFolder(const std::string& folder);
+
+// Appends the header line and a line end to the CSV at `csvPath`.
+bool writeCsvHeader(const std::string& csvPath);
+
+// Writes the communities held in s.comm for query (id, k) and empties s.comm:
+//   - appends "id,k,<number of communities>,<ms>\n" to dir + "core_query_index.csv"
+//     (ms in %g formatting, as default stream output of a double);
+//   - appends to folder + id + ".txt", per community in order, one line
+//     "<smaller> <larger>" per edge id (from s.eg) in the community's order, then "-1".
+// `folder` is the result folder path including its trailing separator.
+bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id,
+                         int k, double ms);
+
+// The same as Print_kcoreCommunty with the CSV dir + "truss_query.csv".
+bool Print_ktrussCommunty(State& s, const std::string& dir, const std::string& folder, int id,
+                          int k, double ms);
+
+}  // namespace coretruss

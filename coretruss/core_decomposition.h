@@ -1,0 +1,20 @@
+// Core decomposition of the loaded graph.
+//
+// `core_decompostion` sets s.coreness[v] (ids 0..n) to the core number of v:
+// the largest k such that v lies in a subgraph where every node has at least k
+// neighbours inside it. Nodes without edges, and the extra id n, get 0. Then it
+// prints "maxdegree=<largest degree>, maxcore=<largest core number> \n" to
+// standard output.
+//
+// Precondition: `Readin_Graph` has filled s. Peels nodes in bins of current
+// degree (Batagelj-Zaversnik, flat arrays): O(n + m) time, 12 bytes per node of
+// working storage, released before returning.
+#pragma once
+
+#include "coretruss/graph.h"
+
+namespace coretruss {
+
+void core_decompostion(State& s);
+
+}  // namespace coretruss

@@ -1,0 +1,57 @@
+#include "coretruss/edge_set.h"
+
+#include <bit>
+
+#include "coretruss/graph.h"
+
+namespace coretruss {
+
+namespace {
+constexpr uint64_t kEmpty = ~uint64_t{0};
+constexpr int kPrefetchAhead = 16;
+}  // namespace
+
+uint64_t EdgeSet::hashOf(uint32_t lo, uint32_t hi) {
+    uint64_t x = (static_cast<uint64_t>(hi) << 32) | lo;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+void EdgeSet::build(const edgepair* eg, int count) {
+    eg_ = eg;
+    count_ = count;
+    const uint64_t capacity = std::bit_ceil(static_cast<uint64_t>(count) * 2 + 2);
+    mask_ = capacity - 1;
+    slots_.assign(capacity, kEmpty);
+    for (int e = 0; e < count; ++e) {
+        if (e + kPrefetchAhead < count) {
+            const edgepair& ahead = eg[e + kPrefetchAhead];
+            __builtin_prefetch(&slots_[hashOf(ahead.u, ahead.v) & mask_], 1);
+        }
+        const uint64_t h = hashOf(eg[e].u, eg[e].v);
+        uint64_t i = h & mask_;
+        while (slots_[i] != kEmpty) i = (i + 1) & mask_;
+        slots_[i] = (h & 0xffffffff00000000ULL) | static_cast<uint32_t>(e);
+    }
+}
+
+int EdgeSet::find(int a, int b) const {
+    if (count_ == 0) return -1;
+    if (a > b) std::swap(a, b);
+    const uint64_t h = hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    const uint64_t tag = h & 0xffffffff00000000ULL;
+    for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+        const uint64_t slot = slots_[i];
+        if (slot == kEmpty) return -1;
+        if ((slot & 0xffffffff00000000ULL) == tag) {
+            const int e = static_cast<int>(static_cast<uint32_t>(slot));
+            if (eg_[e].u == a && eg_[e].v == b) return e;
+        }
+    }
+}
+
+}  // namespace coretruss

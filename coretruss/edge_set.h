@@ -1,0 +1,40 @@
+// Edge map of the loaded graph: answers "is {a, b} an edge, and which one".
+//
+// An open-addressing hash table over the edge ids, keyed by the edge's two
+// ends as held in the edge array `eg` (smaller id first). A slot stores the
+// edge id and 32 bits of the key's hash, so a lookup of a non-edge almost never
+// touches `eg`. Lookups accept either order of the two nodes. The table keeps
+// its load at most one half: 8 bytes a slot, 16 bytes or less an edge.
+// Build O(edges), lookup O(1) expected.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace coretruss {
+
+struct edgepair;
+
+class EdgeSet {
+public:
+    // Indexes edges 0..count-1 of `eg`; every pair must be distinct with u < v.
+    // `eg` must outlive the table and stay unchanged.
+    void build(const edgepair* eg, int count);
+
+    // The id of the edge between a and b (either order), or -1 if there is none.
+    int find(int a, int b) const;
+    bool contains(int a, int b) const { return find(a, b) >= 0; }
+
+    // Number of edges indexed.
+    int edges() const { return count_; }
+
+private:
+    static uint64_t hashOf(uint32_t lo, uint32_t hi);
+
+    std::vector<uint64_t> slots_;  // (hash tag << 32) | edge id; kEmpty when free
+    uint64_t mask_ = 0;
+    const edgepair* eg_ = nullptr;
+    int count_ = 0;
+};
+
+}  // namespace coretruss

@@ -1,0 +1,21 @@
+#include "coretruss/int_pairs.h"
+
+#include <cstddef>
+
+namespace coretruss::detail {
+
+void badToken(const std::string& path, int64_t line, const char* begin, const char* end) {
+    constexpr std::ptrdiff_t kShown = 40;
+    std::string token(begin, end - begin > kShown ? kShown : end - begin);
+    for (char& c : token)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    common::fatal("%s line %lld: \"%s\" is not an integer", path.c_str(),
+                  static_cast<long long>(line), token.c_str());
+}
+
+void unpaired(const std::string& path, int64_t line) {
+    common::fatal("%s line %lld: the last integer has no partner (integers come in pairs)",
+                  path.c_str(), static_cast<long long>(line));
+}
+
+}  // namespace coretruss::detail
