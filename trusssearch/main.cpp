@@ -1,6 +1,15 @@
-#include "common/error.h"
+// trusssearch DIR: answers the (node, k) k-truss community queries of
+// DIR + "truss_querynodes.txt" over the graph DIR + "graph.txt".
+#include <cstdio>
 
-int main() {
+#include "common/error.h"
+#include "trusssearch/truss_batch.h"
+
+int main(int argc, char** argv) {
     common::setProgramName("trusssearch");
-    common::fatal("not built yet");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
+        return 1;
+    }
+    return trusssearch::runTrussSearch(argv[1]);
 }
