@@ -1,6 +1,3 @@
-#include "common/error.h"
+#include "graphprep/command_line.h"
 
-int main() {
-    common::setProgramName("graphprep");
-    common::fatal("not built yet");
-}
+int main(int argc, char** argv) { return graphprepMain(argc, argv); }

@@ -74,9 +74,10 @@ def show_diff(name: str, expected: bytes, actual: bytes) -> None:
     print()
 
 
-def run(cmd, cwd):
-    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=600)
+def run(binary, prog, args, cwd):
+    """Runs `binary` with argv[0] set to the bare program name, as a shell finds it on PATH."""
+    return subprocess.run([prog] + args, executable=binary, cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=600)
 
 
 def main() -> int:
@@ -96,12 +97,12 @@ def main() -> int:
         shutil.copytree(os.path.join(args.golden, fixture), data_dir)
         subst = lambda xs: [data_dir if x == "<DIR>" else x for x in xs]
         for step in pre:
-            r = run([binary] + subst(step), scratch)
+            r = run(binary, prog, subst(step), scratch)
             if r.returncode != 0:
                 print(f"preparatory step {step} failed with status {r.returncode}")
                 sys.stdout.write(r.stderr.decode("utf-8", "replace"))
                 return 1
-        r = run([binary] + subst(argv), scratch)
+        r = run(binary, prog, subst(argv), scratch)
 
         failures = []
         expected_status = int(open(os.path.join(expected_dir, "exit_status.txt")).read())

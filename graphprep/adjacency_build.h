@@ -1,0 +1,42 @@
+// Building sorted, duplicate-free adjacency arrays from an edge list.
+//
+// `EdgeList` holds accepted edges in file order, in blocks of 2^20 edges, so
+// growing it never copies and wastes at most one partial block.
+// `buildAdjacency` consumes it: both directions of every edge are bucketed by
+// source (unsorted, with repeats), then re-bucketed by walking the sources in
+// ascending order, which leaves every list ascending without a comparison
+// sort; one linear pass then drops repeats. The edge blocks are released as
+// they are bucketed, so peak memory is 16 bytes per edge plus 16 per node.
+// Time O(n + edges).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "graphprep/graph.h"
+
+class EdgeList {
+public:
+    struct Edge {
+        int u, v;
+    };
+
+    void push(int u, int v) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back({u, v});
+        ++size_;
+    }
+    size_t size() const { return size_; }
+
+private:
+    friend Adjacency buildAdjacency(EdgeList&& edges, int n);
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<std::vector<Edge>> blocks_;
+    size_t size_ = 0;
+};
+
+// Precondition: every edge has 0 <= u, v < n and u != v.
+Adjacency buildAdjacency(EdgeList&& edges, int n);

@@ -1,0 +1,25 @@
+// The command line of `graphprep`.
+//
+//   graphprep graph-ecc DIR/            edges.txt
+//   graphprep query-ecc DIR/ COUNT      query_ecc.txt
+//   graphprep graph-cp  DIR/            graph.meta and graph.e
+//   graphprep query-cp  DIR/ COUNT      query1.txt
+//   graphprep gen-graph DIR/ PREFIX N   PREFIX edge_i.txt for i = 1..N
+//   graphprep                           test_gen_graph()
+//
+// The arguments are echoed first ("argc=..", "argv[i]=.."); standard output
+// and standard error are unbuffered. An unknown command runs nothing and
+// exits with status 0. A known command with missing arguments, or a count
+// that is not a non-negative decimal number, ends with a message and status 1.
+#pragma once
+
+#include <string>
+
+// The data directory of the run without arguments, fixed at build time.
+std::string defaultDataDir();
+
+// `Graph::gen_graph` on the default data directory, prefix "output_ecc_", 100 files.
+void test_gen_graph();
+
+// Runs one command line as `main` receives it; returns the exit status.
+int graphprepMain(int argc, char** argv);

@@ -1,0 +1,84 @@
+// `graphprep`: turns a raw edge list "graph.txt" into the input files of
+// `tandor` and of outside tools, and writes random query files.
+//
+// Every job loads dir + "graph.txt" with the lenient line parser below and
+// writes its files into the same directory; file names are the directory
+// argument followed by a fixed name, with no separator inserted.
+//
+// Loading rules (one line piece at a time, as fgets with a 1024-byte buffer
+// cuts lines: at most 1023 bytes, ending after the first line feed):
+//  - a piece counts only when its first byte is a decimal digit;
+//  - a token is a maximal run of digits and periods; every other byte
+//    separates tokens, and a NUL byte ends the piece's text;
+//  - `num_cnt` is the smallest token count (at least 2) among the first ten
+//    counted pieces, 100 when there is none; a piece with any other token
+//    count holds no edge;
+//  - the first two tokens are the edge's ends, read as decimal integers up to
+//    the first non-digit (12.5 reads as 12); a second token that starts with
+//    "." holds no number, so its piece holds no edge;
+//  - self loops are dropped, repeated edges merged, ids kept as they are:
+//    n is one more than the largest id of an accepted edge.
+// A node id above `kMaxNodeId` ends the run with a message naming the line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The largest node id accepted: n = id + 1 must still fit a 32-bit signed int.
+constexpr int kMaxNodeId = 2147483646;
+
+// The loaded graph as sorted, duplicate-free adjacency arrays (CSR).
+// Invariants: offsets has n + 1 entries, offsets[0] = 0, offsets[n] = m;
+// the neighbours of u are neighbours[offsets[u] .. offsets[u+1]), strictly
+// ascending, never u itself; the relation is symmetric.
+struct Adjacency {
+    int n = 0;
+    long long m = 0;  // total length of all lists: twice the number of edges
+    std::vector<int64_t> offsets{0};
+    std::vector<int> neighbours;
+
+    std::span<const int> of(int u) const {
+        return {neighbours.data() + offsets[u], neighbours.data() + offsets[u + 1]};
+    }
+    int64_t degree(int u) const { return offsets[u + 1] - offsets[u]; }
+};
+
+class Graph {
+public:
+    // Tokenises `line` in place (every separator byte up to the terminating
+    // NUL becomes NUL) when it starts with a digit. Returns true, with the
+    // first two tokens in u and v, when it has exactly `num_cnt` tokens and
+    // both ends are numbers of at most `kMaxNodeId`; otherwise returns false
+    // and leaves u and v untouched. Self loops are returned like any edge.
+    static bool get_edge(char* line, int& u, int& v, int num_cnt);
+
+    // The column count of dir + "graph.txt" (see the loading rules).
+    static int get_num_cnt(std::string dir);
+
+    // Loads dir + "graph.txt" into `adj` (resized to n lists, each ascending
+    // and duplicate-free) and sets n and m, printing the loader's progress
+    // lines on standard output. Callers pass an empty `adj`.
+    static void get_graph_from_txt(std::string dir, std::vector<std::vector<int>>& adj, int& n,
+                                   long long& m);
+
+    // The same load into flat arrays; what every job uses.
+    // Time O(file size + m); memory 8 bytes per accepted line for the edge
+    // list plus 8 per accepted line for the lists, and 16 bytes per node.
+    static Adjacency load(std::string dir);
+
+    // "edges.txt": the header "n E" and every edge once as "u v", u < v,
+    // ordered by u and then v.
+    static void create_graph_ecc(std::string dir);
+    // "graph.meta" (the header line) and "graph.e" (the edge lines), the
+    // graph files of `tandor`.
+    static void create_graph_clip(std::string dir);
+    // "query_ecc.txt": the line "q", then q lines "1 r".
+    static void create_query_ecc(std::string dir, int q);
+    // "query1.txt": q lines "r".
+    static void create_query_clip(std::string dir, int q);
+    // For i = 1 .. count: reads the node set dir + prefix + i + ".txt" and
+    // writes the edges it induces into dir + prefix + "edge_" + i + ".txt".
+    static void gen_graph(std::string dir, std::string prefix, int count);
+};

@@ -1,0 +1,41 @@
+// Reads a text file in the pieces that fgets with a 1024-byte buffer returns:
+// each piece runs up to and including the next line feed, or holds 1023 bytes
+// when no line feed comes sooner; the last piece may end without one.
+//
+// The file is read in 1 MiB blocks, so each piece costs one memchr over at
+// most 1023 bytes and no copy. Pieces are views into the reader's buffer,
+// valid until the next call of `next`. Open and read failures end the process
+// with a message naming the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class PieceReader {
+public:
+    static constexpr size_t kPieceMax = 1023;
+
+    explicit PieceReader(std::string path);
+    ~PieceReader();
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // Hands out the next piece; returns false at the end of the file.
+    bool next(const char*& data, size_t& len);
+
+    // The 1-based number of the line the last piece handed out belongs to.
+    long long lineNumber() const { return line_; }
+
+private:
+    void refill();
+
+    std::string path_;
+    int fd_ = -1;
+    std::vector<char> buf_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    long long line_ = 0;
+    bool lastEndedLine_ = true;
+};
