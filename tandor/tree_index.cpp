@@ -86,6 +86,7 @@ public:
     }
 
     void read(void* dst, size_t ints) {
+        if (ints == 0) return;  // dst may be the null data() of an empty vector
         std::memcpy(dst, data_.data() + pos_, ints * 4);
         pos_ += ints * 4;
     }

@@ -98,7 +98,7 @@ def fuzz_one(build, target, seconds):
     seeds = os.path.join(build, "fuzz", "seeds", target)
     artifacts = os.path.join(build, "fuzz", "artifacts", target) + "/"
     log_path = os.path.join(build, "fuzz", "logs", f"{target}.log")
-    dict_path = os.path.join(build, "fuzz", "separator.dict")
+    dict_path = os.path.join(build, "fuzz", "logs", f"{target}.dict")
     shutil.rmtree(artifacts, ignore_errors=True)
     for d in (corpus, artifacts, os.path.dirname(log_path)):
         os.makedirs(d, exist_ok=True)

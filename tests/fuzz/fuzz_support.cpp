@@ -65,6 +65,26 @@ void writeScratch(const std::string& name, std::string_view bytes) {
     }
 }
 
+void clearScratch() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(scratchDir(), ec))
+        std::filesystem::remove_all(e.path(), ec);
+}
+
+bool namesLargeId(std::string_view text, int64_t low, int64_t high) {
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        int64_t v = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (v <= high) v = v * 10 + (text[i] - '0');
+        if (v >= low && v <= high) return true;
+    }
+    return false;
+}
+
 void initReaders(const char* program) {
     common::setProgramName(program);
     common::setFatalThrows(true);

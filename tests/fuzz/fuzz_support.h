@@ -34,6 +34,17 @@ const std::string& scratchDir();
 // scratch file system fails, since then the run proves nothing.
 void writeScratch(const std::string& name, std::string_view bytes);
 
+// True when some run of decimal digits in `text` reads as a value in
+// [`low`, `high`]. Formats whose node ids size the graph (n = largest id + 1)
+// accept such ids by design; targets skip inputs that name them, since the
+// allocation they ask for is the specified result, while values above `high`
+// must still be rejected by the reader.
+bool namesLargeId(std::string_view text, int64_t low, int64_t high);
+
+// Removes everything inside the scratch directory (result folders and
+// files an earlier run left), keeping the directory.
+void clearScratch();
+
 // Sets up the program name and throwing `fatal`; call once per process.
 void initReaders(const char* program);
 
