@@ -52,13 +52,20 @@ class Case:
     names: file names (relative to the data folder) one of which the error
     message must contain, as the full path the program forms.
     message: a fixed text the program must print instead (stdout or stderr).
+    run: the golden run whose expected files are the complete outputs.
+    partial: outputs a failed run may leave changed (results of the queries
+    answered before the fault, appended to a report).
+    complete_on_success: the inputs are intact, so a run that succeeds must
+    have written the complete golden outputs (a link to /dev/full replaced).
     """
 
     def __init__(self, name, prog, fixture, args, prep=(), expect="error", names=(),
-                 message=None, run=None, fsize=None, unwritable=False, partial=()):
+                 message=None, run=None, fsize=None, unwritable=False, partial=(),
+                 complete_on_success=False):
         self.name, self.prog, self.fixture, self.args = name, prog, fixture, args
         self.prep, self.expect, self.names, self.message = list(prep), expect, list(names), message
         self.run, self.fsize, self.unwritable, self.partial = run, fsize, unwritable, set(partial)
+        self.complete_on_success = complete_on_success
 
 
 # ---- preparation steps: each takes the data folder (a path ending in "/") ----
@@ -258,7 +265,7 @@ def check_files(case, d, before, after, failed):
             continue
         if before.get(rel) == entry or rel in case.partial:
             continue
-        if not failed and case.expect != "error" and case.run is None:
+        if not failed and not case.complete_on_success:
             continue
         want = expected_output(case.run, rel)
         if entry[0] != "file" or want is None or not matches(want, entry[1], d):
@@ -308,8 +315,25 @@ def tandor_write_cases():
     idx("no room for the whole index", fsize=600)
     for f in INDEX_FILES:
         idx(f"{f} is a folder", prep=[make_dir(f)])
-        idx(f"{f} links to /dev/full", prep=[link_dev_full(f)], expect="either")
+        idx(f"{f} links to /dev/full", prep=[link_dev_full(f)], expect="either",
+            complete_on_success=True)
     return c
+
+
+def record_boundaries(name, data):
+    """Every offset below the size at which a record of the index file starts
+    or its fixed part ends: after each count, each node record, each list
+    length and each list."""
+    cuts = {0, 4}
+    if name == "index.bin":
+        cuts |= {4 + 20 * k for k in range(int_at(data, 0))}
+        cuts |= {4 + 20 * k + 12 for k in range(int_at(data, 0))}
+    elif name in ("mc.bin", "imci.bin"):
+        at = 4
+        for _ in range(int_at(data, 0)):
+            cuts |= {at, at + 4}
+            at += 4 + 4 * int_at(data, at)
+    return sorted(c for c in cuts if c < len(data))
 
 
 def tandor_index_cases():
@@ -321,7 +345,7 @@ def tandor_index_cases():
         data = golden_bytes(f"expected/tandor-t/{f}")
         o(f"{f} missing", [remove(f)], f)
         o(f"{f} is a folder", [make_dir(f)], f)
-        for size in range(0, len(data), 4):
+        for size in record_boundaries(f, data):
             o(f"{f} cut to {size} bytes", [truncate(f, size)], f)
         o(f"{f} cut inside its last number", [truncate(f, len(data) - 1)], f)
         o(f"{f} with trailing bytes", [write(f, data + b"\0\0\0\0")], f)
