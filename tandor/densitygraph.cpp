@@ -130,6 +130,11 @@ void DensityGraph::buildGraph(std::string) {
                 }
                 ++cursor[v];
             }
+            // Nodes of which u is the first clique: a shared set holding one
+            // of them lies in no earlier clique.
+            uint64_t firstOf = 0;
+            for (size_t a = 0; a < clique.size() && masks; ++a)
+                if (earlier[a] == 0) firstOf |= uint64_t{1} << a;
             if (masks) cover.start(clique, earlier);
             for (int c : touched) {
                 const int m = counter[c];
@@ -143,12 +148,13 @@ void DensityGraph::buildGraph(std::string) {
                 if (masks) {
                     const uint64_t shared = sharedMask[c];
                     sharedMask[c] = 0;
-                    keep = m == 1 ? earlier[__builtin_ctzll(shared)] == 0 : !cover.covered(shared);
+                    keep = (shared & firstOf) != 0 || (m > 1 && !cover.covered(shared));
                 } else if (prune && m == 1) {
                     keep = false;
                     for (size_t a = 0; a < clique.size() && !keep; ++a) keep = earlier[a] == 0;
                 }
                 if (keep) edges[m].push_back(Edge{i, c});
+
             }
         }
         if (i % 100000 == 0) {

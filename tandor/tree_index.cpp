@@ -95,8 +95,9 @@ public:
         if (left() != 0) fail("trailing bytes after the last item");
     }
 
-    [[noreturn]] void fail(const std::string& why) const {
-        common::fatal("bad index file %s: %s", path_.c_str(), why.c_str());
+    [[noreturn]] void fail(const std::string& why) const { failFile(path_, why); }
+    [[noreturn]] static void failFile(const std::string& path, const std::string& why) {
+        common::fatal("bad index file %s: %s", path.c_str(), why.c_str());
     }
 
 private:
@@ -184,6 +185,12 @@ void OATTreeArray::load_index() {
         IntReader in(path + "imci.bin");
         readLists(in, loadedLists, "node count", loadedNum);
     }
+    for (size_t c = 0; c < loadedCliques.size(); ++c)
+        for (int v : loadedCliques[c])
+            if (static_cast<size_t>(v) >= loadedLists.size())
+                IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
+                                                     std::to_string(c) +
+                                                     " has no node-to-clique list");
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;

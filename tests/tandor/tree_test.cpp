@@ -1,0 +1,262 @@
+#include "tandor/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "graph_fixture.h"
+#include "tandor/tandor.h"
+
+namespace {
+
+using Lists = std::vector<std::vector<int>>;
+using Forest = std::vector<std::vector<std::pair<int, int>>>;
+
+std::vector<int> asInts(const OATNode& x) {
+    return {x.parent, x.weight, x.depth, x.lChild, x.rChild};
+}
+
+std::vector<std::vector<int>> allNodes(const OATTreeArray& tree) {
+    std::vector<std::vector<int>> out;
+    for (const OATNode& x : tree.nodes) out.push_back(asInts(x));
+    return out;
+}
+
+std::string bytesOf(const std::vector<int>& values) {
+    std::string out(values.size() * 4, '\0');
+    std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
+
+// Builds the tree of `cliques` with `forest` in d (output captured and dropped).
+struct Built {
+    Lists cliques;
+    Lists node2clique;
+    Forest forest;
+    OATTreeArray tree;
+    Built(const ScratchDir& d, Lists c, Lists n2c, Forest f)
+        : cliques(std::move(c)),
+          node2clique(std::move(n2c)),
+          forest(std::move(f)),
+          tree(d.dir(), static_cast<int>(cliques.size()), 0, forest, cliques, node2clique) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        tree.buildOATTree();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST(OATTree, NodesOfTheExamples) {
+    struct Case {
+        const char* name;
+        Lists cliques;
+        Lists node2clique;
+        Forest forest;
+        std::vector<std::vector<int>> nodes;
+    };
+    const Case cases[] = {
+        {"no cliques", {}, {{}, {}}, {{}, {}}, {{-1, 0, -1, -1, -1}}},
+        {"one clique", {{0, 1, 2}}, {{0}, {0}, {0}}, {{}, {}, {}},
+         {{1, 2, 0, -1, -1}, {-1, 0, -1, -1, -1}}},
+        {"two cliques",
+         {{0, 1, 2}, {1, 2, 3}},
+         {{0}, {0, 1}, {0, 1}, {1}},
+         {{}, {}, {{0, 1}}},
+         {{2, 2, 1, -1, -1}, {2, 2, 1, -1, -1}, {3, 2, 0, 0, 1}, {-1, 0, -1, -1, -1}}},
+        {"three cliques",
+         {{1, 2, 3}, {1, 4, 5}, {1, 6, 7}},
+         {{}, {0, 1, 2}, {0}, {0}, {1}, {1}, {2}, {2}},
+         {{}, {{0, 1}, {0, 2}}, {}},
+         {{3, 2, 2, -1, -1},
+          {3, 2, 2, -1, -1},
+          {4, 2, 1, -1, -1},
+          {4, 1, 1, 0, 1},
+          {5, 1, 0, 3, 2},
+          {-1, 0, -1, -1, -1}}},
+        {"isolated clique beside a pair",
+         {{0, 1}, {1, 2}, {3, 4}},
+         {{0}, {0, 1}, {1}, {2}, {2}},
+         {{}, {{0, 1}}},
+         {{3, 1, 1, -1, -1},
+          {3, 1, 1, -1, -1},
+          {4, 1, 0, -1, -1},
+          {4, 1, 0, 0, 1},
+          {-1, 0, -1, -1, -1}}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir d;
+        Built b(d, c.cliques, c.node2clique, c.forest);
+        EXPECT_EQ(allNodes(b.tree), c.nodes) << c.name;
+        EXPECT_EQ(b.tree.index, static_cast<int>(c.nodes.size()) - 1) << c.name;
+        EXPECT_EQ(b.tree.num, static_cast<int>(c.cliques.size())) << c.name;
+    }
+}
+
+TEST(OATTree, PrintsItsLinesInOrder) {
+    ScratchDir d;
+    Lists cliques = {{0, 1, 2}, {1, 2, 3}};
+    Lists node2clique = {{0}, {0, 1}, {0, 1}, {1}};
+    Forest forest = {{}, {}, {{0, 1}}};
+    OATTreeArray tree(d.dir(), 2, 0, forest, cliques, node2clique);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    tree.buildOATTree();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "finish building\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    // 4 x 6 clique entries + 4 x 6 list entries + 20 x 3 nodes = 108 bytes.
+    EXPECT_TRUE(out.starts_with("Building OAT Tree\noat processing time, ")) << out;
+    EXPECT_TRUE(out.ends_with(" us\nmemory size: 0.000108 M\n")) << out;
+}
+
+TEST(IndexFiles, BytesOfTheTwoCliqueExample) {
+    ScratchDir d;
+    Built b(d, {{0, 1, 2}, {1, 2, 3}}, {{0}, {0, 1}, {0, 1}, {1}}, {{}, {}, {{0, 1}}});
+    EXPECT_EQ(d.read("index.bin"), bytesOf({4, 2, 2, 1, -1, -1, 2, 2, 1, -1, -1, 3, 2, 0, 0, 1,
+                                            -1, 0, -1, -1, -1}));
+    EXPECT_EQ(d.read("meta.bin"), bytesOf({2, 3}));
+    EXPECT_EQ(d.read("mc.bin"), bytesOf({2, 3, 0, 1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(d.read("imci.bin"), bytesOf({4, 1, 0, 2, 0, 1, 2, 0, 1, 1, 1}));
+    // The first record as the hexadecimal dump shows it.
+    EXPECT_EQ(d.read("index.bin").substr(0, 8), std::string("\x04\0\0\0\x02\0\0\0", 8));
+
+    Lists cliques;
+    Lists node2clique;
+    Forest forest;
+    OATTreeArray loaded(d.dir(), 0, 0, forest, cliques, node2clique);
+    loaded.load_index();
+    EXPECT_EQ(loaded.num, 2);
+    EXPECT_EQ(loaded.index, 3);
+    EXPECT_EQ(allNodes(loaded), allNodes(b.tree));
+    EXPECT_EQ(cliques, b.cliques);
+    EXPECT_EQ(node2clique, b.node2clique);
+}
+
+TEST(IndexFiles, EmptyBuild) {
+    ScratchDir d;
+    Built b(d, {}, {{}, {}, {}}, {});
+    EXPECT_EQ(d.read("index.bin"), bytesOf({1, -1, 0, -1, -1, -1}));
+    EXPECT_EQ(d.read("meta.bin"), bytesOf({0, 0}));
+    EXPECT_EQ(d.read("mc.bin"), bytesOf({0}));
+    EXPECT_EQ(d.read("imci.bin"), bytesOf({3, 0, 0, 0}));
+}
+
+TEST(IndexFiles, WriteLoadWriteGivesIdenticalBytes) {
+    ScratchDir first;
+    for (const char* f : {"graph.meta", "graph.e"})
+        first.write(f, ScratchDir::readPath(std::string(SUITE_TEST_DATA) + "/data/polbooks/" + f));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Tandor().buildOAT(first.dir());
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    Lists cliques;
+    Lists node2clique;
+    Forest forest;
+    OATTreeArray loaded(first.dir(), 0, 0, forest, cliques, node2clique);
+    loaded.load_index();
+    ScratchDir second;
+    loaded.path = second.dir();
+    loaded.output_index();
+    for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"}) {
+        EXPECT_GT(first.read(f).size(), 4u) << f;
+        EXPECT_EQ(first.read(f), second.read(f)) << f;
+    }
+}
+
+TEST(IndexFiles, ModeTWritesTheNodeListsOfThePath) {
+    ScratchDir d;
+    d.writeGraph(3, {{0, 1}, {1, 2}});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Tandor().buildOAT(d.dir());
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(err.find("clique size: 2\n"), std::string::npos) << err;
+    EXPECT_EQ(d.read("mc.bin"), bytesOf({2, 2, 0, 1, 2, 1, 2}));
+    EXPECT_EQ(d.read("imci.bin"), bytesOf({3, 1, 0, 2, 0, 1, 1, 1}));
+}
+
+TEST(IndexFiles, LoadRejectsBrokenIndexes) {
+    const std::vector<int> index = {4, 2, 2, 1, -1, -1, 2, 2, 1, -1, -1, 3, 2, 0, 0, 1,
+                                    -1, 0, -1, -1, -1};
+    const std::vector<int> meta = {2, 3};
+    const std::vector<int> mc = {2, 3, 0, 1, 2, 3, 1, 2, 3};
+    const std::vector<int> imci = {4, 1, 0, 2, 0, 1, 2, 0, 1, 1, 1};
+    struct Case {
+        const char* name;
+        const char* file;    // the file replaced
+        std::string bytes;   // its new contents; empty: the file is removed
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"missing index", "index.bin", "", "cannot open"},
+        {"missing imci", "imci.bin", "", "imci.bin: No such file"},
+        {"odd size", "meta.bin", std::string("\x02\0\0\0\x03", 5), "not a multiple of 4"},
+        {"truncated nodes", "index.bin", bytesOf({4, 2, 2, 1}), "node count 4 exceeds"},
+        {"huge node count", "index.bin", bytesOf({0x7fffffff}), "node count 2147483647 exceeds"},
+        {"negative count", "mc.bin", bytesOf({-1}), "negative clique count"},
+        {"N is not index + 1", "meta.bin", bytesOf({2, 2}), "do not fit the 4 nodes"},
+        {"C differs from num", "mc.bin", bytesOf({1, 3, 0, 1, 2}), "1 cliques, meta.bin says 2"},
+        {"list longer than the file", "mc.bin", bytesOf({2, 3, 0, 1, 2, 1000000, 1}),
+         "list length 1000000 exceeds"},
+        {"clique id out of range", "imci.bin", bytesOf({1, 1, 2}), "entry 2 of list 0 out of range"},
+        {"child out of range", "index.bin",
+         bytesOf({2, 1, 0, 0, 5, -1, -1, 0, -1, -1, -1}), "node 0 links to 5"},
+        {"trailing bytes", "meta.bin", bytesOf({2, 3, 0}), "trailing bytes"},
+        {"node outside the lists", "mc.bin", bytesOf({2, 3, 0, 1, 2, 3, 1, 2, 9}),
+         "node 9 of clique 1 has no node-to-clique list"},
+    };
+    FatalThrows throws;
+    for (const Case& c : cases) {
+        ScratchDir d;
+        d.write("index.bin", bytesOf(index));
+        d.write("meta.bin", bytesOf(meta));
+        d.write("mc.bin", bytesOf(mc));
+        d.write("imci.bin", bytesOf(imci));
+        if (c.bytes.empty()) {
+            std::filesystem::remove(d.dir() + c.file);
+        } else {
+            d.write(c.file, c.bytes);
+        }
+        Lists cliques;
+        Lists node2clique;
+        Forest forest;
+        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        try {
+            tree.load_index();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const common::FatalError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(c.fragment), std::string::npos) << c.name << ": " << what;
+            EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
+        }
+        EXPECT_TRUE(tree.nodes.empty()) << c.name;
+        EXPECT_TRUE(cliques.empty()) << c.name;
+    }
+}
+
+TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
+    FatalThrows throws;
+    ScratchDir d;
+    std::string missing = d.dir() + "absent/";
+    Lists cliques = {{0, 1}};
+    Lists node2clique = {{0}, {0}};
+    Forest forest = {{}, {}};
+    OATTreeArray tree(missing, 1, 0, forest, cliques, node2clique);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(tree.buildOATTree(), common::FatalError);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A final name taken by a directory: the rename fails and no temporary stays.
+    std::filesystem::create_directory(d.dir() + "mc.bin");
+    tree.path = d.dir();
+    EXPECT_THROW(tree.output_index(), common::FatalError);
+    for (const auto& entry : std::filesystem::directory_iterator(d.dir()))
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+}  // namespace
