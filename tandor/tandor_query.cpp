@@ -191,6 +191,7 @@ void Tandor::runOAT(std::string dir) {
     LoadedIndex loaded(dir);
     for (const QueryGroup& group : queryNodeSets)
         for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
+    loaded.tree.prepareQueries();
     for (QueryGroup& group : queryNodeSets) {
         printGroupHeader(group);
         std::vector<long long> times(group.size());
@@ -210,6 +211,7 @@ void Tandor::runOATIndex(std::string dir) {
     LoadedIndex loaded(dir);
     for (const QueryGroup& group : queryNodeSets)
         for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
+    loaded.tree.prepareQueries();
     for (QueryGroup& group : queryNodeSets) {
         printGroupHeader(group);
         std::vector<long long> times(group.size());

@@ -84,6 +84,11 @@ public:
     // Ends the process with a message naming the first query node that is not
     // a node id of the loaded index.
     void checkQueryNodes(const std::set<int>& query) const;
+    // Allocates the scratch arrays of the queries for the loaded index (the
+    // first query does it otherwise), so that timed queries only do their own work.
+    void prepareQueries();
+    // Number of tree nodes the last queryProcess or queryHelper call pushed.
+    size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
 private:
     // Working storage of the queries, sized to `nodes` once and left all zero
@@ -95,9 +100,9 @@ private:
         std::vector<OATSearchNode> heap;
         std::vector<int> answer;
         std::vector<int> distinct;
+        size_t lastTouched = 0;
     };
     QueryScratch scratch;
-    void prepareScratch();
     void visit(int id);
     int popDeepest();
     void resetTouched();

@@ -35,7 +35,7 @@ constexpr size_t kMaskBits = 32;
 // Sizes the scratch arrays on the first query after a load. The climbs read
 // the parent of every node they pop, so every node but the super-root must
 // have one; a damaged index is refused here once rather than in the loops.
-void OATTreeArray::prepareScratch() {
+void OATTreeArray::prepareQueries() {
     if (scratch.visited.size() == nodes.size()) return;
     if (nodes.size() != static_cast<size_t>(index) + 1)
         common::fatal("index of %s is not loaded", path.c_str());
@@ -72,6 +72,7 @@ void OATTreeArray::resetTouched() {
         scratch.visited[id] = 0;
         scratch.masks[id] = 0;
     }
+    scratch.lastTouched = scratch.touched.size();
     scratch.touched.clear();
     scratch.masks[index] = 0;  // the super-root collects masks without being pushed
 }
@@ -81,7 +82,7 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
         common::fatal("a query of %zu nodes exceeds the %zu the index query can tell apart",
                       query.size(), kMaskBits);
     checkQueryNodes(query);
-    prepareScratch();
+    prepareQueries();
     scratch.answer.clear();
     std::vector<uint32_t>& masks = scratch.masks;
 
@@ -112,7 +113,7 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
 
 int OATTreeArray::queryNaiveProcess(std::set<int>& query) {
     checkQueryNodes(query);
-    prepareScratch();
+    prepareQueries();
     std::vector<int> list(query.begin(), query.end());
     std::vector<int> chosen;
     chosen.reserve(list.size());
@@ -147,7 +148,7 @@ void OATTreeArray::cycle(std::vector<int>& list, int total, int remaining,
 }
 
 int OATTreeArray::queryHelper(std::vector<int>& start) {
-    prepareScratch();
+    prepareQueries();
     for (int s : start)
         if (!scratch.visited[s]) visit(s);
     int level = -1;

@@ -1,0 +1,108 @@
+// The two index queries of `tandor` on one-node queries, on indexes built by
+// mode "t" (see tandor_query_bench.sh, which prepares them).
+//
+// Data: the directories named in TANDOR_QUERY_BENCH_DIRS (colon-separated,
+// each ending in '/'); default build-bench/data/astro-ph/ and
+// build-bench/data/planted/. Each benchmark answers the same 2000 one-node
+// queries (nodes drawn with a fixed seed among those lying in a clique) and
+// reports the time per query and per tree node the query touched, so that
+// indexes of different sizes can be compared by the work done.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tandor/tree.h"
+
+namespace {
+
+constexpr int kQueries = 2000;
+
+struct Dataset {
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques;
+    std::vector<std::vector<int>> node2clique;
+    OATTreeArray tree;
+    std::vector<std::set<int>> queries;
+
+    explicit Dataset(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
+        tree.load_index();
+        tree.prepareQueries();
+        std::vector<int> candidates;
+        for (size_t v = 0; v < node2clique.size(); ++v)
+            if (!node2clique[v].empty()) candidates.push_back(static_cast<int>(v));
+        std::mt19937 rng(1);
+        for (int i = 0; i < kQueries && !candidates.empty(); ++i)
+            queries.push_back({candidates[rng() % candidates.size()]});
+    }
+};
+
+Dataset& dataset(const std::string& dir) {
+    static std::map<std::string, std::unique_ptr<Dataset>> loaded;
+    auto& slot = loaded[dir];
+    if (!slot) slot = std::make_unique<Dataset>(dir);
+    return *slot;
+}
+
+void reportWork(benchmark::State& state, const Dataset& d, double touched) {
+    double queries = static_cast<double>(d.queries.size()) * state.iterations();
+    state.counters["queries"] = static_cast<double>(d.queries.size());
+    state.counters["touched/query"] = touched / queries;
+    state.counters["time/query"] =
+        benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/touched"] =
+        benchmark::Counter(touched, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["tree nodes"] = static_cast<double>(d.tree.nodes.size());
+}
+
+void BM_QueryProcess(benchmark::State& state, std::string dir) {
+    Dataset& d = dataset(dir);
+    double touched = 0;
+    for (auto _ : state) {
+        for (std::set<int>& q : d.queries) {
+            benchmark::DoNotOptimize(d.tree.queryProcess(q).size());
+            touched += static_cast<double>(d.tree.touchedByLastQuery());
+        }
+    }
+    reportWork(state, d, touched);
+}
+
+// The naive query's tree work happens in its queryHelper calls; a one-node
+// query makes none, so only the time per query is meaningful here.
+void BM_QueryNaiveProcess(benchmark::State& state, std::string dir) {
+    Dataset& d = dataset(dir);
+    for (auto _ : state)
+        for (std::set<int>& q : d.queries) benchmark::DoNotOptimize(d.tree.queryNaiveProcess(q));
+    double queries = static_cast<double>(d.queries.size()) * state.iterations();
+    state.counters["time/query"] =
+        benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+std::vector<std::string> benchDirs() {
+    const char* env = std::getenv("TANDOR_QUERY_BENCH_DIRS");
+    std::string list = env ? env : "build-bench/data/astro-ph/:build-bench/data/planted/";
+    std::vector<std::string> dirs;
+    std::stringstream ss(list);
+    for (std::string dir; std::getline(ss, dir, ':');)
+        if (!dir.empty()) dirs.push_back(dir);
+    return dirs;
+}
+
+const bool kRegistered = [] {
+    for (const std::string& dir : benchDirs()) {
+        benchmark::RegisterBenchmark(("QueryProcess/" + dir).c_str(), BM_QueryProcess, dir)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("QueryNaiveProcess/" + dir).c_str(), BM_QueryNaiveProcess,
+                                     dir)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace

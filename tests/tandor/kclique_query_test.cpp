@@ -1,0 +1,138 @@
+// The index query against networkx's k-clique percolation communities.
+//
+// data/tandor/kclique_cases.txt (written by kclique_oracle.py from networkx)
+// holds small random graphs and, per query, the communities the index query
+// must report as (k, node set). Each graph is indexed by mode "t"; every
+// reported tree node x is turned into (weight + 1, union of the cliques below x).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tandor/tandor.h"
+#include "tandor/tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Community = std::pair<int, std::vector<int>>;  // k, nodes ascending
+
+struct QueryCase {
+    std::set<int> query;
+    std::vector<Community> expected;
+};
+
+struct GraphCase {
+    int n = 0;
+    std::vector<std::pair<int, int>> edges;
+    std::vector<QueryCase> queries;
+};
+
+std::vector<GraphCase> readCases(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::vector<GraphCase> cases;
+    std::string line, word;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        row >> word;
+        if (word == "graph") {
+            size_t m;
+            cases.emplace_back();
+            row >> cases.back().n >> m;
+            for (size_t e = 0; e < m && std::getline(in, line); ++e) {
+                std::istringstream edge(line);
+                int u, v;
+                edge >> u >> v;
+                cases.back().edges.emplace_back(u, v);
+            }
+        } else if (word == "query") {
+            cases.back().queries.emplace_back();
+            for (int v; row >> v;) cases.back().queries.back().query.insert(v);
+        } else if (word == "community") {
+            Community c;
+            row >> c.first;
+            for (int v; row >> v;) c.second.push_back(v);
+            cases.back().queries.back().expected.push_back(c);
+        }
+    }
+    return cases;
+}
+
+// The node set of the cliques below tree node x.
+std::vector<int> nodesBelow(const OATTreeArray& tree, int x) {
+    std::set<int> nodes;
+    std::vector<int> stack{x};
+    while (!stack.empty()) {
+        int y = stack.back();
+        stack.pop_back();
+        if (y < tree.num) {
+            nodes.insert((*tree.cliques)[y].begin(), (*tree.cliques)[y].end());
+            continue;
+        }
+        stack.push_back(tree.nodes[y].lChild);
+        stack.push_back(tree.nodes[y].rChild);
+    }
+    return {nodes.begin(), nodes.end()};
+}
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (fs::temp_directory_path() / "tandor_kclique_XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+        path_ += '/';
+    }
+    ~ScratchDir() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void writeGraph(const std::string& dir, const GraphCase& g) {
+    std::ofstream(dir + "graph.meta") << g.n << ' ' << g.edges.size() << '\n';
+    std::ofstream e(dir + "graph.e");
+    for (auto [u, v] : g.edges) e << u << ' ' << v << '\n';
+}
+
+TEST(KCliqueQuery, AgreesWithNetworkxCommunities) {
+    std::vector<GraphCase> cases = readCases(std::string(SUITE_TEST_DATA) +
+                                             "/data/tandor/kclique_cases.txt");
+    ASSERT_FALSE(cases.empty());
+    for (size_t gi = 0; gi < cases.size(); ++gi) {
+        SCOPED_TRACE("graph " + std::to_string(gi));
+        const GraphCase& g = cases[gi];
+        ScratchDir dir;
+        writeGraph(dir.path(), g);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Tandor().buildOAT(dir.path());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+
+        std::vector<std::vector<std::pair<int, int>>> mst;
+        std::vector<std::vector<int>> cliques, node2clique;
+        OATTreeArray tree(dir.path(), 0, 0, mst, cliques, node2clique);
+        tree.load_index();
+        for (const QueryCase& qc : g.queries) {
+            std::set<int> query = qc.query;
+            std::vector<Community> got;
+            for (int x : tree.queryProcess(query))
+                got.emplace_back(tree.nodes[x].weight + 1, nodesBelow(tree, x));
+            std::sort(got.begin(), got.end());
+            std::string q;
+            for (int v : qc.query) q += std::to_string(v) + " ";
+            EXPECT_EQ(got, qc.expected) << "query " << q;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Modes "o", "i" and "g" on an index loaded from files: report lines, bad
+// query nodes, and the generated query files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tandor/tandor.h"
+#include "tandor/tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataDir {
+public:
+    DataDir() {
+        std::string tmpl = (fs::temp_directory_path() / "tandor_modes_XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+        path_ += '/';
+    }
+    ~DataDir() { fs::remove_all(path_); }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path_ + name, std::ios::binary) << content;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path_ + name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Copies the karate index built by mode "t" (34 nodes).
+    void copyKarateIndex() const {
+        const fs::path from = fs::path(SUITE_TEST_DATA) / "golden/karate/expected/tandor-t";
+        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
+            fs::copy_file(from / f, path_ + f);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Output {
+    std::string out, err;
+};
+
+template <class F>
+Output capture(F&& run) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run();
+    Output o;
+    o.out = testing::internal::GetCapturedStdout();
+    o.err = testing::internal::GetCapturedStderr();
+    return o;
+}
+
+const char* const kTenQueries = "27\n2\n13\n29\n26\n3\n0\n14\n23\n13\n";
+
+TEST(RunOAT, PrintsHeaderAndIntegerStatistics) {
+    DataDir dir;
+    dir.copyKarateIndex();
+    dir.write("query1.txt", kTenQueries);
+    Output o = capture([&] { Tandor().runOAT(dir.path()); });
+    EXPECT_EQ(o.err, "10, 10\n");
+    EXPECT_TRUE(std::regex_match(o.out, std::regex("avg: [0-9]+, var is : [0-9]+ \n"))) << o.out;
+}
+
+TEST(RunOATIndex, PrintsEveryQueryThenTheFloatingAverage) {
+    DataDir dir;
+    dir.copyKarateIndex();
+    dir.write("query1.txt", kTenQueries);
+    Output o = capture([&] { Tandor().runOATIndex(dir.path()); });
+    EXPECT_EQ(o.err, "10, 10\n");
+    std::string lines;
+    for (int q = 1; q <= 10; ++q) lines += "processing query " + std::to_string(q) + "\n";
+    EXPECT_TRUE(std::regex_match(
+        o.out, std::regex(lines + "average processing time/query = [0-9]+\\.[0-9]{3} microseconds\n")))
+        << o.out;
+}
+
+TEST(IndexRuns, ShortQueryFileRunsTheQueriesRead) {
+    DataDir dir;
+    dir.copyKarateIndex();
+    dir.write("query1.txt", "5 6 7");
+    Output o = capture([&] { Tandor().runOAT(dir.path()); });
+    EXPECT_NE(o.err.find("3 queries loaded"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("10, 3\n"), std::string::npos) << o.err;
+    o = capture([&] { Tandor().runOATIndex(dir.path()); });
+    EXPECT_NE(o.out.find("processing query 3\naverage"), std::string::npos) << o.out;
+}
+
+TEST(IndexRunsDeathTest, RefuseUnknownQueryNodesBeforeTiming) {
+    DataDir dir;
+    dir.copyKarateIndex();
+    // The whole of standard error must be the message: no header line came first.
+    const std::string message = "^[a-z]+: query node (34|-2) is outside the index of .*34 nodes\n$";
+    for (const char* ids : {"1 2 3 34 5 6 7 8 9 10", "-2 1 2 3 4 5 6 7 8 9"}) {
+        SCOPED_TRACE(ids);
+        dir.write("query1.txt", ids);
+        EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), message);
+        EXPECT_EXIT(Tandor().runOATIndex(dir.path()), testing::ExitedWithCode(1), message);
+    }
+}
+
+TEST(IndexRunsDeathTest, MissingQueryFileStopsBeforeTheIndexIsRead) {
+    DataDir dir;  // neither query1.txt nor an index
+    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(Tandor().runOATIndex(dir.path()), testing::ExitedWithCode(1), "^$");
+}
+
+TEST(IndexRunsDeathTest, MissingIndexIsReported) {
+    DataDir dir;
+    dir.write("query1.txt", kTenQueries);
+    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), "index.bin");
+}
+
+// Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.
+void writeIndex(const DataDir& dir, std::vector<std::vector<int>> cliques, int n) {
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> node2clique(n);
+    for (size_t c = 0; c < cliques.size(); ++c)
+        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+    int num = static_cast<int>(cliques.size());
+    OATTreeArray tree(dir.path(), num, 0, mst, cliques, node2clique);
+    tree.nodes.assign(num + 1, OATNode{});
+    for (int c = 0; c < num; ++c)
+        tree.nodes[c] = {num, static_cast<int>(cliques[c].size()) - 1, 0, -1, -1};
+    tree.nodes[num] = {-1, 0, -1, -1, -1};
+    tree.index = num;
+    tree.output_index();
+}
+
+std::vector<std::vector<int>> parseLines(const std::string& text, int perLine) {
+    std::vector<std::vector<int>> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_EQ(line.size() > 0 ? line.back() : 'x', ' ') << "each id is followed by a blank";
+        std::istringstream ids(line);
+        std::vector<int> row;
+        for (int v; ids >> v;) row.push_back(v);
+        EXPECT_EQ(static_cast<int>(row.size()), perLine) << line;
+        lines.push_back(row);
+    }
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    return lines;
+}
+
+TEST(GenerateQuery, WritesTwentyLinesOfDistinctIndexedNodesPerSize) {
+    DataDir dir;
+    dir.copyKarateIndex();
+    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    EXPECT_EQ(o.out, "34\n");
+    for (int s : {2, 5, 10, 20, 30}) {
+        SCOPED_TRACE(s);
+        auto lines = parseLines(dir.read("query_100_" + std::to_string(s) + ".txt"), s);
+        EXPECT_EQ(lines.size(), 20u);
+        for (const auto& row : lines) {
+            std::set<int> distinct(row.begin(), row.end());
+            EXPECT_EQ(distinct.size(), row.size());
+            EXPECT_GE(*distinct.begin(), 0);
+            EXPECT_LT(*distinct.rbegin(), 34);
+        }
+    }
+}
+
+TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
+    DataDir dir;
+    writeIndex(dir, {{1, 3}}, 5);  // only nodes 1 and 3 lie in a clique
+    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    EXPECT_EQ(o.out, "5\n");
+    for (int s : {2, 5, 30}) {
+        auto lines = parseLines(dir.read("query_100_" + std::to_string(s) + ".txt"), s);
+        ASSERT_EQ(lines.size(), 20u);
+        for (const auto& row : lines) {
+            EXPECT_EQ(std::set<int>(row.begin(), row.begin() + 2), (std::set<int>{1, 3}));
+            for (int i = 2; i < s; ++i) EXPECT_EQ(row[i], 0);
+        }
+    }
+}
+
+TEST(GenerateQuery, EmptyIndexWritesZeros) {
+    DataDir dir;
+    writeIndex(dir, {}, 0);
+    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    EXPECT_EQ(o.out, "0\n");
+    std::string zeros;
+    for (int l = 0; l < 20; ++l) zeros += "0 0 0 0 0 \n";
+    EXPECT_EQ(dir.read("query_100_5.txt"), zeros);
+}
+
+}  // namespace
