@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -141,14 +142,22 @@ uint64_t meminfoBytes(const char* key) {
     return std::numeric_limits<uint64_t>::max();
 }
 
-uint64_t fileNumber(const char* path) {
+// The first number of a file, or `fallback` when there is none.
+uint64_t fileNumber(const char* path, uint64_t fallback) {
     std::ifstream in(path);
     uint64_t x;
     if (in >> x) return x;
-    return std::numeric_limits<uint64_t>::max();
+    return fallback;
 }
 
-uint64_t remaining(uint64_t limit, uint64_t used) { return limit > used ? limit - used : 0; }
+// What a memory cgroup still lets the process allocate; unlimited when the
+// files are absent ("max" in a v2 limit file reads as no number).
+uint64_t cgroupRemaining(const char* limitPath, const char* usagePath) {
+    uint64_t limit = fileNumber(limitPath, std::numeric_limits<uint64_t>::max());
+    if (limit == std::numeric_limits<uint64_t>::max()) return limit;
+    uint64_t used = fileNumber(usagePath, 0);
+    return limit > used ? limit - used : 0;
+}
 
 }  // namespace
 
@@ -212,17 +221,18 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
 
 uint64_t availableMemory() {
     uint64_t budget = meminfoBytes("MemAvailable:");
-    budget = std::min(budget, remaining(fileNumber("/sys/fs/cgroup/memory.max"),
-                                        fileNumber("/sys/fs/cgroup/memory.current")));
-    budget = std::min(budget,
-                      remaining(fileNumber("/sys/fs/cgroup/memory/memory.limit_in_bytes"),
-                                fileNumber("/sys/fs/cgroup/memory/memory.usage_in_bytes")));
-    uint64_t pageBytes = 4096, vmPages = 0;
+    budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory.max",
+                                              "/sys/fs/cgroup/memory.current"));
+    budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory/memory.limit_in_bytes",
+                                              "/sys/fs/cgroup/memory/memory.usage_in_bytes"));
+    uint64_t pageBytes = uint64_t(sysconf(_SC_PAGESIZE)), vmPages = 0;
     std::ifstream("/proc/self/statm") >> vmPages;
     for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         rlimit lim;
-        if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-            budget = std::min(budget, remaining(lim.rlim_cur, vmPages * pageBytes));
+        if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+            uint64_t used = vmPages * pageBytes;
+            budget = std::min<uint64_t>(budget, lim.rlim_cur > used ? lim.rlim_cur - used : 0);
+        }
     }
     // Leave room for what the process holds besides the pairs.
     return budget / 10 * 9;

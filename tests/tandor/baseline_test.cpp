@@ -1,0 +1,257 @@
+#include "tandor/baseline.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "common/error.h"
+
+namespace {
+
+using Lists = std::vector<std::vector<int>>;
+
+// Installs an inline clique list over nodes 0 .. n-1 as the baseline state.
+void useCliques(const Lists& list, int n) {
+    common::setProgramName("tandor");
+    cliques = list;
+    buildNode2Clique(n);
+}
+
+uint64_t largest(const Lists& list) {
+    uint64_t s = 0;
+    for (const auto& c : list) s = std::max<uint64_t>(s, c.size());
+    return s;
+}
+
+Lists listsOf(const FlatLists& flat) {
+    Lists out;
+    for (size_t i = 0; i < flat.size(); ++i) out.emplace_back(flat[i].begin(), flat[i].end());
+    return out;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string scratchFile(const char* name) {
+    return testing::TempDir() + name + std::to_string(getpid()) + ".txt";
+}
+
+// Answers `query` on the installed cliques with stdout silenced; returns the
+// answer and fills `file` with the result file's content.
+BaselineAnswer answer(std::set<int> query, std::string& file) {
+    std::string path = scratchFile("baseline_result_");
+    testing::internal::CaptureStdout();
+    BaselineAnswer a = answerQuery(query, largest(cliques), path);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "output to " + path + "\nK=" + std::to_string(a.K) +
+                       ",Number of Communities=" + std::to_string(a.count) + "\n");
+    file = readAll(path);
+    std::remove(path.c_str());
+    return a;
+}
+
+TEST(Node2Clique, ListsEveryCliqueOfEachNodeAscending) {
+    useCliques({{0, 1}, {1, 2}, {3}}, 5);
+    EXPECT_EQ(listsOf(node2clique), (Lists{{0}, {0, 1}, {1}, {2}, {}}));
+}
+
+// Cliques:  c0 = {0,1,2}  c1 = {2,3}  c2 = {0,5}  c3 = {1,2,6}
+// c0 finds c2 (node 0), c3 (node 1), c1 (node 2); c1 finds c3 (node 2).
+TEST(DetectKCPC, AdjacencyListsKeepDiscoveryOrder) {
+    useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
+    detectKCPC(cliques, 1);
+    EXPECT_EQ(listsOf(graph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
+    detectKCPC(cliques, 2);
+    EXPECT_EQ(listsOf(graph), (Lists{{3}, {}, {}, {0}}));
+    EXPECT_EQ(result, (Lists{{0, 1, 2, 6}}));
+}
+
+TEST(DetectKCPC, CommunitiesAtThreshold) {
+    struct Case {
+        const char* name;
+        Lists cliques;
+        int n;
+        int t;
+        Lists communities;
+    };
+    const Case cases[] = {
+        // Value ranges touching in one node: overlap 1.
+        {"touching ranges join at 1", {{0, 1, 2}, {2, 3, 4}}, 5, 1, {{0, 1, 2, 3, 4}}},
+        {"touching ranges split at 2", {{0, 1, 2}, {2, 3, 4}}, 5, 2, {{0, 1, 2}, {2, 3, 4}}},
+        {"disjoint ranges", {{0, 1}, {2, 3}}, 4, 1, {{0, 1}, {2, 3}}},
+        {"lone clique of t nodes", {{0, 1}, {2, 3, 4}}, 5, 2, {{2, 3, 4}}},
+        {"lone clique of t+1 nodes", {{0, 1, 2}}, 3, 2, {{0, 1, 2}}},
+        {"isolated node at 1", {{0, 1}, {2}}, 3, 1, {{0, 1}}},
+        // Ordered by lowest clique: c0 alone, then c1 joined with c2.
+        {"order of lowest clique", {{5, 6, 7, 8}, {0, 1, 2, 3}, {1, 2, 3, 4}}, 9, 3,
+         {{5, 6, 7, 8}, {0, 1, 2, 3, 4}}},
+        // A chain joined only through its middle clique.
+        {"chain", {{0, 1, 2}, {3, 4, 5}, {1, 2, 3, 4}}, 6, 2, {{0, 1, 2, 3, 4, 5}}},
+        {"no cliques", {}, 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        useCliques(c.cliques, c.n);
+        detectKCPC(cliques, c.t);
+        EXPECT_EQ(result, c.communities) << c.name;
+    }
+}
+
+TEST(AnswerQuery, ThresholdCountAndResultFile) {
+    struct Case {
+        const char* name;
+        Lists cliques;
+        int n;
+        std::set<int> query;
+        int K;
+        int count;
+        std::string file;
+    };
+    const Case cases[] = {
+        // A one-node query in a largest clique of s nodes gets K = s - 1.
+        {"one node", {{3, 7, 12}, {7, 9}}, 13, {12}, 2, 1, "3\n3 7 12 "},
+        {"two communities at best", {{0, 1, 2}, {2, 3, 4}}, 5, {2}, 2, 2, "3\n0 1 2 "},
+        {"two nodes in one community", {{0, 1, 2}, {2, 3, 4}}, 5, {0, 4}, 1, 1,
+         "5\n0 1 2 3 4 "},
+        {"grows down to threshold 1", {{0, 1, 2, 3, 4}, {4, 5}}, 6, {0, 5}, 1, 1,
+         "6\n0 1 2 3 4 5 "},
+        // Empty query: the largest threshold with any community, all of them counted.
+        {"empty query", {{0, 1, 2}, {2, 3, 4}, {5, 6}}, 7, {}, 2, 2, "3\n0 1 2 "},
+        // No threshold holds the whole query.
+        {"nodes apart", {{0, 1}, {2, 3}}, 4, {0, 3}, 0, 0, "0\n"},
+        {"isolated node", {{0, 1}, {2}}, 3, {2}, 0, 0, "0\n"},
+        {"no cliques", Lists{}, 1, {}, 0, 0, "0\n"},
+    };
+    for (const Case& c : cases) {
+        useCliques(c.cliques, c.n);
+        std::string file;
+        BaselineAnswer a = answer(c.query, file);
+        EXPECT_EQ(a.K, c.K) << c.name;
+        EXPECT_EQ(a.count, c.count) << c.name;
+        EXPECT_EQ(file, c.file) << c.name;
+    }
+}
+
+TEST(AnswerQueryDeathTest, ResultFileThatCannotBeCreated) {
+    useCliques({{0, 1}}, 2);
+    EXPECT_EXIT(answerQuery({0}, 2, "/nonexistent-dir/output_clique_1.txt"),
+                testing::ExitedWithCode(1),
+                "tandor: cannot create /nonexistent-dir/output_clique_1.txt");
+}
+
+TEST(QueryNodesDeathTest, IdOutsideTheGraph) {
+    common::setProgramName("tandor");
+    checkQueryNodes({0, 4}, 5, "d/");
+    EXPECT_EXIT(checkQueryNodes({1, 5}, 5, "d/"), testing::ExitedWithCode(1),
+                "query node 5 is not a node of d/graph.meta \\(node ids 0 to 4\\)");
+    EXPECT_EXIT(checkQueryNodes({-1}, 5, "d/"), testing::ExitedWithCode(1), "query node -1");
+}
+
+// c0 = {0,1,2}  c1 = {2,3}  c2 = {0,5}  c3 = {1,2,6}, as above, with weights.
+TEST(CliqueAdjacency, ListsAndWeightsInDiscoveryOrder) {
+    useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
+    buildCliqueAdjacency(UINT64_MAX);
+    EXPECT_EQ(listsOf(dgraph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
+    EXPECT_EQ(weight, (std::vector<int>{1, 2, 1, 1, 1, 1, 2, 1}));
+}
+
+TEST(IsInKCPCCAG, EdgeCases) {
+    // c0 = {0,1,2}  c1 = {2,3,4,5}  c2 = {4,5,6,7}; node 8 lies in no clique.
+    useCliques({{0, 1, 2}, {2, 3, 4, 5}, {4, 5, 6, 7}}, 9);
+    buildCliqueAdjacency(UINT64_MAX);
+    struct Case {
+        int pivot;
+        int t;
+        std::set<int> query;
+        bool in;
+    };
+    const Case cases[] = {
+        {0, 1, {0, 7}, true},      // one walk covers everything at t = 1
+        {0, 2, {0, 7}, false},     // c0 shares only node 2 with c1
+        {3, 2, {3, 7}, true},      // c1 and c2 share two nodes
+        {3, 3, {3, 7}, false},
+        {0, 3, {0, 1, 2}, true},   // pivot clique of t nodes: its own nodes, no walk
+        {0, 3, {0, 3}, false},
+        {0, 9, {1}, true},         // above every clique size
+        {8, 1, {8}, false},        // pivot without cliques
+        {0, 4, {}, true},          // empty query
+    };
+    for (const Case& c : cases) {
+        std::set<int> q = c.query;
+        EXPECT_EQ(isInKCPCCAG(c.pivot, c.t, q), c.in) << c.pivot << " at " << c.t;
+    }
+    std::set<int> lone = {8}, empty = {}, far = {0, 7};
+    EXPECT_EQ(findThreshold(lone, 4), 0);
+    EXPECT_EQ(findThreshold(empty, 4), 4);
+    EXPECT_EQ(findThreshold(far, 4), 1);
+}
+
+// Where every clique of the pivot has more than t nodes, the walk test must
+// agree with the communities of detectKCPC. Random families of node sets
+// serve as clique lists (both methods only need sets).
+TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 24;
+        Lists list;
+        for (int c = 0; c < 30; ++c) {
+            std::set<int> nodes;
+            size_t size = 2 + rng() % 6;
+            while (nodes.size() < size) nodes.insert(int(rng() % n));
+            list.emplace_back(nodes.begin(), nodes.end());
+        }
+        useCliques(list, n);
+        buildCliqueAdjacency(UINT64_MAX);
+        for (int t = 1; t <= 7; ++t) {
+            detectKCPC(cliques, t);
+            for (int a = 0; a < n; ++a) {
+                bool big = !node2clique[a].empty();
+                for (int c : node2clique[a]) big = big && cliques[c].size() > size_t(t);
+                if (!big) continue;
+                for (int b = 0; b < n; ++b) {
+                    std::set<int> q = {a, b};
+                    bool expected = false;
+                    for (const auto& com : result)
+                        expected = expected ||
+                                   (std::binary_search(com.begin(), com.end(), a) &&
+                                    std::binary_search(com.begin(), com.end(), b));
+                    ASSERT_EQ(isInKCPCCAG(a, t, q), expected)
+                        << "round " << round << " t " << t << " query " << a << "," << b;
+                }
+            }
+        }
+    }
+}
+
+TEST(PairMemoryDeathTest, StopsWithTheNeedBeforeAllocating) {
+    useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
+    EXPECT_EQ(countSharingPairs(), 4u);
+    requirePairMemory(16, 1000, "mode b");
+    EXPECT_EXIT(requirePairMemory(16, 100, "mode b"), testing::ExitedWithCode(1),
+                "tandor: mode b needs 0.0 GB \\(192 bytes\\) for the 4 pairs of cliques "
+                "that share a node, but only 0.0 GB is available");
+    EXPECT_EXIT(buildCliqueAdjacency(100), testing::ExitedWithCode(1),
+                "tandor: mode b2 needs .* \\(192 bytes\\) for the 4 pairs");
+}
+
+TEST(IntegerTimeStats, TruncatingMeanAndPopulationVariance) {
+    struct Case {
+        std::vector<int64_t> times;
+        int64_t avg;
+        int64_t var;
+    };
+    const Case cases[] = {
+        {{10, 20, 30}, 20, 66}, {{1, 2}, 1, 0}, {{7}, 7, 0}, {{3, 6}, 4, 2}};
+    for (const Case& c : cases) {
+        TimeStats s = integerTimeStats(c.times);
+        EXPECT_EQ(s.avg, c.avg);
+        EXPECT_EQ(s.var, c.var);
+    }
+}
+
+}  // namespace
