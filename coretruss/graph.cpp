@@ -24,7 +24,7 @@ struct Pair {
 // Parses every pair of the file, checking ids; sets s.n.
 std::vector<Pair> readPairs(State& s, const std::string& path) {
     std::vector<Pair> pairs;
-    int64_t largest = -1;
+    int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
     {
         std::string text = common::readFileOrDie(path);
         pairs.reserve(text.size() / 4 + 1);  // a pair takes at least 4 bytes ("0 1\n")

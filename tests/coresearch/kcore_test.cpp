@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "coretruss/community_report.h"
+#include "coretruss/core_decomposition.h"
+#include "coretruss/graph.h"
+#include "coretruss/kcore_search.h"
+#include "test_graph.h"
+
+namespace coretruss {
+namespace {
+
+using testing::load;
+using testing::ScratchDir;
+
+// 0 - 1
+//  \ |
+//    2 - 3      edges in this file order: {0,1} 0, {1,2} 1, {0,2} 2, {2,3} 3
+const char* kTriangleTail = "0 1\n1 2\n0 2\n2 3\n";
+
+std::string decompose(State& s) {
+    ::testing::internal::CaptureStdout();
+    core_decompostion(s);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+struct CoreCase {
+    const char* name;
+    const char* text;
+    std::vector<int> coreness;  // ids 0..n
+    const char* summary;
+};
+
+const CoreCase kCoreCases[] = {
+    {"triangle with a tail", kTriangleTail, {2, 2, 2, 1, 0}, "maxdegree=3, maxcore=2 \n"},
+    {"no edges", "3 3\n", {0, 0, 0, 0, 0}, "maxdegree=0, maxcore=0 \n"},
+    {"empty file", "", {0, 0}, "maxdegree=0, maxcore=0 \n"},
+    // Removing pendant 4 in bin 1 lowers node 3 from degree 2 to 1 during that
+    // walk; 3 is removed in the same walk and gets core number 1.
+    {"degree drops to k during the walk", "0 1\n1 2\n0 2\n0 3\n3 4\n", {2, 2, 2, 1, 1, 0},
+     "maxdegree=3, maxcore=2 \n"},
+    {"K4 plus a pendant and an isolated id",
+     "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n6 6\n",
+     {3, 3, 3, 3, 1, 0, 0, 0},
+     "maxdegree=4, maxcore=3 \n"},
+};
+
+TEST(CoreDecomposition, Cases) {
+    for (const CoreCase& c : kCoreCases) {
+        SCOPED_TRACE(c.name);
+        auto s = load(c.text);
+        EXPECT_EQ(decompose(*s), c.summary);
+        EXPECT_EQ(s->coreness, c.coreness);
+    }
+}
+
+TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += std::to_string(i * 37 % 300) + " " +
+                                           std::to_string((i * i + 11) % 300) + "\n";
+    auto s = load(text);
+    decompose(*s);
+    for (int v = 0; v <= s->n; ++v) {
+        const int k = s->coreness[v];
+        int inside = 0;
+        int above = 0;
+        for (const endpoint& en : s->g[v]) {
+            inside += s->coreness[en.u] >= k;
+            above += s->coreness[en.u] > k;
+        }
+        EXPECT_GE(inside, k) << v;  // v lies in the k-core
+        EXPECT_LE(above, k) << v;   // and not in the (k+1)-core
+    }
+}
+
+// Runs the queries on the triangle with a tail; returns the edges of each community.
+std::vector<std::vector<std::pair<int, int>>> search(const char* text,
+                                                     std::vector<std::pair<int, int>> queries) {
+    auto s = load(text);
+    decompose(*s);
+    std::vector<std::vector<std::pair<int, int>>> out;
+    for (auto [q, k] : queries) {
+        kcoreCommunitySearch(*s, q, k);
+        EXPECT_EQ(s->comm.size(), 1u);
+        auto& edges = out.emplace_back();
+        for (int e : s->comm.back()) edges.emplace_back(s->eg[e].u, s->eg[e].v);
+        s->comm.clear();
+    }
+    return out;
+}
+
+TEST(KcoreCommunitySearch, ListsEdgesInDiscoveryOrder) {
+    using E = std::vector<std::pair<int, int>>;
+    const auto got = search(kTriangleTail, {{0, 2}, {3, 2}, {0, 3}, {3, 0}, {4, 0}, {0, 2}});
+    EXPECT_EQ(got[0], (E{{0, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(got[1], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));  // seed below k still searches
+    EXPECT_EQ(got[2], E{});
+    EXPECT_EQ(got[3], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));
+    EXPECT_EQ(got[4], E{});  // the extra id n
+    EXPECT_EQ(got[5], got[0]);  // a repeated query is answered afresh
+}
+
+TEST(KcoreCommunitySearch, StaysInsideTheComponent) {
+    using E = std::vector<std::pair<int, int>>;
+    // Two triangles joined through node 3 (two neighbours, both in the 2-core), and
+    // a separate edge 7-8: the 2-core of node 0 is both triangles and the path.
+    const char* text = "0 1\n1 2\n0 2\n2 3\n3 4\n4 5\n5 6\n4 6\n7 8\n";
+    const auto got = search(text, {{0, 2}, {7, 1}, {8, 2}, {5, 3}});
+    EXPECT_EQ(got[0], (E{{0, 1}, {0, 2}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {4, 6}, {5, 6}}));
+    EXPECT_EQ(got[1], (E{{7, 8}}));
+    EXPECT_EQ(got[2], E{});
+    EXPECT_EQ(got[3], E{});
+}
+
+TEST(CommunityReport, AppendsRowsAndListings) {
+    ScratchDir dir;
+    auto s = load(kTriangleTail);
+    decompose(*s);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
+    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Output folder created!\nFailed to create output folder.\n");
+    EXPECT_TRUE(writeCsvHeader(dir.file("core_query_index.csv")));
+    for (auto [q, k] : {std::pair{0, 2}, {0, 3}}) {
+        kcoreCommunitySearch(*s, q, k);
+        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), q, k, 0.25));
+        EXPECT_TRUE(s->comm.empty());
+    }
+    s->comm = {{0, 3}, {1}};
+    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.path(), dir.file("corecom/"), 2, 3, 1234567.0));
+    EXPECT_EQ(dir.read("core_query_index.csv"),
+              "node id,query k,community number,running time(ms)\n0,2,1,0.25\n0,3,1,0.25\n");
+    EXPECT_EQ(dir.read("corecom/0.txt"), "0 1\n0 2\n1 2\n-1\n-1\n");
+    EXPECT_EQ(dir.read("truss_query.csv"), "2,3,2,1.23457e+06\n");
+    EXPECT_EQ(dir.read("corecom/2.txt"), "0 1\n2 3\n-1\n1 2\n-1\n");
+}
+
+TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
+    ScratchDir dir;
+    auto s = load(kTriangleTail);
+    dir.put("corecom", "a file, not a folder");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(createResultFolder(dir.file("corecom/")));
+    s->comm = {{0}};
+    EXPECT_FALSE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), 1, 1, 0));
+    EXPECT_TRUE(s->comm.empty());
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot create result folder " + dir.file("corecom/")), std::string::npos);
+    EXPECT_NE(err.find("cannot open " + dir.file("corecom/1.txt")), std::string::npos);
+    EXPECT_EQ(dir.read("core_query_index.csv"), "1,1,1,0\n");
+}
+
+}  // namespace
+}  // namespace coretruss

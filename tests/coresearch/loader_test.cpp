@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "coretruss/graph.h"
+#include "test_graph.h"
+
+namespace coretruss {
+namespace {
+
+using testing::Entries;
+using testing::listOf;
+using testing::load;
+
+struct LoaderCase {
+    const char* name;
+    const char* text;
+    int n;
+    std::vector<std::pair<int, int>> eg;  // per edge id
+    std::vector<Entries> g;               // lists 0..n
+};
+
+const LoaderCase kLoaderCases[] = {
+    {"empty", "", 1, {}, {{}, {}}},
+    {"only a self loop", "5 5\n", 6, {}, {{}, {}, {}, {}, {}, {}, {}}},
+    {"repeats in both orders", "3 1\n1 3\n1 3\n", 4, {{1, 3}}, {{}, {{3, 0}}, {}, {{1, 0}}, {}}},
+    {"ids in first-occurrence order",
+     "2 0\n0 1\n1 2\n",
+     3,
+     {{0, 2}, {0, 1}, {1, 2}},
+     {{{2, 0}, {1, 1}}, {{0, 1}, {2, 2}}, {{0, 0}, {1, 2}}, {}}},
+    {"gaps, tabs, CR LF, no final newline",
+     "4\t1\r\n\r\n  1 6 \v4 6\f1 4",
+     7,
+     {{1, 4}, {1, 6}, {4, 6}},
+     {{}, {{4, 0}, {6, 1}}, {}, {}, {{1, 0}, {6, 2}}, {}, {{1, 1}, {4, 2}}, {}}},
+    {"self loop between edges keeps order",
+     "0 1\n1 1\n2 1\n0 2\n2 0\n",
+     3,
+     {{0, 1}, {1, 2}, {0, 2}},
+     {{{1, 0}, {2, 2}}, {{0, 0}, {2, 1}}, {{1, 1}, {0, 2}}, {}}},
+};
+
+TEST(ReadinGraph, EdgeCases) {
+    for (const LoaderCase& c : kLoaderCases) {
+        SCOPED_TRACE(c.name);
+        auto s = load(c.text);
+        EXPECT_EQ(s->n, c.n);
+        EXPECT_EQ(s->m, 2 * static_cast<int>(c.eg.size()));
+        ASSERT_EQ(s->g.size(), c.n + 1);
+        int dmax = 0;
+        for (int x = 0; x <= c.n; ++x) {
+            EXPECT_EQ(listOf(*s, x), c.g[x]) << "list of " << x;
+            if (x < c.n) dmax = std::max(dmax, s->g.degree(x));
+        }
+        EXPECT_EQ(s->dmax, dmax);
+        ASSERT_EQ(s->eg.size(), c.eg.size());
+        EXPECT_EQ(s->sup.size(), c.eg.size());
+        EXPECT_EQ(s->truss.size(), c.eg.size());
+        for (size_t e = 0; e < c.eg.size(); ++e) {
+            const auto [u, v] = c.eg[e];
+            EXPECT_EQ(s->eg[e].u, u);
+            EXPECT_EQ(s->eg[e].v, v);
+            EXPECT_EQ(s->eset.find(u, v), static_cast<int>(e));
+            EXPECT_EQ(s->eset.find(v, u), static_cast<int>(e));
+        }
+        EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
+    }
+}
+
+TEST(ReadinGraph, EdgeMapAnswersNonEdges) {
+    auto s = load("0 1\n1 2\n0 2\n2 3\n");
+    for (auto [a, b] : {std::pair{0, 3}, {3, 0}, {1, 3}, {0, 0}, {4, 0}, {3, 4}})
+        EXPECT_EQ(s->eset.find(a, b), -1) << a << " " << b;
+    EXPECT_FALSE(load("")->eset.contains(0, 0));
+}
+
+TEST(ReadinGraph, EdgeMapOnRandomGraph) {
+    // Pairs of a multiplicative pattern over 2000 nodes, with repeats and loops.
+    std::string text;
+    for (long long i = 0; i < 30000; ++i) text += std::to_string(i * 7919 % 2000) + " " +
+                                            std::to_string(i * 104729 % 1999) + "\n";
+    auto s = load(text);
+    for (size_t e = 0; e < s->eg.size(); ++e) {
+        ASSERT_LT(s->eg[e].u, s->eg[e].v);
+        ASSERT_EQ(s->eset.find(s->eg[e].v, s->eg[e].u), static_cast<int>(e));
+    }
+    long long entries = 0;
+    for (int x = 0; x <= s->n; ++x)
+        for (const endpoint& en : s->g[x]) {
+            ++entries;
+            ASSERT_EQ(s->eset.find(x, en.u), en.eid);
+        }
+    EXPECT_EQ(entries, s->m);
+}
+
+TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
+    // Mostly self loops and repeats: they count as pairs all the same.
+    std::string text;
+    text.reserve(20'000'001 * 4);
+    text += "0 1\n";
+    for (int i = 1; i < 20'000'001; ++i) text += (i % 3 == 0) ? "1 0\n" : "2 2\n";
+    ::testing::internal::CaptureStdout();
+    auto s = load(text);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "processed edge no: 10000000\nprocessed edge no: 20000000\n");
+    EXPECT_EQ(s->m, 2);
+    EXPECT_EQ(s->n, 3);
+}
+
+}  // namespace
+}  // namespace coretruss

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Checks coresearch against networkx.
+
+For every graph (the golden fixtures of tests/golden, the real networks of
+/work/shared/data when present, and seeded random graphs with repeated edges,
+self loops and id gaps), runs `coresearch DIR/ -i` and compares core_index.txt
+with networkx.core_number, then runs `-s` on a spread of (node, k) queries and
+compares every community's edge set with the edges that the search must reach:
+for a node of core number >= k, its connected component in networkx.k_core(G, k);
+otherwise its edges to neighbours of core number >= k plus those neighbours'
+components. Each edge must be listed once, smaller id first.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import networkx as nx
+
+
+def read_pairs(path):
+    with open(path) as f:
+        ints = [int(t) for t in f.read().split()]
+    return list(zip(ints[0::2], ints[1::2]))
+
+
+def build_nx(pairs):
+    n = max((max(a, b) for a, b in pairs), default=-1) + 1
+    g = nx.Graph()
+    g.add_nodes_from(range(n + 1))  # id n is the extra empty id
+    g.add_edges_from((a, b) for a, b in pairs if a != b)
+    return g, n
+
+
+class KCoreParts:
+    """The connected components of networkx.k_core(G, k) and the edges of each."""
+
+    def __init__(self, g, core, k):
+        kcore = nx.k_core(g, k, core_number=core)
+        self.comp_of = {}
+        for i, comp in enumerate(nx.connected_components(kcore)):
+            for v in comp:
+                self.comp_of[v] = i
+        self.edges = {}
+        for a, b in kcore.edges():
+            self.edges.setdefault(self.comp_of[a], set()).add((min(a, b), max(a, b)))
+
+    def component_edges(self, v):
+        return self.edges.get(self.comp_of[v], set())
+
+
+def expected_community(g, core, parts, q, k):
+    if core[q] >= k:
+        return parts.component_edges(q)
+    edges = set()
+    for w in g.neighbors(q):
+        if core[w] >= k:
+            edges.add((min(q, w), max(q, w)))
+            edges |= parts.component_edges(w)
+    return edges
+
+
+def pick_queries(n, core, rng, count):
+    """(node, k) pairs over a few k values: nodes inside, on the edge of and outside each k-core."""
+    maxcore = max(core.values(), default=0)
+    ks = sorted({0, 1, 2, maxcore // 2, maxcore, maxcore + 1} if count > 10 else
+                {2, maxcore // 2, maxcore})
+    nodes = list(range(n + 1))
+    queries = [(n, 0), (0, 0)]
+    for _ in range(count):
+        k = rng.choice(ks)
+        inside = [v for v in rng.sample(nodes, min(len(nodes), 20)) if core[v] >= k]
+        queries.append((rng.choice(inside) if inside and rng.random() < 0.7 else rng.choice(nodes), k))
+    return queries
+
+
+def check_graph(binary, name, pairs, rng, queries_per_graph):
+    g, n = build_nx(pairs)
+    core = nx.core_number(g)
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        d = tmp + "/"
+        with open(d + "graph.txt", "w") as f:
+            f.writelines(f"{a} {b}\n" for a, b in pairs)
+        r = subprocess.run([binary, d, "-i"], capture_output=True, text=True)
+        if r.returncode != 0:
+            return [f"{name}: -i failed: {r.stderr}"]
+        got = read_pairs(d + "core_index.txt")
+        want = [(i, core[i]) for i in range(n + 1)]
+        if got != want:
+            bad = next(i for i, (x, y) in enumerate(zip(got + [None] * len(want), want)) if x != y)
+            return [f"{name}: core index differs first at line {bad + 1}: {got[bad:bad + 1]} vs {want[bad]}"]
+
+        queries = pick_queries(n, core, rng, queries_per_graph)
+        with open(d + "core_querynodes.txt", "w") as f:
+            f.writelines(f"{q} {k}\n" for q, k in queries)
+        r = subprocess.run([binary, d, "-s"], capture_output=True, text=True)
+        if r.returncode != 0:
+            return [f"{name}: -s failed: {r.stderr}"]
+        parts = {k: KCoreParts(g, core, k) for k in {k for _, k in queries}}
+        listings = {}
+        for q in {q for q, _ in queries}:
+            text = open(f"{d}corecom/{q}.txt").read().split("\n")
+            assert text[-1] == ""
+            blocks, cur = [], []
+            for line in text[:-1]:
+                if line == "-1":
+                    blocks.append(cur)
+                    cur = []
+                else:
+                    cur.append(tuple(int(t) for t in line.split(" ")))
+            listings[q] = blocks[::-1]
+        rows = open(d + "core_query_index.csv").read().splitlines()
+        if len(rows) != len(queries) + 1:
+            failures.append(f"{name}: {len(rows)} CSV lines for {len(queries)} queries")
+        for q, k in queries:
+            edges = listings[q].pop()
+            want = expected_community(g, core, parts[k], q, k)
+            if any(a >= b for a, b in edges) or len(set(edges)) != len(edges) or set(edges) != want:
+                failures.append(f"{name}: query ({q}, {k}): {len(edges)} edges listed, "
+                                f"{len(want)} expected")
+    return failures
+
+
+def random_graphs(rng):
+    for i in range(12):
+        n = rng.choice([1, 2, 5, 30, 200, 1000])
+        m = rng.randint(0, min(n * (n - 1) // 2, n * rng.choice([1, 3, 8])))
+        g = nx.gnm_random_graph(n, m, seed=rng.randint(0, 10**9))
+        pairs = [tuple(rng.sample(e, 2)) for e in g.edges()]
+        pairs += [rng.choice(pairs)[::-1] for _ in range(min(len(pairs), 5))]  # repeats
+        pairs += [(x, x) for x in rng.sample(range(n + 3), 2)]  # self loops, one may raise n
+        rng.shuffle(pairs)
+        yield f"random{i}(n={n},m={m})", pairs
+    # a few dense graphs with deep cores
+    for i in range(3):
+        g = nx.powerlaw_cluster_graph(300, 6, 0.5, seed=rng.randint(0, 10**9))
+        yield f"powerlaw{i}", list(g.edges())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--tests", required=True, help="the tests/ folder")
+    ap.add_argument("--shared-data", default="/work/shared/data",
+                    help="real networks to sweep; the sweep is skipped when absent")
+    ap.add_argument("--set", choices=["local", "shared"], required=True,
+                    help="local: the golden fixtures and random graphs; shared: the real networks")
+    args = ap.parse_args()
+    rng = random.Random(20240611)
+
+    graphs = []
+    golden = os.path.join(args.tests, "golden")
+    for net in sorted(os.listdir(golden)) if args.set == "local" else []:
+        path = os.path.join(golden, net, "coretruss", "graph.txt")
+        if os.path.exists(path):
+            graphs.append((f"golden/{net}", read_pairs(path)))
+    if args.set == "local":
+        graphs += list(random_graphs(rng))
+    elif os.path.isdir(args.shared_data):
+        for net in sorted(os.listdir(args.shared_data)):
+            path = os.path.join(args.shared_data, net, "graph.txt")
+            if os.path.exists(path):
+                graphs.append((f"data/{net}", read_pairs(path)))
+    else:
+        print(f"note: {args.shared_data} absent, real networks skipped")
+
+    failures = []
+    for name, pairs in graphs:
+        failures += check_graph(args.bin, name, pairs, rng, 25 if len(pairs) < 5000 else 6)
+    for f in failures:
+        print(f)
+    print(f"{len(graphs)} graphs checked, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
