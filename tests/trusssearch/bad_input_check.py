@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""trusssearch on bad command lines and bad input files.
+
+Each case starts from a data directory holding K4 on 0..3 plus the edge
+{3, 4} (so n = 5) and a valid query file, changes one thing, and checks the
+exit status, a message on standard error, and what the run wrote. A rejected
+query file must stop the run before any query runs and leave earlier result
+files as they were (everything is appended to).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+GRAPH = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n"
+HEADER = "node id,query k,community number,running time(ms)\n"
+
+# name -> (files to write or None to delete, whether a directory replaces the
+# file, expected status, expected stderr fragment, whether queries must run)
+CASES = {
+    "graph_missing": ({"graph.txt": None}, 1, "cannot open <D>graph.txt", False),
+    "graph_not_integer": ({"graph.txt": "0 1\n1 x\n"}, 1, "graph.txt line 2", False),
+    "graph_unpaired": ({"graph.txt": "0 1\n1\n"}, 1, "graph.txt line 2", False),
+    "queries_missing": ({"truss_querynodes.txt": None}, 1,
+                        "cannot open <D>truss_querynodes.txt", False),
+    "queries_unreadable": ({"truss_querynodes.txt": "<dir>"}, 1,
+                           "<D>truss_querynodes.txt", False),
+    "id_above_n": ({"truss_querynodes.txt": "3 4\n6 3\n"}, 1,
+                   "truss_querynodes.txt line 2: node id 6 is outside 0 to 5", False),
+    "id_negative": ({"truss_querynodes.txt": "3 4\n-1 3\n"}, 1,
+                    "truss_querynodes.txt line 2: node id -1 is outside 0 to 5", False),
+    "not_a_number": ({"truss_querynodes.txt": "3 4\n3 four\n"}, 1,
+                     "truss_querynodes.txt line 2: \"four\" is not an integer", False),
+    "unpaired": ({"truss_querynodes.txt": "3 4\n3\n"}, 1, "truss_querynodes.txt line 2", False),
+    "k_beyond_32_bits": ({"truss_querynodes.txt": "3 4\n3 4294967299\n"}, 1,
+                         "truss_querynodes.txt line 2: k 4294967299", False),
+    "id_n_accepted": ({"truss_querynodes.txt": "5 3\n"}, 0, "", True),
+    "result_folder_is_a_file": ({"trusscom": "not a folder\n"}, 1, "trusscom", True),
+}
+
+
+def run_case(binary, name, files, status, fragment, queries_run, scratch):
+    d = os.path.join(scratch, name) + "/"
+    os.makedirs(d)
+    inputs = {"graph.txt": GRAPH, "truss_querynodes.txt": "3 4\n",
+              "truss_query.csv": "earlier run\n"}
+    inputs.update(files)
+    for f, text in inputs.items():
+        if text == "<dir>":
+            os.makedirs(d + f)
+        elif text is not None:
+            open(d + f, "w").write(text)
+    if "trusscom" not in files:
+        os.makedirs(d + "trusscom")
+        open(d + "trusscom/3.txt", "w").write("earlier run\n")
+    r = subprocess.run([binary, d], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    problems = []
+    if r.returncode != status:
+        problems.append(f"status {r.returncode}, want {status}")
+    want = fragment.replace("<D>", d)
+    if want and not (r.stderr.startswith("trusssearch: ") and want in r.stderr):
+        problems.append(f"stderr {r.stderr!r} lacks {want!r}")
+    if not want and r.stderr:
+        problems.append(f"unexpected stderr {r.stderr!r}")
+    csv = open(d + "truss_query.csv").read() if os.path.exists(d + "truss_query.csv") else ""
+    if not csv.startswith("earlier run\n" + HEADER):
+        problems.append(f"earlier CSV contents lost: {csv!r}")
+    ran = "community search: id=" in r.stdout
+    if ran != queries_run or (csv.count("\n") > 2) != queries_run:
+        problems.append(f"queries ran: {ran}, CSV {csv!r}; want queries run: {queries_run}")
+    if os.path.isfile(d + "trusscom/3.txt") and not queries_run:
+        if open(d + "trusscom/3.txt").read() != "earlier run\n":
+            problems.append("earlier community file changed")
+    return [f"{name}: {p}" for p in problems]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--trusssearch", required=True)
+    args = ap.parse_args()
+    problems = []
+    r = subprocess.run([args.trusssearch], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True)
+    if r.returncode != 1 or r.stderr != "usage: trusssearch <data directory>/\n" or r.stdout:
+        problems.append(f"no argument: status {r.returncode}, stderr {r.stderr!r}")
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, (files, status, fragment, queries_run) in CASES.items():
+            problems += run_case(args.trusssearch, name, files, status, fragment, queries_run,
+                                 scratch)
+    for p in problems:
+        print(p)
+    print(f"{len(CASES) + 1} cases: {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,170 @@
+// Bounded truss decomposition and k-truss community search on tiny graphs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "coretruss/graph.h"
+#include "coretruss/truss_community.h"
+#include "coretruss/truss_decomposition.h"
+
+namespace {
+
+using Edges = std::vector<std::pair<int, int>>;
+
+// Loads `edges`, in file order, through the edge-list loader.
+void load(coretruss::State& s, const Edges& edges) {
+    char path[] = "/tmp/truss_test_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text;
+    for (auto [a, b] : edges) text += std::to_string(a) + " " + std::to_string(b) + "\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    coretruss::Readin_Graph(s, path);
+    std::remove(path);
+}
+
+// What the driver does before each query: truss reset to k, sup to 0.
+void decompose(coretruss::State& s, int k) {
+    std::fill(s.truss.begin(), s.truss.end(), k);
+    std::fill(s.sup.begin(), s.sup.end(), 0);
+    coretruss::truss_decompostion_K(s, k);
+}
+
+// K4 on nodes 0..3 (edge ids 0..5) and the pendant edge {3, 4} (id 6).
+//   0 --- 1
+//   | \ / |
+//   | / \ |
+//   2 --- 3 --- 4
+const Edges kK4Pendant = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}};
+const Edges kTriangle = {{0, 1}, {1, 2}, {0, 2}};
+// Two triangles {0, 1, 2} and {0, 3, 4} sharing only node 0.
+const Edges kBowTie = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {3, 4}, {0, 4}};
+// A square with a diagonal-free tail: no triangle at all.
+const Edges kTriangleFree = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {3, 4}};
+
+struct DecompositionCase {
+    const char* name;
+    Edges edges;
+    int k;
+    std::vector<int> truss;        // per edge id
+    std::vector<unsigned char> del;  // per edge id
+    int maxsup;
+};
+
+class Decomposition : public testing::TestWithParam<DecompositionCase> {};
+
+TEST_P(Decomposition, TrussAndRemovedFlags) {
+    const DecompositionCase& c = GetParam();
+    coretruss::State s;
+    load(s, c.edges);
+    decompose(s, c.k);
+    EXPECT_EQ(std::vector<int>(s.truss.begin(), s.truss.end()), c.truss);
+    EXPECT_EQ(s.del, c.del);
+    EXPECT_EQ(s.maxsup, c.maxsup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, Decomposition,
+    testing::Values(
+        DecompositionCase{"triangle_k3", kTriangle, 3, {3, 3, 3}, {1, 1, 1}, 1},
+        DecompositionCase{"triangle_k4", kTriangle, 4, {3, 3, 3}, {1, 1, 1}, 1},
+        DecompositionCase{"k4_pendant_k3", kK4Pendant, 3, {3, 3, 3, 3, 3, 3, 2},
+                          {0, 0, 0, 0, 0, 0, 1}, 2},
+        DecompositionCase{"k4_pendant_k4", kK4Pendant, 4, {4, 4, 4, 4, 4, 4, 2},
+                          {1, 1, 1, 1, 1, 1, 1}, 2},
+        DecompositionCase{"k4_pendant_k5", kK4Pendant, 5, {4, 4, 4, 4, 4, 4, 2},
+                          {1, 1, 1, 1, 1, 1, 1}, 2},
+        DecompositionCase{"k4_pendant_k2", kK4Pendant, 2, {2, 2, 2, 2, 2, 2, 2},
+                          {0, 0, 0, 0, 0, 0, 1}, 2},
+        DecompositionCase{"k1_peels_nothing", kK4Pendant, 1, {1, 1, 1, 1, 1, 1, 1},
+                          {0, 0, 0, 0, 0, 0, 0}, 2},
+        DecompositionCase{"negative_k_peels_nothing", kTriangle, -7, {-7, -7, -7}, {0, 0, 0}, 1},
+        DecompositionCase{"triangle_free_k2", kTriangleFree, 2, {2, 2, 2, 2, 2},
+                          {1, 1, 1, 1, 1}, 0},
+        DecompositionCase{"bow_tie_k3", kBowTie, 3, {3, 3, 3, 3, 3, 3}, {1, 1, 1, 1, 1, 1}, 1},
+        DecompositionCase{"no_edges", Edges{{2, 2}}, 3, {}, {}, 0}),
+    [](const testing::TestParamInfo<DecompositionCase>& info) { return info.param.name; });
+
+TEST(Decomposition, SupportDropsCascadeWithinALevel) {
+    // K5 on 0..4 without the edge {0, 1}, plus the triangle {4, 5, 6}. The
+    // triangle goes at level 1 without touching the rest. The edges among
+    // 2, 3 and 4 start with support 3 and fall to level 2 only while that
+    // level is walked, so they must be peeled in the same walk (trussness 4).
+    const Edges edges = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3},
+                         {2, 4}, {3, 4}, {4, 5}, {5, 6}, {4, 6}};
+    coretruss::State s;
+    load(s, edges);
+    decompose(s, 10);
+    EXPECT_EQ(std::vector<int>(s.truss.begin(), s.truss.end()),
+              (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3}));
+}
+
+using Community = std::vector<std::pair<int, int>>;
+
+struct SearchCase {
+    const char* name;
+    Edges edges;
+    int id;
+    int k;
+    std::vector<Community> communities;  // edges as (smaller, larger), in order
+};
+
+class Search : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(Search, CommunitiesInOrder) {
+    const SearchCase& c = GetParam();
+    coretruss::State s;
+    load(s, c.edges);
+    decompose(s, c.k);
+    coretruss::ktrussCommunitySearch(s, c.id, c.k);
+    std::vector<Community> got;
+    for (const std::vector<int>& community : s.comm) {
+        got.emplace_back();
+        for (int e : community) got.back().emplace_back(s.eg[e].u, s.eg[e].v);
+    }
+    EXPECT_EQ(got, c.communities);
+}
+
+const Community kK4From03 = {{0, 3}, {0, 1}, {1, 3}, {0, 2}, {2, 3}, {1, 2}};
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, Search,
+    testing::Values(
+        SearchCase{"k4_pendant_3_4", kK4Pendant, 3, 4, {kK4From03}},
+        SearchCase{"k4_pendant_4_3", kK4Pendant, 4, 3, {}},
+        SearchCase{"k4_pendant_4_2", kK4Pendant, 4, 2, {{{3, 4}}}},
+        // {0, 1} has lists of equal length at both ends: the smaller end 0 is
+        // walked, so {0, 2} comes before {1, 2}.
+        SearchCase{"tie_walks_smaller_end", kK4Pendant, 0, 4,
+                   {{{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}}}},
+        SearchCase{"bow_tie_0_3", kBowTie, 0, 3,
+                   {{{0, 1}, {1, 2}, {0, 2}}, {{0, 3}, {3, 4}, {0, 4}}}},
+        // The pendant edge {0, 5} comes first in g[0] and is a community of its own.
+        SearchCase{"lone_edge_first", Edges{{0, 5}, {0, 1}, {1, 2}, {0, 2}}, 0, 2,
+                   {{{0, 5}}, {{0, 1}, {1, 2}, {0, 2}}}},
+        SearchCase{"k_above_every_trussness", kK4Pendant, 0, 5, {}},
+        SearchCase{"k1_every_edge_qualifies", kK4Pendant, 4, 1,
+                   {{{3, 4}}}},
+        SearchCase{"node_without_edges", Edges{{0, 1}, {3, 3}}, 2, 2, {}},
+        SearchCase{"id_n", kTriangle, 3, 2, {}}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST(Search, ConsecutiveQueriesStartAfresh) {
+    coretruss::State s;
+    load(s, kBowTie);
+    for (int round = 0; round < 2; ++round) {
+        decompose(s, 3);
+        coretruss::ktrussCommunitySearch(s, 0, 3);
+        ASSERT_EQ(s.comm.size(), 2u);
+        s.comm.clear();
+    }
+}
+
+}  // namespace
