@@ -1,5 +1,6 @@
 #include "graphprep/adjacency_build.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -20,15 +21,10 @@ std::vector<int> bucketBySource(std::vector<std::vector<EdgeList::Edge>>& blocks
     return lists;
 }
 
-// The same lists, each ascending: walking sources w in order appends w to the list of each x it
-// points to, and the relation is symmetric, so list x receives exactly its own entries, sorted.
-std::vector<int> sortBySweep(const std::vector<int>& lists, const std::vector<int64_t>& offsets) {
-    std::vector<int> sorted(lists.size());
-    std::vector<int64_t> cursor(offsets.begin(), offsets.end() - 1);
-    int n = static_cast<int>(offsets.size() - 1);
-    for (int w = 0; w < n; ++w)
-        for (int64_t i = offsets[w]; i < offsets[w + 1]; ++i) sorted[cursor[lists[i]]++] = w;
-    return sorted;
+// Sorts every list ascending in place; each list is contiguous, so this stays in cache.
+void sortLists(std::vector<int>& lists, const std::vector<int64_t>& offsets) {
+    for (size_t u = 0; u + 1 < offsets.size(); ++u)
+        std::sort(lists.begin() + offsets[u], lists.begin() + offsets[u + 1]);
 }
 
 // Drops repeats inside each ascending list, moving the lists down in place; rewrites offsets.
@@ -60,11 +56,10 @@ Adjacency buildAdjacency(EdgeList&& edges, int n) {
         }
     for (int u = 0; u < n; ++u) g.offsets[u + 1] += g.offsets[u];
 
-    std::vector<int> unsorted = bucketBySource(edges.blocks_, g.offsets);
+    g.neighbours = bucketBySource(edges.blocks_, g.offsets);
     edges.blocks_.clear();
     edges.size_ = 0;
-    g.neighbours = sortBySweep(unsorted, g.offsets);
-    std::vector<int>().swap(unsorted);
+    sortLists(g.neighbours, g.offsets);
     dropRepeats(g.neighbours, g.offsets);
     g.m = static_cast<long long>(g.offsets[n]);
     return g;

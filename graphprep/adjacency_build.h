@@ -3,11 +3,10 @@
 // `EdgeList` holds accepted edges in file order, in blocks of 2^20 edges, so
 // growing it never copies and wastes at most one partial block.
 // `buildAdjacency` consumes it: both directions of every edge are bucketed by
-// source (unsorted, with repeats), then re-bucketed by walking the sources in
-// ascending order, which leaves every list ascending without a comparison
-// sort; one linear pass then drops repeats. The edge blocks are released as
-// they are bucketed, so peak memory is 16 bytes per edge plus 16 per node.
-// Time O(n + edges).
+// source in one counting pass and one scatter pass, each list is sorted in
+// place, and one linear pass drops repeats. The edge blocks are released as
+// they are scattered, so peak memory is 16 bytes per edge plus 16 per node.
+// Time O(n + E log d) for E edges and largest degree d.
 #pragma once
 
 #include <cstddef>

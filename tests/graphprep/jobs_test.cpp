@@ -1,0 +1,119 @@
+// The five jobs: the files they write, byte for byte, and what they print.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "graphprep/graph.h"
+#include "temp_dir.h"
+
+namespace {
+
+// 1 - 2 - 3 - 1 with a repeated edge and a self loop on 4.
+const std::string kTriangle = "1 2\n2 3\n3 1\n1 2\n4 4\n";
+
+// K5 on 0..4, plus the path 0 - 5 - 6: only 0..4 have four or more neighbours.
+const std::string kFiveClique = "0 1\n0 2\n0 3\n0 4\n1 2\n1 3\n1 4\n2 3\n2 4\n3 4\n0 5\n5 6\n";
+
+template <class Job>
+std::string quiet(Job job) {
+    testing::internal::CaptureStdout();
+    job();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
+    TempDir d;
+    d.write("graph.txt", kTriangle);
+    quiet([&] { Graph::create_graph_ecc(d.dir()); });
+    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    EXPECT_EQ(d.read("edges.txt"), "4 3\n1 2\n1 3\n2 3\n");
+    EXPECT_EQ(d.read("graph.meta"), "4 3\n");
+    EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
+}
+
+TEST(GraphprepGraphFiles, NoAcceptedLineGivesHeaderOnly) {
+    TempDir d;
+    d.write("graph.txt", "# nothing here\n");
+    quiet([&] { Graph::create_graph_ecc(d.dir()); });
+    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    EXPECT_EQ(d.read("edges.txt"), "0 0\n");
+    EXPECT_EQ(d.read("graph.meta"), "0 0\n");
+    EXPECT_TRUE(d.exists("graph.e"));
+    EXPECT_EQ(d.read("graph.e"), "");
+}
+
+TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
+    TempDir d;
+    d.write("graph.txt", kTriangle);
+    d.write("graph.e", "stale content that is longer than the new file\n");
+    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"graph.txt", "graph.e", "graph.meta"}));
+}
+
+TEST(GraphprepInducedEdges, NodeSetFiles) {
+    TempDir d;
+    d.write("graph.txt", kTriangle);
+    d.write("set_1.txt", "2 1 2\n");
+    d.write("set_2.txt", "0\n");
+    d.write("set_3.txt", "3\n3 1\n2 words after the last id are never read");
+    std::string out = quiet([&] { Graph::gen_graph(d.dir(), "set_", 3); });
+    EXPECT_EQ(d.read("set_edge_1.txt"), "1\n1 2\n");
+    EXPECT_EQ(d.read("set_edge_2.txt"), "0\n");
+    EXPECT_EQ(d.read("set_edge_3.txt"), "3\n1 2\n1 3\n2 3\n");
+    std::string expected = "Loading text, num_cnt=2...\nDeduplicating...\nGraph loaded: n=4, m=6\n";
+    for (int i = 1; i <= 3; ++i)
+        expected += "file_input=" + d.dir() + "set_" + std::to_string(i) + ".txt\nfile_output=" +
+                    d.dir() + "set_edge_" + std::to_string(i) + ".txt\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST(GraphprepInducedEdges, CountZeroWritesNothing) {
+    TempDir d;
+    d.write("graph.txt", kTriangle);
+    d.write("set_1.txt", "2 1 2\n");
+    quiet([&] { Graph::gen_graph(d.dir(), "set_", 0); });
+    EXPECT_FALSE(d.exists("set_edge_1.txt"));
+}
+
+TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
+    TempDir d;
+    d.write("graph.txt", kFiveClique);
+    std::string out = quiet([&] { Graph::create_query_ecc(d.dir(), 40); });
+    EXPECT_NE(out.find("creating query: n=7 n_query=40\n"), std::string::npos);
+    quiet([&] { Graph::create_query_clip(d.dir(), 40); });
+
+    std::istringstream ecc(d.read("query_ecc.txt"));
+    int q;
+    ecc >> q;
+    EXPECT_EQ(q, 40);
+    for (int i = 0, one, r; i < q; ++i) {
+        ASSERT_TRUE(ecc >> one >> r);
+        EXPECT_EQ(one, 1);
+        EXPECT_TRUE(r >= 0 && r <= 4) << r;
+    }
+    std::string clip = d.read("query1.txt");
+    std::istringstream in(clip);
+    int lines = 0;
+    for (int r; in >> r; ++lines) EXPECT_TRUE(r >= 0 && r <= 4) << r;
+    EXPECT_EQ(lines, 40);
+    EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 40);
+}
+
+TEST(GraphprepQueries, ZeroQueries) {
+    TempDir d;
+    d.write("graph.txt", kTriangle);  // no node with four neighbours: nothing is drawn
+    quiet([&] { Graph::create_query_ecc(d.dir(), 0); });
+    quiet([&] { Graph::create_query_clip(d.dir(), 0); });
+    EXPECT_EQ(d.read("query_ecc.txt"), "0\n");
+    EXPECT_TRUE(d.exists("query1.txt"));
+    EXPECT_EQ(d.read("query1.txt"), "");
+}
+
+}  // namespace

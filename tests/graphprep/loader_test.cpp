@@ -1,0 +1,141 @@
+// The lenient loader: column count, line acceptance, tokens, and the sorted,
+// duplicate-free lists it builds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphprep/graph.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Lists = std::vector<std::pair<int, std::vector<int>>>;  // the non-empty lists only
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    int numCnt;
+    int n;
+    long long m;
+    Lists lists;
+};
+
+std::string repeatLine(const std::string& line, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += line;
+    return s;
+}
+
+std::vector<LoadCase> loadCases() {
+    const std::string tenTriples = repeatLine("0 1 7\n", 5) + repeatLine("1 2 8\n", 5);
+    const std::string tenPairs = repeatLine("0 1\n", 10);
+    return {
+        {"RepeatsMergedBothOrientations", "1 2\n2 1\n1 2\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
+        {"SelfLoopDroppedBeforeN", "1 2\n5 5\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
+        {"ThreeColumnsTwoTokenLineSkipped", tenTriples + "8 9\n3 4 0\n", 3, 5, 6,
+         {{0, {1}}, {1, {0, 2}}, {2, {1}}, {3, {4}}, {4, {3}}}},
+        {"LaterThreeTokenLineSkipped", tenPairs + "20 21 22\n2 3\n", 2, 4, 4,
+         {{0, {1}}, {1, {0}}, {2, {3}}, {3, {2}}}},
+        {"CommaSemicolonAndFractions", "3,4\n5;6\n1.0 2.9\n", 2, 7, 6,
+         {{1, {2}}, {2, {1}}, {3, {4}}, {4, {3}}, {5, {6}}, {6, {5}}}},
+        {"MinusSignSeparatesButCannotStartALine", "1 -2\n-1 3\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
+        {"LeadingBlankOrTabSkipsTheLine", " 1 2\n\t3 4\n5 6\n", 2, 7, 2, {{5, {6}}, {6, {5}}}},
+        {"NoCountedLineGivesEmptyGraph", "# comment\n% other\n\nx 1 2\n", 100, 0, 0, {}},
+        {"IdGapsGiveEmptyLists", "0 9\n", 2, 10, 2, {{0, {9}}, {9, {0}}}},
+        {"PublishedStyleHeaderTabsCrLf",
+         "# Undirected graph: g\r\n# FromNodeId\tToNodeId\r\n0\t1\r\n1\t2\r\n2\t0\r\n1\t0\r\n", 2, 3, 6,
+         {{0, {1, 2}}, {1, {0, 2}}, {2, {0, 1}}}},
+        {"SecondTokenStartingWithPeriodSkipsLine", "1 2\n3 .5\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
+        {"SingleTokenLinesNotCounted", "5\n1 2 3\n", 3, 3, 2, {{1, {2}}, {2, {1}}}},
+        {"NulByteEndsTheLineText", std::string("1 2\0 3\n4 5\n", 11), 2, 6, 4,
+         {{1, {2}}, {2, {1}}, {4, {5}}, {5, {4}}}},
+        {"LeadingZerosAndNoFinalLineFeed", "007 08\n1 2", 2, 9, 4,
+         {{1, {2}}, {2, {1}}, {7, {8}}, {8, {7}}}},
+        // 1023 bytes end the first piece inside "34", so the first piece has three tokens
+        // and the rest of the line, "4 5", is a piece of its own.
+        {"LongLineReadInPieces", "1 2" + std::string(1019, ' ') + "34 5\n", 2, 6, 2,
+         {{4, {5}}, {5, {4}}}},
+    };
+}
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadTest, ListsAndCounts) {
+    const LoadCase& c = GetParam();
+    TempDir d;
+    d.write("graph.txt", c.text);
+    EXPECT_EQ(Graph::get_num_cnt(d.dir()), c.numCnt);
+
+    std::vector<std::vector<int>> adj;
+    int n = -1;
+    long long m = -1;
+    testing::internal::CaptureStdout();
+    Graph::get_graph_from_txt(d.dir(), adj, n, m);
+    std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(m, c.m);
+    std::vector<std::vector<int>> expected(static_cast<size_t>(c.n));
+    for (const auto& [u, list] : c.lists) expected[u] = list;
+    EXPECT_EQ(adj, expected);
+    EXPECT_EQ(out, "Loading text, num_cnt=" + std::to_string(c.numCnt) +
+                       "...\nDeduplicating...\nGraph loaded: n=" + std::to_string(c.n) +
+                       ", m=" + std::to_string(c.m) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphprep, LoadTest, testing::ValuesIn(loadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GraphprepNumCnt, OnlyTheFirstTenCountedLinesMatter) {
+    TempDir d;
+    d.write("graph.txt", "# 1 2\n" + repeatLine("1 2 3 4\n", 9) + "1 2 3\n" + "1 2\n");
+    EXPECT_EQ(Graph::get_num_cnt(d.dir()), 3);
+}
+
+struct EdgeCase {
+    std::string line;
+    int numCnt;
+    bool accepted;
+    int u, v;            // expected values; -1 -1 means untouched
+    std::string after;   // the buffer after the call
+};
+
+TEST(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
+    const std::vector<EdgeCase> cases = {
+        {"12.5,7 x\n", 2, true, 12, 7, std::string("12.5\0" "7\0\0\0", 9)},
+        {"5 5", 2, true, 5, 5, std::string("5\0" "5", 3)},
+        {"1 2 3", 2, false, -1, -1, std::string("1\0" "2\0" "3", 5)},
+        {"1 .5", 2, false, -1, -1, std::string("1\0.5", 4)},
+        {"2147483647 1", 2, false, -1, -1, std::string("2147483647\0" "1", 12)},
+        {"#1 2", 2, false, -1, -1, "#1 2"},
+        {"\t1 2", 2, false, -1, -1, "\t1 2"},
+    };
+    for (const EdgeCase& c : cases) {
+        std::string buf = c.line;
+        int u = -1, v = -1;
+        EXPECT_EQ(Graph::get_edge(buf.data(), u, v, c.numCnt), c.accepted) << c.line;
+        EXPECT_EQ(u, c.u) << c.line;
+        EXPECT_EQ(v, c.v) << c.line;
+        EXPECT_EQ(buf, c.after) << c.line;
+    }
+}
+
+TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
+    TempDir d;
+    d.write("graph.txt", "0 1\n1 1000000\n");
+    Adjacency g;
+    testing::internal::CaptureStdout();
+    g = Graph::load(d.dir());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g.n, 1000001);
+    EXPECT_EQ(g.m, 4);
+    EXPECT_EQ(g.degree(999999), 0);
+    EXPECT_EQ(std::vector<int>(g.of(1).begin(), g.of(1).end()), (std::vector<int>{0, 1000000}));
+}
+
+}  // namespace
