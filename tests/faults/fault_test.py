@@ -53,19 +53,24 @@ class Case:
     message must contain, as the full path the program forms.
     message: a fixed text the program must print instead (stdout or stderr).
     run: the golden run whose expected files are the complete outputs.
-    partial: outputs a failed run may leave changed (results of the queries
-    answered before the fault, appended to a report).
+    partial: name prefixes of text outputs a failed run may leave changed: the
+    report header and results written before the fault (these programs append
+    to their reports, and open them before reading any input). Each must still
+    end with a whole line: an append that fails is cut back.
+    created_empty: outputs opened for appending before any input is read, so
+    a failed run may leave them new and empty (core_index.txt).
     complete_on_success: the inputs are intact, so a run that succeeds must
     have written the complete golden outputs (a link to /dev/full replaced).
     """
 
     def __init__(self, name, prog, fixture, args, prep=(), expect="error", names=(),
                  message=None, run=None, fsize=None, unwritable=False, partial=(),
-                 complete_on_success=False):
+                 complete_on_success=False, created_empty=()):
         self.name, self.prog, self.fixture, self.args = name, prog, fixture, args
         self.prep, self.expect, self.names, self.message = list(prep), expect, list(names), message
         self.run, self.fsize, self.unwritable, self.partial = run, fsize, unwritable, set(partial)
         self.complete_on_success = complete_on_success
+        self.created_empty = set(created_empty)
 
 
 # ---- preparation steps: each takes the data folder (a path ending in "/") ----
@@ -263,7 +268,13 @@ def check_files(case, d, before, after, failed):
         if ".tmp" in os.path.basename(rel):
             problems.append(f"temporary file {rel} left behind")
             continue
-        if before.get(rel) == entry or rel in case.partial:
+        if before.get(rel) == entry:
+            continue
+        if entry[0] == "file" and any(rel.startswith(p) for p in case.partial):
+            if entry[1] and not entry[1].endswith(b"\n"):
+                problems.append(f"{rel} ends inside a line")
+            continue
+        if entry == ("file", b"") and rel not in before and rel in case.created_empty:
             continue
         if not failed and not case.complete_on_success:
             continue
@@ -397,11 +408,183 @@ def tandor_query_cases():
     return c
 
 
+def tandor_output_cases():
+    """Modes b (one result file per query) and g (five query files)."""
+    c = []
+    results = [f"output_clique_{i}.txt" for i in range(1, 11)]
+    queries = [f"query_100_{s}.txt" for s in (2, 5, 10, 20, 30)]
+    b = lambda name, **kw: c.append(Case(name, "tandor", "tandor", ["<DIR>", "b"],
+                                         names=results, run="tandor-b", **kw))
+    b("mode b: data folder not writable", unwritable=True)
+    b("mode b: no room for any byte", fsize=0)
+    b("mode b: a result file is a folder", prep=[make_dir("output_clique_3.txt")])
+    b("mode b: a result file links to /dev/full", prep=[link_dev_full("output_clique_1.txt")],
+      expect="either", complete_on_success=True)
+    g = lambda name, **kw: c.append(Case(name, "tandor", "tandor-index", ["<DIR>", "g"],
+                                         names=queries, **kw))
+    g("mode g: data folder not writable", unwritable=True)
+    g("mode g: no room for any byte", fsize=0)
+    g("mode g: a query file is a folder", prep=[make_dir("query_100_10.txt")],
+      partial=queries)
+    return c
+
+
+def pair_file_cases(prog, fixture, args, run, name, partial, empty_ok, **kw):
+    """The faults of one integer-pair input of coresearch or trusssearch."""
+    c = []
+    add = lambda what, prep, expect="error", names=(name,): c.append(
+        Case(f"{name} {what}", prog, fixture, args, prep, expect, names, run=run,
+             partial=partial, **kw))
+    add("missing", [remove(name)])
+    add("is a folder", [make_dir(name)])
+    add("empty", [write(name, b"")], "ok" if empty_ok else "error",
+        names=[] if not empty_ok else [name])
+    add("with a word", [write(name, b"0 1\n2 x\n")])
+    add("with an unpaired number", [write(name, b"0 1\n2\n")])
+    add("with a negative number", [write(name, b"0 1\n-2 1\n")])
+    add("with a number beyond 64 bits", [write(name, b"0 1\n1 99999999999999999999999\n")])
+    add("with a NUL byte", [write(name, b"0 1\n1\x002\n")])
+    return c
+
+
+def coretruss_graph_cases(prog, fixture, args, run, partial, empty_ok, **kw):
+    """graph.txt faults. An empty graph is one node without edges: valid on
+    its own (-i), inconsistent with the karate queries and index (-s, trusssearch)."""
+    c = pair_file_cases(prog, fixture, args, run, "graph.txt", partial, empty_ok, **kw)
+    c.append(Case("graph.txt id too large for n", prog, fixture, args,
+                  [write("graph.txt", b"0 1\n1 2147483647\n")], "error", ["graph.txt"],
+                  run=run, partial=partial, **kw))
+    c.append(Case("data folder is a file", prog, fixture, ["<DIR>graph.txt/"] + args[1:],
+                  names=["graph.txt/"]))
+    c.append(Case("data folder missing", prog, fixture, ["<DIR>none/"] + args[1:],
+                  names=["none/"]))
+    return c
+
+
+def coresearch_index_cases():
+    c = coretruss_graph_cases("coresearch", "coretruss", ["<DIR>", "-i"], "coresearch-i",
+                              partial=[], empty_ok=True, created_empty=["core_index.txt"])
+    i = lambda name, **kw: c.append(Case(name, "coresearch", "coretruss", ["<DIR>", "-i"],
+                                         names=["core_index.txt"], run="coresearch-i",
+                                         created_empty=["core_index.txt"], **kw))
+    i("data folder not writable", unwritable=True)
+    i("no room for any byte", fsize=0)
+    i("no room for the whole index", fsize=100)
+    i("core_index.txt is a folder", prep=[make_dir("core_index.txt")])
+    i("core_index.txt links to /dev/full", prep=[link_dev_full("core_index.txt")])
+    return c
+
+
+def coresearch_search_cases():
+    args, run = ["<DIR>", "-s"], "coresearch-s"
+    partial = ["core_query_index.csv", "corecom"]
+    c = coretruss_graph_cases("coresearch", "coretruss-index", args, run, partial, False)
+    c += pair_file_cases("coresearch", "coretruss-index", args, run, "core_index.txt", partial,
+                         empty_ok=True)
+    c += pair_file_cases("coresearch", "coretruss-index", args, run, "core_querynodes.txt",
+                         partial, empty_ok=True)
+    s_ = lambda name, names, **kw: c.append(Case(name, "coresearch", "coretruss-index", args,
+                                                 names=names, run=run, **kw))
+    s_("core_index.txt id beyond the graph", ["core_index.txt"],
+       prep=[write("core_index.txt", b"0 4\n35 1\n")], partial=partial)
+    s_("core_querynodes.txt id beyond the graph", ["core_querynodes.txt"],
+       prep=[write("core_querynodes.txt", b"0 1\n35 1\n")], partial=partial)
+    s_("core_querynodes.txt k beyond 32 bits", ["core_querynodes.txt"],
+       prep=[write("core_querynodes.txt", b"0 1\n3 4294967297\n")], partial=partial)
+    s_("data folder not writable", ["core_query_index.csv", "corecom"], unwritable=True)
+    s_("no room for any byte", ["core_query_index.csv", "corecom"], fsize=0, partial=partial)
+    s_("no room for all results", ["core_query_index.csv", "corecom"], fsize=60,
+       partial=partial)
+    s_("corecom is a file", ["corecom"], prep=[write("corecom", b"")], partial=partial)
+    s_("core_query_index.csv is a folder", ["core_query_index.csv"],
+       prep=[make_dir("core_query_index.csv")], partial=partial)
+    s_("core_query_index.csv links to /dev/full", ["core_query_index.csv"],
+       prep=[link_dev_full("core_query_index.csv")], partial=["corecom"])
+    return c
+
+
+def trusssearch_cases():
+    args, run = ["<DIR>"], "trusssearch"
+    partial = ["truss_query.csv", "trusscom"]
+    c = coretruss_graph_cases("trusssearch", "coretruss", args, run, partial, False)
+    c += pair_file_cases("trusssearch", "coretruss", args, run, "truss_querynodes.txt", partial,
+                         empty_ok=True)
+    t = lambda name, names, **kw: c.append(Case(name, "trusssearch", "coretruss", args,
+                                                names=names, run=run, **kw))
+    t("truss_querynodes.txt id beyond the graph", ["truss_querynodes.txt"],
+      prep=[write("truss_querynodes.txt", b"0 3\n35 3\n")], partial=partial)
+    t("truss_querynodes.txt k beyond 32 bits", ["truss_querynodes.txt"],
+      prep=[write("truss_querynodes.txt", b"0 3\n3 4294967297\n")], partial=partial)
+    t("data folder not writable", ["truss_query.csv", "trusscom"], unwritable=True)
+    t("no room for any byte", ["truss_query.csv", "trusscom"], fsize=0, partial=partial)
+    t("no room for all results", ["truss_query.csv", "trusscom"], fsize=60, partial=partial)
+    t("trusscom is a file", ["trusscom"], prep=[write("trusscom", b"")], partial=partial)
+    t("truss_query.csv is a folder", ["truss_query.csv"], prep=[make_dir("truss_query.csv")],
+      partial=partial)
+    t("truss_query.csv links to /dev/full", ["truss_query.csv"],
+      prep=[link_dev_full("truss_query.csv")], partial=["trusscom"])
+    return c
+
+
+def graphprep_cases():
+    c = []
+    jobs = [("graph-cp", [], ["graph.meta", "graph.e"], "graphprep-graph-cp"),
+            ("graph-ecc", [], ["edges.txt"], "graphprep-graph-ecc"),
+            ("query-cp", ["10"], ["query1.txt"], None),
+            ("query-ecc", ["10"], ["query_ecc.txt"], None)]
+    for job, extra, outputs, run in jobs:
+        a = [job, "<DIR>"] + extra
+        add = lambda name, **kw: c.append(Case(f"{job}: {name}", "graphprep", "graphprep", a,
+                                               run=run, **kw))
+        add("graph.txt missing", prep=[remove("graph.txt")], names=["graph.txt"])
+        add("graph.txt is a folder", prep=[make_dir("graph.txt")], names=["graph.txt"])
+        add("graph.txt id beyond 32 bits", prep=[write("graph.txt", b"0 1\n1 2147483647\n")],
+            names=["graph.txt"])
+        add("data folder not writable", unwritable=True, names=outputs)
+        add("no room for any byte", fsize=0, names=outputs)
+        add(f"{outputs[-1]} is a folder", prep=[make_dir(outputs[-1])], names=outputs[-1:])
+        add(f"{outputs[0]} links to /dev/full", prep=[link_dev_full(outputs[0])],
+            names=outputs[:1], expect="either", complete_on_success=run is not None)
+    c.append(Case("graph-cp: graph.txt empty", "graphprep", "graphprep", ["graph-cp", "<DIR>"],
+                  [write("graph.txt", b"")], "ok"))
+    c.append(Case("graph-cp: no room for the whole graph", "graphprep", "graphprep",
+                  ["graph-cp", "<DIR>"], fsize=300, names=["graph.meta", "graph.e"],
+                  run="graphprep-graph-cp"))
+    c.append(Case("graph-cp: data folder is a file", "graphprep", "graphprep",
+                  ["graph-cp", "<DIR>graph.txt/"], names=["graph.txt/graph.txt"]))
+    node_sets = [("missing", [remove("ns1.txt")], "error"),
+                 ("empty", [write("ns1.txt", b"")], "error"),
+                 ("is a folder", [make_dir("ns1.txt")], "error"),
+                 ("without a count", [write("ns1.txt", b"x 1 2\n")], "error"),
+                 ("with a negative count", [write("ns1.txt", b"-2 1 2\n")], "error"),
+                 ("with fewer ids than its count", [write("ns1.txt", b"3 1 2\n")], "error"),
+                 ("with an id beyond the graph", [write("ns1.txt", b"2 1 34\n")], "error"),
+                 ("with a negative id", [write("ns1.txt", b"2 1 -1\n")], "error"),
+                 ("with a huge count", [write("ns1.txt", b"99999999999 1\n")], "error"),
+                 ("with count 0", [write("ns1.txt", b"0\n")], "ok")]
+    for what, prep, expect in node_sets:
+        c.append(Case(f"gen-graph: node-set file {what}", "graphprep", "graphprep",
+                      ["gen-graph", "<DIR>", "ns", "1"],
+                      [write("ns1.txt", b"3 0 1 2\n")] + prep, expect, ["ns1.txt"]))
+    g = lambda name, **kw: c.append(Case(f"gen-graph: {name}", "graphprep", "graphprep",
+                                         ["gen-graph", "<DIR>", "ns", "1"],
+                                         names=["nsedge_1.txt"], **kw))
+    g("data folder not writable", prep=[write("ns1.txt", b"3 0 1 2\n")], unwritable=True)
+    g("no room for any byte", prep=[write("ns1.txt", b"3 0 1 2\n")], fsize=0)
+    g("edge file is a folder", prep=[write("ns1.txt", b"3 0 1 2\n"), make_dir("nsedge_1.txt")])
+    return c
+
+
 GROUPS = {
     "tandor-graph": tandor_graph_cases,
     "tandor-write": tandor_write_cases,
     "tandor-index": tandor_index_cases,
     "tandor-query": tandor_query_cases,
+    "tandor-output": tandor_output_cases,
+    "coresearch-index": coresearch_index_cases,
+    "coresearch-search": coresearch_search_cases,
+    "trusssearch": trusssearch_cases,
+    "graphprep": graphprep_cases,
 }
 
 
