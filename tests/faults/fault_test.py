@@ -42,6 +42,7 @@ SKIP = 77
 SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"runtime error:",
                    b"UndefinedBehaviorSanitizer")
 INDEX_FILES = ["index.bin", "meta.bin", "mc.bin", "imci.bin"]
+MESSAGES = None  # with --messages: (case, status, first message line) of every run
 
 
 class Case:
@@ -225,6 +226,9 @@ def run_case(case, binary):
                            restore_signals=False)
         os.chmod(d, 0o755)
         err = r.stderr
+        if MESSAGES is not None:
+            text = (err or r.stdout).decode("utf-8", "replace").strip().splitlines()
+            MESSAGES.append((case.name, r.returncode, text[0].replace(d, "DIR/") if text else ""))
         if any(m in err for m in SANITIZER_MARKS):
             problems.append("sanitizer report")
         if r.returncode < 0:
@@ -594,7 +598,12 @@ def main():
         ap.add_argument(f"--bin-{prog}")
     ap.add_argument("--group", choices=sorted(GROUPS))
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--messages", action="store_true",
+                    help="print each case's status and first message line (for docs)")
     args = ap.parse_args()
+    global MESSAGES
+    if args.messages:
+        MESSAGES = []
     if args.list or not args.group:
         print("\n".join(sorted(GROUPS)))
         return 0
@@ -610,6 +619,8 @@ def main():
             continue
         failures += 1
         print(f"FAIL {case.name}: {result}")
+    for name, status, line in MESSAGES or []:
+        print(f"{status}\t{name}\t{line}")
     print(f"{args.group}: {len(cases)} cases, {failures} failed, {skipped} skipped")
     if failures:
         return 1
