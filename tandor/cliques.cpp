@@ -1,5 +1,7 @@
 #include "tandor/cliques.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -28,17 +30,21 @@ bool scanSize(const char*& p, const char* end, size_t& out) {
     return true;
 }
 
-// scanf-style "%d": skips white space, optional sign, at least one digit.
-// A value outside int is returned clamped (it is out of range as a node id anyway).
-bool scanInt(const char*& p, const char* end, long long& out) {
-    while (p < end && isSpace(*p)) ++p;
+// scanf-style "%d" over NUL-terminated text: skips white space, optional sign,
+// at least one digit. The terminating NUL is neither space nor digit, so no
+// end check is needed. A value outside int comes back clamped (it is out of
+// range as a node id anyway).
+inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& out) {
+    while (isSpace(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p == end || *p < '0' || *p > '9') return false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    unsigned d = static_cast<unsigned char>(*p) - '0';
+    if (d > 9) return false;
     long long v = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (v <= LLONG_MAX / 100) v = v * 10 + (*p - '0');
-    }
+    do {
+        if (v <= LLONG_MAX / 100) v = v * 10 + d;
+        d = static_cast<unsigned char>(*++p) - '0';
+    } while (d <= 9);
     out = negative ? -v : v;
     return true;
 }
@@ -87,15 +93,24 @@ GraphFile readGraphFile(const std::string& dir) {
     if (graph.n > static_cast<size_t>(INT_MAX))
         common::fatal("%s: node count %zu is too large (at most %d)", metaPath.c_str(), graph.n,
                       INT_MAX);
+    // Every node costs some 64 bytes of arrays before any edge is stored; a
+    // count that cannot fit in memory is refused before anything is sized by it.
+    const unsigned long long memory = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
+                                      static_cast<unsigned long long>(sysconf(_SC_PAGE_SIZE));
+    if (graph.n * 64ULL > memory)
+        common::fatal("%s: node count %zu is too large to allocate (%llu MB of memory)",
+                      metaPath.c_str(), graph.n, memory >> 20);
     std::string text = common::readFileOrDie(edgePath);
-    p = text.data();
-    end = p + text.size();
+    p = text.c_str();
+    // The meta file's edge count is only a hint for the first allocation.
+    graph.ends.reserve(2 * std::min(graph.m, text.size() / 4 + 1));
     long long n = static_cast<long long>(graph.n);
+    const unsigned long long un = graph.n;
     for (size_t record = 1;; ++record) {
         long long u;
         long long v;
-        if (!scanInt(p, end, u) || !scanInt(p, end, v)) break;
-        if (u < 0 || u >= n || v < 0 || v >= n)
+        if (!scanInt(p, u) || !scanInt(p, v)) break;
+        if (static_cast<unsigned long long>(u) >= un || static_cast<unsigned long long>(v) >= un)
             common::fatal("%s: record %zu: edge (%lld, %lld) names a node outside 0..%lld",
                           edgePath.c_str(), record, u, v, n - 1);
         if (u == v)

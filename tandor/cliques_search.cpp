@@ -6,6 +6,13 @@
 // min(|P|, count[u]) entries. The pivot maximises that number, so every branch
 // node leaves at least that many candidates, and the scans bounded by the
 // remaining candidate count still see every neighbour in P.
+//
+// Hence the leading run of u at the level, run[u] = |N(u) ∩ P|, is exactly the
+// part of its list that can hold a branch node or a later candidate: the scans
+// of a level stop there instead of at the remaining candidate count, with the
+// same matches and therefore the same arrangement and clique order. A level
+// saves the runs of its nodes on entry and restores them on exit, so that a
+// deeper level's runs never leak into its parent.
 #include <algorithm>
 
 #include "tandor/cliques.h"
@@ -23,7 +30,8 @@ public:
           positionOf_(n_),
           listStart_(n_, 0),
           listCount_(n_, 0),
-          pool_(1, 0) {
+          pool_(1, 0),
+          run_(n_, 0) {
         for (int x = 0; x < n_; ++x) arrangement_[x] = positionOf_[x] = x;
     }
 
@@ -129,15 +137,17 @@ private:
         cliques_.push_back(std::move(sorted));
     }
 
-    // Pushes the branch nodes of [pS, rS) (the candidates that are not
-    // neighbours of the pivot) onto the branch stack; returns their number.
+    // Records the leading runs of the nodes of [xS, rS) and pushes the branch
+    // nodes of [pS, rS) (the candidates that are not neighbours of the pivot)
+    // onto the branch stack; returns their number.
     size_t pushBranchNodes(int xS, int pS, int rS) {
         const int size = rS - pS;
         int pivot = -1;
         int best = -1;
-        for (int j = xS; j < rS && best < size; ++j) {
+        for (int j = xS; j < rS; ++j) {
             int u = arrangement_[j];
             int run = leadingRun(u, pS, rS, size);
+            run_[u] = run;
             if (run > best) {
                 best = run;
                 pivot = u;
@@ -165,20 +175,24 @@ private:
             if (xS >= pS) report();
             return;
         }
+        const size_t saved = savedRuns_.size();
+        for (int j = xS; j < rS; ++j) {
+            int u = arrangement_[j];
+            savedRuns_.emplace_back(u, run_[u]);
+        }
         const size_t base = branch_.size();
         const size_t count = pushBranchNodes(xS, pS, rS);
         int r = rS - 1;
         int p = pS;
         for (size_t t = 0; t < count; ++t) {
             const int b = branch_[base + t];
-            const int s = r - p;
             clique_.push_back(b);
             swapTo(b, r);
             int nX = p;
             for (int j = xS; j < nX;) {
                 int u = arrangement_[j];
                 const int* l = list(u);
-                int bound = std::min(s, listCount_[u]);
+                int bound = run_[u];
                 bool matched = false;
                 for (int e = 0; e < bound; ++e) {
                     if (l[e] == b) {
@@ -192,7 +206,7 @@ private:
             for (int j = p; j < r; ++j) {
                 int y = arrangement_[j];
                 const int* l = list(y);
-                int bound = std::min(s, listCount_[y]);
+                int bound = run_[y];
                 for (int e = 0; e < bound; ++e) {
                     if (l[e] == b) exchange(j, nR++);
                 }
@@ -200,7 +214,7 @@ private:
             for (int i = nX; i < nR; ++i) {
                 int u = arrangement_[i];
                 int* l = list(u);
-                int bound = std::min(s, listCount_[u]);
+                int bound = run_[u];
                 int h = 0;
                 for (int e = 0; e < bound; ++e) {
                     if (inRange(l[e], p, nR)) std::swap(l[e], l[h++]);
@@ -213,6 +227,9 @@ private:
         }
         for (size_t t = 0; t < count; ++t) swapTo(branch_[base + t], --p);
         branch_.resize(base);
+        for (size_t i = saved; i < savedRuns_.size(); ++i)
+            run_[savedRuns_[i].first] = savedRuns_[i].second;
+        savedRuns_.resize(saved);
     }
 
     const DegeneracyOrder& order_;
@@ -226,6 +243,8 @@ private:
     std::vector<int> pool_;          // all candidate-neighbour lists of the current outer step
     std::vector<int> clique_;        // the clique being grown
     std::vector<int> branch_;        // branch lists of the open levels, stacked
+    std::vector<int> run_;           // leading run of a node at the innermost open level
+    std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked
     long long total_ = 0;
 };
 

@@ -64,6 +64,7 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"meta not numeric", "two 1\n", "", "graph.meta: does not start with two numbers"},
         {"meta with one number", "4\n", "", "does not start with two numbers"},
         {"node count too large", "99999999999 1\n", "", "node count 99999999999 is too large"},
+        {"node count beyond memory", "2147483647 0\n", "", "node count 2147483647 is too large to allocate"},
         {"node beyond n", "3 2\n", "0 1\n1 3\n", "record 2: edge (1, 3) names a node outside 0..2"},
         {"negative node", "3 1\n", "-1 2\n", "record 1: edge (-1, 2)"},
         {"self loop", "3 2\n", "0 1\n2 2\n", "record 2: self loop on node 2"},

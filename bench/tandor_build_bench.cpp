@@ -1,0 +1,126 @@
+// Phases of tandor's index build on one data directory, one iteration each:
+//   TANDOR_BENCH_DIR=data/pa/ build-bench-suite/bench/tandor_build_bench
+// ReadGraphFile and FscanfLoop read the same graph.e with the same acceptance
+// rule (stop at the first record that is not two integers); GetMaxCliques is
+// the whole clique listing (reading included, as igraph's peer times only its
+// enumeration, see tandor_build_compare.sh); DensityGraph, OATTree and
+// NodeLists run on the cliques of the directory. Progress lines of the build
+// go to standard output and are dropped by the script.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/error.h"
+#include "tandor/cliques.h"
+#include "tandor/densitygraph.h"
+#include "tandor/tree.h"
+
+namespace {
+
+std::string benchDir() {
+    const char* d = std::getenv("TANDOR_BENCH_DIR");
+    if (!d) common::fatal("set TANDOR_BENCH_DIR to a data directory ending with '/'");
+    return d;
+}
+
+struct Built {
+    CliqueList cliques;
+    uint64_t maxCliqueSize = 0;
+    int n = 0;
+    std::vector<std::vector<int>> node2clique;
+};
+
+std::vector<std::vector<int>> nodeLists(const CliqueList& cliques, int n) {
+    std::vector<size_t> sizes(n, 0);
+    for (const auto& c : cliques)
+        for (int v : c) ++sizes[v];
+    std::vector<std::vector<int>> lists(n);
+    for (int v = 0; v < n; ++v) lists[v].reserve(sizes[v]);
+    for (size_t c = 0; c < cliques.size(); ++c)
+        for (int v : cliques[c]) lists[v].push_back(static_cast<int>(c));
+    return lists;
+}
+
+Built& built() {
+    static Built b = [] {
+        Built x;
+        x.n = Cliques::getMaxCliques(benchDir(), x.cliques, x.maxCliqueSize);
+        x.node2clique = nodeLists(x.cliques, x.n);
+        return x;
+    }();
+    return b;
+}
+
+void ReadGraphFile(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(readGraphFile(benchDir()).ends.size());
+}
+
+void FscanfLoop(benchmark::State& state) {
+    for (auto _ : state) {
+        FILE* f = std::fopen((benchDir() + "graph.e").c_str(), "r");
+        if (!f) common::fatal("cannot open graph.e");
+        std::vector<int> ends;
+        int u;
+        int v;
+        while (std::fscanf(f, "%d %d", &u, &v) == 2) {
+            ends.push_back(u);
+            ends.push_back(v);
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(ends.size());
+    }
+}
+
+void GetMaxCliques(benchmark::State& state) {
+    for (auto _ : state) {
+        CliqueList cliques;
+        uint64_t size = 0;
+        Cliques::getMaxCliques(benchDir(), cliques, size);
+        state.counters["cliques"] = static_cast<double>(cliques.size());
+    }
+}
+
+void Enumerate(benchmark::State& state) {
+    AdjacencyArrays graph = loadGraph(benchDir());
+    for (auto _ : state) {
+        CliqueList cliques;
+        uint64_t size = 0;
+        DegeneracyOrder order = Cliques::computeDegeneracyOrderArray(graph);
+        Cliques(benchDir(), cliques, size).listAllMaximalCliquesDegeneracy(order);
+    }
+}
+
+void NodeLists(benchmark::State& state) {
+    Built& b = built();
+    for (auto _ : state) benchmark::DoNotOptimize(nodeLists(b.cliques, b.n).size());
+}
+
+void DensityGraphAndForest(benchmark::State& state) {
+    Built& b = built();
+    for (auto _ : state) {
+        ForestLists mst;
+        DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique);
+    }
+}
+
+void OATTreeAndFiles(benchmark::State& state) {
+    Built& b = built();
+    ForestLists mst;
+    DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique);
+    for (auto _ : state) {
+        OATTreeArray tree(benchDir(), static_cast<int>(b.cliques.size()), 0, mst, b.cliques,
+                          b.node2clique);
+        tree.buildOATTree();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(ReadGraphFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FscanfLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GetMaxCliques)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Enumerate)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(NodeLists)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DensityGraphAndForest)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(OATTreeAndFiles)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks the cliques that `tandor DIR t` stores against networkx.
+
+For each network, builds the index in a scratch copy of the data directory
+and reads "mc.bin" and "imci.bin" back. The set of cliques must equal
+networkx's find_cliques on the graph with all n nodes (an isolated node is a
+one-node clique); every clique is listed once, ascending, is a clique and is
+maximal; the node-to-clique lists name exactly the cliques holding each node,
+ascending.
+
+Usage: cliques_oracle.py TANDOR DIR...  where each DIR holds graph.meta and
+graph.e, or graph.txt (a 0-based edge list, converted here: self loops and
+repeated edges dropped). A DIR that does not exist is skipped; when none
+exists the script exits with status 77 (skipped).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import networkx as nx
+
+
+def ints(path):
+    data = open(path, "rb").read()
+    return struct.unpack("<%di" % (len(data) // 4), data)
+
+
+def lists(path):
+    a = ints(path)
+    out, p = [], 1
+    for _ in range(a[0]):
+        n = a[p]
+        out.append(list(a[p + 1:p + 1 + n]))
+        p += 1 + n
+    assert p == len(a), path
+    return out
+
+
+def prepare(src, dst):
+    if os.path.exists(os.path.join(src, "graph.e")):
+        for f in ("graph.meta", "graph.e"):
+            shutil.copy(os.path.join(src, f), dst)
+        return
+    seen, edges, n = set(), [], 0
+    for line in open(os.path.join(src, "graph.txt")):
+        parts = line.split()
+        if len(parts) < 2 or line.startswith("#"):
+            continue
+        u, v = int(parts[0]), int(parts[1])
+        n = max(n, u + 1, v + 1)
+        key = (min(u, v), max(u, v))
+        if u != v and key not in seen:
+            seen.add(key)
+            edges.append((u, v))
+    with open(os.path.join(dst, "graph.meta"), "w") as f:
+        f.write("%d %d\n" % (n, len(edges)))
+    with open(os.path.join(dst, "graph.e"), "w") as f:
+        f.writelines("%d %d\n" % e for e in edges)
+
+
+def check(tandor, src):
+    with tempfile.TemporaryDirectory() as tmp:
+        d = tmp + "/"
+        prepare(src, d)
+        r = subprocess.run([tandor, d, "t"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            return "tandor failed: " + r.stderr.decode()
+        n = int(open(d + "graph.meta").read().split()[0])
+        g = nx.Graph()
+        g.add_nodes_from(range(n))
+        tokens = open(d + "graph.e").read().split()
+        g.add_edges_from(zip(map(int, tokens[0::2]), map(int, tokens[1::2])))
+        cliques = lists(d + "mc.bin")
+        node2clique = lists(d + "imci.bin")
+    problems = []
+    got = set()
+    for c in cliques:
+        if c != sorted(set(c)):
+            problems.append("clique %s is not ascending" % c)
+        got.add(tuple(c))
+    if len(got) != len(cliques):
+        problems.append("%d cliques listed twice" % (len(cliques) - len(got)))
+    expected = {tuple(sorted(c)) for c in nx.find_cliques(g)}
+    if got != expected:
+        problems.append("%d cliques missing, %d not maximal cliques"
+                        % (len(expected - got), len(got - expected)))
+    if len(node2clique) != n:
+        problems.append("%d node lists for %d nodes" % (len(node2clique), n))
+    holders = [[] for _ in range(n)]
+    for i, c in enumerate(cliques):
+        for v in c:
+            holders[v].append(i)
+    if holders != node2clique:
+        problems.append("node-to-clique lists do not match the cliques")
+    return "; ".join(problems)
+
+
+def main():
+    tandor, dirs = sys.argv[1], [d for d in sys.argv[2:] if os.path.isdir(d)]
+    if not dirs:
+        print("no network found; skipped")
+        return 77
+    failed = 0
+    for d in dirs:
+        problem = check(tandor, d)
+        print("%s: %s" % (d, problem or "ok"))
+        failed += bool(problem)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
