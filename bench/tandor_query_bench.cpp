@@ -3,12 +3,15 @@
 //
 // Data: the directories named in TANDOR_QUERY_BENCH_DIRS (colon-separated,
 // each ending in '/'); default build-bench/data/astro-ph/ and
-// build-bench/data/planted/. Each benchmark answers the same 2000 one-node
-// queries (nodes drawn with a fixed seed among those lying in a clique) and
-// reports the time per query and per tree node the query touched, so that
-// indexes of different sizes can be compared by the work done.
+// build-bench/data/planted/. Each benchmark answers one-node queries on up to
+// 100000 distinct nodes that lie in a clique (in an order shuffled with a
+// fixed seed; so many that the records they touch do not stay in the cache
+// between iterations) and reports the time per query and per tree node the
+// query touched, so that indexes of different sizes can be compared by the
+// work done.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr int kQueries = 2000;
+constexpr size_t kQueries = 100000;
 
 struct Dataset {
     std::vector<std::vector<std::pair<int, int>>> mst;
@@ -38,8 +41,9 @@ struct Dataset {
         for (size_t v = 0; v < node2clique.size(); ++v)
             if (!node2clique[v].empty()) candidates.push_back(static_cast<int>(v));
         std::mt19937 rng(1);
-        for (int i = 0; i < kQueries && !candidates.empty(); ++i)
-            queries.push_back({candidates[rng() % candidates.size()]});
+        std::shuffle(candidates.begin(), candidates.end(), rng);
+        candidates.resize(std::min<size_t>(candidates.size(), kQueries));
+        for (int v : candidates) queries.push_back({v});
     }
 };
 

@@ -91,11 +91,20 @@ public:
     size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
 private:
-    // Working storage of the queries, sized to `nodes` once and left all zero
-    // after every query (only the entries a query touched are reset).
+    // Working storage of the queries, built once per loaded index; every
+    // query leaves it as it found it (only the entries it touched are reset).
     struct QueryScratch {
-        std::vector<unsigned char> visited;
-        std::vector<uint32_t> masks;
+        // One 16-byte record per tree node, so that the index query reads a
+        // single cache line per node it pushes.
+        struct Node {
+            uint32_t mask;   // query ordinals covered so far (index query)
+            int up;          // the level top above the node's parent, or the super-root
+            int depth;       // the node's depth
+            uint32_t flags;  // kVisited, kLevelTop
+        };
+        static constexpr uint32_t kVisited = 1;
+        static constexpr uint32_t kLevelTop = 2;  // the node outweighs its parent
+        std::vector<Node> node;
         std::vector<int> touched;
         std::vector<OATSearchNode> heap;
         std::vector<int> answer;
@@ -104,6 +113,7 @@ private:
     };
     QueryScratch scratch;
     void visit(int id);
+    bool visited(int id) const;
     int popDeepest();
     void resetTouched();
 

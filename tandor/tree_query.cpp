@@ -6,15 +6,25 @@
 // reported when its mask covers the whole query and it outweighs its parent
 // (the top of its weight level): it stands for the k-clique percolation
 // community of k = weight + 1 made of the cliques below it. A reported node
-// passes nothing upwards. Every tree node is pushed at most once; a query
-// costs O(T log T) for the T tree nodes it touches.
+// passes nothing upwards. Every tree node is pushed at most once.
+//
+// A node that is not the top of its level is never reported and only passes
+// its mask on to its parent, so the climb skips such nodes: a node that is
+// not reported hands its mask straight to the top of its parent's level (or
+// the super-root). The answer is the one the node-by-node climb gives, but a
+// query pushes only its cliques and the level tops above them; weight levels
+// of large indexes are long chains (hundreds of thousands of nodes over a
+// sparse background), which the node-by-node climb would walk for every
+// query. The level tops are found once per loaded index. A query costs
+// O(T log T) for the T tree nodes it pushes.
 //
 // queryNaiveProcess: enumerates one clique per query node (first query node
 // slowest), keeps in `best` the size of a combination of one distinct clique,
 // prunes a combination of several cliques as soon as one of them weighs no
 // more than `best`, and otherwise raises `best` to the level queryHelper
-// climbs to from the combination's distinct cliques. The number of
-// combinations is the product of the query nodes' clique-list lengths.
+// climbs to, node by node, from the combination's distinct cliques. The
+// number of combinations is the product of the query nodes' clique-list
+// lengths.
 //
 // Both reuse scratch arrays sized once to the index (visited flags, masks)
 // and reset only the entries a query touched, so a query's cost follows its
@@ -32,18 +42,26 @@ constexpr size_t kMaskBits = 32;
 
 }  // namespace
 
-// Sizes the scratch arrays on the first query after a load. The climbs read
-// the parent of every node they pop, so every node but the super-root must
-// have one; a damaged index is refused here once rather than in the loops.
+// Builds the per-node query records on the first query after a load. A
+// built tree creates every parent after its children, so each node but the
+// super-root has a parent of larger id; the level-top pass (parents first,
+// by descending id) and the climbs rely on it, and a damaged index is refused
+// here once rather than in the loops.
 void OATTreeArray::prepareQueries() {
-    if (scratch.visited.size() == nodes.size()) return;
+    if (scratch.node.size() == nodes.size()) return;
     if (nodes.size() != static_cast<size_t>(index) + 1)
         common::fatal("index of %s is not loaded", path.c_str());
-    for (int id = 0; id < index; ++id)
-        if (nodes[id].parent < 0)
-            common::fatal("damaged index in %s: tree node %d has no parent", path.c_str(), id);
-    scratch.visited.assign(nodes.size(), 0);
-    scratch.masks.assign(nodes.size(), 0);
+    std::vector<int> levelTop(nodes.size(), index);
+    std::vector<QueryScratch::Node>& node = scratch.node;
+    node.assign(nodes.size(), {0, index, nodes[index].depth, 0});
+    for (int id = index - 1; id >= 0; --id) {
+        int p = nodes[id].parent;
+        if (p <= id)
+            common::fatal("damaged index in %s: tree node %d has parent %d", path.c_str(), id, p);
+        bool top = nodes[id].weight > nodes[p].weight;
+        levelTop[id] = top ? id : levelTop[p];
+        node[id] = {0, levelTop[p], nodes[id].depth, top ? QueryScratch::kLevelTop : 0};
+    }
 }
 
 void OATTreeArray::checkQueryNodes(const std::set<int>& query) const {
@@ -54,10 +72,15 @@ void OATTreeArray::checkQueryNodes(const std::set<int>& query) const {
 }
 
 void OATTreeArray::visit(int id) {
-    scratch.visited[id] = 1;
+    QueryScratch::Node& n = scratch.node[id];
+    n.flags |= QueryScratch::kVisited;
     scratch.touched.push_back(id);
-    scratch.heap.push_back({id, nodes[id].depth});
+    scratch.heap.push_back({id, n.depth});
     std::push_heap(scratch.heap.begin(), scratch.heap.end());
+}
+
+bool OATTreeArray::visited(int id) const {
+    return (scratch.node[id].flags & QueryScratch::kVisited) != 0;
 }
 
 int OATTreeArray::popDeepest() {
@@ -69,12 +92,12 @@ int OATTreeArray::popDeepest() {
 
 void OATTreeArray::resetTouched() {
     for (int id : scratch.touched) {
-        scratch.visited[id] = 0;
-        scratch.masks[id] = 0;
+        scratch.node[id].mask = 0;
+        scratch.node[id].flags &= ~QueryScratch::kVisited;
     }
     scratch.lastTouched = scratch.touched.size();
     scratch.touched.clear();
-    scratch.masks[index] = 0;  // the super-root collects masks without being pushed
+    scratch.node[index].mask = 0;  // the super-root collects masks without being pushed
 }
 
 const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
@@ -84,13 +107,20 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
     checkQueryNodes(query);
     prepareQueries();
     scratch.answer.clear();
-    std::vector<uint32_t>& masks = scratch.masks;
+    std::vector<QueryScratch::Node>& node = scratch.node;
 
+    // The records of a large index lie far apart in memory: ask for all the
+    // seeds' records at once so that their cache misses overlap.
+    for (int q : query)
+        for (int c : (*node2clique)[q]) __builtin_prefetch(&node[c]);
     uint32_t bit = 1;
     for (int q : query) {
         for (int c : (*node2clique)[q]) {
-            masks[c] |= bit;
-            if (!scratch.visited[c]) visit(c);
+            node[c].mask |= bit;
+            if (!visited(c)) {
+                visit(c);
+                __builtin_prefetch(&node[node[c].up]);
+            }
         }
         bit <<= 1;
     }
@@ -98,13 +128,13 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
 
     while (!scratch.heap.empty()) {
         int x = popDeepest();
-        int p = nodes[x].parent;
-        if ((masks[x] & full) == full && nodes[x].weight > nodes[p].weight) {
+        const QueryScratch::Node& n = node[x];
+        if ((n.mask & full) == full && (n.flags & QueryScratch::kLevelTop)) {
             scratch.answer.push_back(x);
             continue;
         }
-        masks[p] |= masks[x];
-        if (p != index && !scratch.visited[p]) visit(p);
+        node[n.up].mask |= n.mask;
+        if (n.up != index && !visited(n.up)) visit(n.up);
     }
     resetTouched();
     std::sort(scratch.answer.begin(), scratch.answer.end());
@@ -150,7 +180,7 @@ void OATTreeArray::cycle(std::vector<int>& list, int total, int remaining,
 int OATTreeArray::queryHelper(std::vector<int>& start) {
     prepareQueries();
     for (int s : start)
-        if (!scratch.visited[s]) visit(s);
+        if (!visited(s)) visit(s);
     int level = -1;
     while (!scratch.heap.empty()) {
         int x = popDeepest();
@@ -159,7 +189,7 @@ int OATTreeArray::queryHelper(std::vector<int>& start) {
             level = std::max(level, nodes[x].weight);
             continue;
         }
-        if (p != index && !scratch.visited[p]) visit(p);
+        if (p != index && !visited(p)) visit(p);
     }
     resetTouched();
     return level;

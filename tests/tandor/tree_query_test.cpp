@@ -2,7 +2,10 @@
 // the answers recorded for the golden networks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <queue>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,9 +126,12 @@ TEST(QueryProcessDeathTest, RejectsOversizedQueriesAndUnknownNodes) {
     EXPECT_EXIT(idx.best({1, 40}), testing::ExitedWithCode(1), "query node 40 is outside");
 }
 
-TEST(QueryProcessDeathTest, RefusesATreeNodeWithoutParent) {
-    Index idx({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
-    EXPECT_EXIT(idx.answer({0}), testing::ExitedWithCode(1), "tree node 0 has no parent");
+TEST(QueryProcessDeathTest, RefusesAParentThatDoesNotFollowItsChild) {
+    Index orphan({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
+    EXPECT_EXIT(orphan.answer({0}), testing::ExitedWithCode(1), "tree node 0 has parent -1");
+    Index loop({{0, 1}, {1, 2}}, {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot},
+               3);
+    EXPECT_EXIT(loop.best({1}), testing::ExitedWithCode(1), "tree node 1 has parent 1");
 }
 
 TEST(QueryNaiveProcess, BestOfTheSmallTrees) {
@@ -211,6 +217,73 @@ TEST(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
             EXPECT_EQ(tree.queryProcess(query), answers[q]) << "query " << q + 1;
             EXPECT_EQ(tree.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
         }
+    }
+}
+
+// The index query exactly as first described: node by node up every chain,
+// fresh arrays per query, the answer in an ordered set.
+std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& query) {
+    std::vector<char> visited(t.nodes.size());
+    std::vector<uint32_t> mask(t.nodes.size());
+    std::priority_queue<OATSearchNode> heap;
+    std::set<int> answer;
+    uint32_t ordinal = 0;
+    for (int q : query) {
+        uint32_t bit = 1u << (ordinal++ % 32);
+        for (int c : (*t.node2clique)[q]) {
+            mask[c] |= bit;
+            if (!visited[c]) heap.push({c, t.nodes[c].depth}), visited[c] = 1;
+        }
+    }
+    while (!heap.empty()) {
+        int x = heap.top().id;
+        heap.pop();
+        int p = t.nodes[x].parent;
+        bool complete = true;
+        for (size_t j = 0; j < query.size(); ++j) complete &= ((mask[x] >> (j % 32)) & 1) != 0;
+        if (complete && t.nodes[x].weight > t.nodes[p].weight) {
+            answer.insert(x);
+            continue;
+        }
+        mask[p] |= mask[x];
+        if (p != t.index && !visited[p]) heap.push({p, t.nodes[p].depth}), visited[p] = 1;
+    }
+    return {answer.begin(), answer.end()};
+}
+
+TEST(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
+    for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"}) {
+        SCOPED_TRACE(net);
+        std::vector<std::vector<std::pair<int, int>>> mst;
+        std::vector<std::vector<int>> cliques, node2clique;
+        OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/",
+                          0, 0, mst, cliques, node2clique);
+        tree.load_index();
+        std::vector<std::set<int>> queries;
+        for (int v = 0; v < static_cast<int>(node2clique.size()); ++v) queries.push_back({v});
+        // Nodes of two to four cliques met along a walk, so that many answers are not empty.
+        std::mt19937 rng(7);
+        for (int i = 0; i < 300; ++i) {
+            std::set<int> q;
+            int c = static_cast<int>(rng() % cliques.size());
+            int size = 2 + static_cast<int>(rng() % 4);
+            while (static_cast<int>(q.size()) < size) {
+                const std::vector<int>& clique = cliques[c];
+                int v = clique[rng() % clique.size()];
+                q.insert(v);
+                const std::vector<int>& next = node2clique[v];
+                c = next[rng() % next.size()];
+                if (rng() % 8 == 0) q.insert(static_cast<int>(rng() % node2clique.size()));
+            }
+            queries.push_back(q);
+        }
+        size_t nonEmpty = 0;
+        for (std::set<int>& q : queries) {
+            std::vector<int> expected = referenceAnswer(tree, q);
+            nonEmpty += !expected.empty();
+            ASSERT_EQ(tree.queryProcess(q), expected);
+        }
+        EXPECT_GT(nonEmpty, queries.size() / 2);
     }
 }
 
