@@ -38,8 +38,9 @@ std::vector<uint32_t> kcpc;
 std::vector<int> vq;
 uint32_t walkStamp = 0;
 
-// Bytes per clique of the offsets and scratch arrays built beside the pairs.
-constexpr uint64_t kBytesPerClique = 32;
+// Bytes per clique of the offsets, fill positions, counters, flags and queue
+// that either method builds beside its pair lists.
+constexpr uint64_t kBytesPerClique = 48;
 
 uint64_t wallMicros() {
     timeval tv;
@@ -51,15 +52,35 @@ uint64_t wallMicros() {
 // a node with clique i, once, in order of first discovery, with cnt[e] the
 // number of shared nodes. `cursor[v]` is the position of clique i in v's list
 // (cliques are swept in ascending order, so it only moves forward).
-void sweepClique(int i, std::vector<int>& cursor, std::vector<int>& cnt,
-                 std::vector<int>& touched) {
-    for (int v : cliques[i]) {
-        auto list = node2clique[v];
-        for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
-            int e = list[k];
+void sweepClique(const std::vector<std::vector<int>>& list, int i, std::vector<int>& cursor,
+                 std::vector<int>& cnt, std::vector<int>& touched) {
+    for (int v : list[i]) {
+        auto holding = node2clique[v];
+        for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k) {
+            int e = holding[k];
             if (cnt[e]++ == 0) touched.push_back(e);
         }
     }
+}
+
+// Per clique, the number of other cliques sharing at least one node with it.
+std::vector<size_t> sharingDegrees() {
+    std::vector<size_t> degree(cliques.size(), 0);
+    std::vector<int> cursor(node2clique.size(), 0), seen(cliques.size(), -1);
+    for (size_t h = 0; h < cliques.size(); ++h) {
+        for (int v : cliques[h]) {
+            auto list = node2clique[v];
+            for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
+                int u = list[k];
+                if (seen[u] != int(h)) {
+                    seen[u] = int(h);
+                    ++degree[h];
+                    ++degree[u];
+                }
+            }
+        }
+    }
+    return degree;
 }
 
 // Lays out pair lists so that list x holds, in order, the lower ids i < x that
@@ -130,6 +151,13 @@ std::string gigabytes(uint64_t bytes) {
     return buf;
 }
 
+[[noreturn]] void memoryShortage(const char* method, uint64_t need, uint64_t pairs,
+                                 uint64_t budget) {
+    common::fatal("%s needs %s (%" PRIu64 " bytes) for the %" PRIu64
+                  " pairs of cliques that share a node, but only %s is available",
+                  method, gigabytes(need).c_str(), need, pairs, gigabytes(budget).c_str());
+}
+
 // Value of a "<key> <number> kB" line of /proc/meminfo, in bytes.
 uint64_t meminfoBytes(const char* key) {
     std::ifstream in("/proc/meminfo");
@@ -185,21 +213,9 @@ void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) 
 }
 
 uint64_t countSharingPairs() {
-    std::vector<int> cursor(node2clique.size(), 0);
-    std::vector<int> seen(cliques.size(), -1);
-    uint64_t pairs = 0;
-    for (size_t i = 0; i < cliques.size(); ++i) {
-        for (int v : cliques[i]) {
-            auto list = node2clique[v];
-            for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
-                if (seen[list[k]] != int(i)) {
-                    seen[list[k]] = int(i);
-                    ++pairs;
-                }
-            }
-        }
-    }
-    return pairs;
+    uint64_t entries = 0;
+    for (size_t d : sharingDegrees()) entries += d;
+    return entries / 2;
 }
 
 void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char* method) {
@@ -212,11 +228,7 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
     if (fixed + bound * bytesPerPair <= memoryBudget) return;
     uint64_t pairs = countSharingPairs();
     uint64_t need = fixed + pairs * bytesPerPair;
-    if (need <= memoryBudget) return;
-    common::fatal(
-        "%s needs %s (%" PRIu64 " bytes) for the %" PRIu64
-        " pairs of cliques that share a node, but only %s is available",
-        method, gigabytes(need).c_str(), need, pairs, gigabytes(memoryBudget).c_str());
+    if (need > memoryBudget) memoryShortage(method, need, pairs, memoryBudget);
 }
 
 uint64_t availableMemory() {
@@ -266,7 +278,7 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
             for (int v : cliques[i]) ++cursor[v];
             continue;
         }
-        sweepClique(int(i), cursor, cnt, touched);
+        sweepClique(cliques, int(i), cursor, cnt, touched);
         for (int e : touched) {
             if (cnt[e] >= t) {
                 forward.push_back(e);
@@ -348,33 +360,13 @@ BaselineAnswer baseline(std::set<int>& query, std::string dir) {
 
 void buildCliqueAdjacency(uint64_t memoryBudget) {
     size_t c = cliques.size();
-    // Count pass: the number of cliques sharing a node with each clique, so
-    // that every list is sized once.
-    std::vector<size_t> degree(c, 0);
-    std::vector<int> cursor(node2clique.size(), 0), seen(c, -1);
-    for (size_t h = 0; h < c; ++h) {
-        for (int v : cliques[h]) {
-            auto list = node2clique[v];
-            for (size_t k = size_t(cursor[v]++) + 1; k < list.size(); ++k) {
-                int u = list[k];
-                if (seen[u] != int(h)) {
-                    seen[u] = int(h);
-                    ++degree[h];
-                    ++degree[u];
-                }
-            }
-        }
-    }
+    // Count pass first, so that every list is sized once.
+    std::vector<size_t> degree = sharingDegrees();
     uint64_t entries = 0;
     for (size_t d : degree) entries += d;
     uint64_t pairs = entries / 2;
     uint64_t need = kBytesPerClique * c + 16 * pairs;
-    if (need > memoryBudget)
-        common::fatal(
-            "mode b2 needs %s (%" PRIu64 " bytes) for the %" PRIu64
-            " pairs of cliques that share a node, but only %s is available",
-            gigabytes(need).c_str(), need, pairs, gigabytes(memoryBudget).c_str());
-    seen = {};
+    if (need > memoryBudget) memoryShortage("mode b2", need, pairs, memoryBudget);
 
     // Fill pass: overlaps are the shared-node counts of the sweep. Both ends
     // of each pair are appended as it is found, so list x holds the lower ids
@@ -384,10 +376,9 @@ void buildCliqueAdjacency(uint64_t memoryBudget) {
     dgraph.items.assign(entries, 0);
     weight.assign(entries, 0);
     std::vector<size_t> fill(dgraph.start.begin(), dgraph.start.end() - 1);
-    std::vector<int> cnt(c, 0), touched;
-    std::fill(cursor.begin(), cursor.end(), 0);
+    std::vector<int> cursor(node2clique.size(), 0), cnt(c, 0), touched;
     for (size_t h = 0; h < c; ++h) {
-        sweepClique(int(h), cursor, cnt, touched);
+        sweepClique(cliques, int(h), cursor, cnt, touched);
         for (int u : touched) {
             size_t a = fill[h]++, b = fill[u]++;
             dgraph.items[a] = u;
@@ -481,6 +472,8 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
 
     std::vector<int> thresholds;
     std::vector<int64_t> times;
+    thresholds.reserve(group.size());
+    times.reserve(group.size());
     for (std::set<int>& query : group) {
         uint64_t before = wallMicros();
         thresholds.push_back(findThreshold(query, maxCliqueSize));

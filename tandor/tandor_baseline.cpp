@@ -1,3 +1,6 @@
+// The baseline runners of `tandor`: mode b (one timed `baseline` call per
+// query, result files "output_clique_<j>.txt", "agv: .., var: .. " per group),
+// mode b2 (`baseline2` does its own timing) and the run without arguments.
 #include <sys/time.h>
 
 #include <cstdio>

@@ -231,12 +231,13 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
 TEST(PairMemoryDeathTest, StopsWithTheNeedBeforeAllocating) {
     useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
     EXPECT_EQ(countSharingPairs(), 4u);
-    requirePairMemory(16, 1000, "mode b");
-    EXPECT_EXIT(requirePairMemory(16, 100, "mode b"), testing::ExitedWithCode(1),
-                "tandor: mode b needs 0.0 GB \\(192 bytes\\) for the 4 pairs of cliques "
+    requirePairMemory(16, 300, "mode b");  // the bound (5 pairs) fits
+    requirePairMemory(16, 260, "mode b");  // only the exact count (4 pairs) fits
+    EXPECT_EXIT(requirePairMemory(16, 255, "mode b"), testing::ExitedWithCode(1),
+                "tandor: mode b needs 0.0 GB \\(256 bytes\\) for the 4 pairs of cliques "
                 "that share a node, but only 0.0 GB is available");
-    EXPECT_EXIT(buildCliqueAdjacency(100), testing::ExitedWithCode(1),
-                "tandor: mode b2 needs .* \\(192 bytes\\) for the 4 pairs");
+    EXPECT_EXIT(buildCliqueAdjacency(255), testing::ExitedWithCode(1),
+                "tandor: mode b2 needs .* \\(256 bytes\\) for the 4 pairs");
 }
 
 TEST(IntegerTimeStats, TruncatingMeanAndPopulationVariance) {
