@@ -73,6 +73,7 @@ int indexinputSearch(const std::string& dir) {
     std::printf("Core Index Loading...\n");
     loadCoreIndex(s, dir + "core_index.txt");
     const std::vector<Query> queries = loadQueries(s, dir + "core_querynodes.txt");
+    coretruss::prepareKcoreSearch(s);
 
     for (const Query& q : queries) {
         std::printf("community search: id= %d, k=%d\n", q.id, q.k);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 
 #include "common/error.h"
@@ -58,6 +60,33 @@ private:
     long start_ = -1;  // length at open; -1 when unknown
 };
 
+// Writes every community of s.comm as "<u> <v>" lines and a "-1" line, formatted in blocks.
+void writeListings(FILE* fp, const State& s) {
+    constexpr size_t kBlock = 1 << 16;
+    char buf[kBlock + 32];
+    size_t used = 0;
+    auto flushIfFull = [&] {
+        if (used >= kBlock) {
+            std::fwrite(buf, 1, used, fp);
+            used = 0;
+        }
+    };
+    for (const std::vector<int>& community : s.comm) {
+        for (int e : community) {
+            char* p = std::to_chars(buf + used, buf + used + 11, s.eg[e].u).ptr;
+            *p++ = ' ';
+            p = std::to_chars(p, p + 11, s.eg[e].v).ptr;
+            *p++ = '\n';
+            used = static_cast<size_t>(p - buf);
+            flushIfFull();
+        }
+        std::memcpy(buf + used, "-1\n", 3);
+        used += 3;
+        flushIfFull();
+    }
+    std::fwrite(buf, 1, used, fp);
+}
+
 bool printCommunities(State& s, const std::string& csvPath, const std::string& folder, int id,
                       int k, double ms) {
     bool ok = true;
@@ -68,12 +97,7 @@ bool printCommunities(State& s, const std::string& csvPath, const std::string& f
     }
     {
         AppendFile out(folder + std::to_string(id) + ".txt");
-        if (FILE* fp = out.get()) {
-            for (const std::vector<int>& community : s.comm) {
-                for (int e : community) std::fprintf(fp, "%d %d\n", s.eg[e].u, s.eg[e].v);
-                std::fputs("-1\n", fp);
-            }
-        }
+        if (FILE* fp = out.get()) writeListings(fp, s);
         ok = out.close() && ok;
     }
     s.comm.clear();

@@ -1,6 +1,6 @@
 #include "coretruss/edge_set.h"
 
-#include <bit>
+#include <utility>
 
 #include "coretruss/graph.h"
 
@@ -21,20 +21,23 @@ uint64_t EdgeSet::hashOf(uint32_t lo, uint32_t hi) {
     return x;
 }
 
+uint64_t EdgeSet::home(uint64_t h) const {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(h)) * slots_.size()) >> 32;
+}
+
 void EdgeSet::build(const edgepair* eg, int count) {
     eg_ = eg;
     count_ = count;
-    const uint64_t capacity = std::bit_ceil(static_cast<uint64_t>(count) * 2 + 2);
-    mask_ = capacity - 1;
-    slots_.assign(capacity, kEmpty);
+    slots_.assign(static_cast<size_t>(count) * 2 + 1, kEmpty);
+    const uint64_t capacity = slots_.size();
     for (int e = 0; e < count; ++e) {
         if (e + kPrefetchAhead < count) {
             const edgepair& ahead = eg[e + kPrefetchAhead];
-            __builtin_prefetch(&slots_[hashOf(ahead.u, ahead.v) & mask_], 1);
+            __builtin_prefetch(&slots_[home(hashOf(ahead.u, ahead.v))], 1);
         }
         const uint64_t h = hashOf(eg[e].u, eg[e].v);
-        uint64_t i = h & mask_;
-        while (slots_[i] != kEmpty) i = (i + 1) & mask_;
+        uint64_t i = home(h);
+        while (slots_[i] != kEmpty) i = (i + 1 == capacity) ? 0 : i + 1;
         slots_[i] = (h & 0xffffffff00000000ULL) | static_cast<uint32_t>(e);
     }
 }
@@ -44,7 +47,8 @@ int EdgeSet::find(int a, int b) const {
     if (a > b) std::swap(a, b);
     const uint64_t h = hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
     const uint64_t tag = h & 0xffffffff00000000ULL;
-    for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+    const uint64_t capacity = slots_.size();
+    for (uint64_t i = home(h);; i = (i + 1 == capacity) ? 0 : i + 1) {
         const uint64_t slot = slots_[i];
         if (slot == kEmpty) return -1;
         if ((slot & 0xffffffff00000000ULL) == tag) {

@@ -3,9 +3,9 @@
 // An open-addressing hash table over the edge ids, keyed by the edge's two
 // ends as held in the edge array `eg` (smaller id first). A slot stores the
 // edge id and 32 bits of the key's hash, so a lookup of a non-edge almost never
-// touches `eg`. Lookups accept either order of the two nodes. The table keeps
-// its load at most one half: 8 bytes a slot, 16 bytes or less an edge.
-// Build O(edges), lookup O(1) expected.
+// touches `eg`. Lookups accept either order of the two nodes. The table has
+// 2 * edges + 1 slots of 8 bytes (load just under one half): 16 bytes an edge.
+// Linear probing; build O(edges), lookup O(1) expected.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,10 @@ public:
 
 private:
     static uint64_t hashOf(uint32_t lo, uint32_t hi);
+    // The first slot probed for hash h: its low 32 bits scaled to the table size.
+    uint64_t home(uint64_t h) const;
 
-    std::vector<uint64_t> slots_;  // (hash tag << 32) | edge id; kEmpty when free
-    uint64_t mask_ = 0;
+    std::vector<uint64_t> slots_;  // (high 32 hash bits << 32) | edge id; all ones when free
     const edgepair* eg_ = nullptr;
     int count_ = 0;
 };

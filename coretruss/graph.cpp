@@ -52,7 +52,7 @@ std::vector<Pair> readPairs(State& s, const std::string& path) {
 // Raw adjacency: every non-loop pair (a, b) appended as (b, pair index) to a's
 // list and (a, pair index) to b's, in file order. Prints the progress lines.
 void fillRawLists(State& s, const std::vector<Pair>& pairs) {
-    std::vector<uint32_t>& off = s.g.offsets_;
+    std::vector<uint32_t>& off = s.g.offsets;
     off.assign(static_cast<size_t>(s.n) + 2, 0);
     for (const Pair& p : pairs) {
         if (p.a == p.b) continue;
@@ -60,9 +60,9 @@ void fillRawLists(State& s, const std::vector<Pair>& pairs) {
         ++off[p.b + 1];
     }
     for (size_t x = 1; x < off.size(); ++x) off[x] += off[x - 1];
-    s.g.entries_.resize(off.back());
+    s.g.entries.resize(off.back());
     std::vector<uint32_t> fill(off.begin(), off.end() - 1);
-    endpoint* out = s.g.entries_.data();
+    endpoint* out = s.g.entries.data();
     for (uint64_t i = 0; i < pairs.size(); ++i) {
         if ((i + 1) % kProgressEvery == 0)
             std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(i + 1));
@@ -77,8 +77,8 @@ void fillRawLists(State& s, const std::vector<Pair>& pairs) {
 // occurrence of that edge), renumbers pair indexes to edge ids in order of first
 // occurrence and packs the lists. Returns the number of edges.
 uint64_t dedupAndNumber(State& s, size_t pairCount) {
-    std::vector<uint32_t>& off = s.g.offsets_;
-    std::vector<endpoint>& ent = s.g.entries_;
+    std::vector<uint32_t>& off = s.g.offsets;
+    std::vector<endpoint>& ent = s.g.entries;
     const int lists = s.n + 1;
     std::vector<int> lastOwner(static_cast<size_t>(lists), -1);
     std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
@@ -98,6 +98,8 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
     }
     off[lists] = write;
     ent.resize(write);
+    // Files that list every edge in both orders leave half the raw entries unused.
+    if (ent.size() < ent.capacity() / 10 * 9) ent.shrink_to_fit();
 
     std::vector<uint32_t> rankBefore(firstBits.size());
     uint64_t edges = 0;

@@ -27,9 +27,10 @@
 // than a 32-bit m can count) ends the process with a message naming the file
 // and the line, status 1, before anything is printed or written.
 //
-// Cost: O(file size + n) time; memory about 16 bytes per adjacency entry pair
-// for g, 8 per edge for eg and 8 per edge for eset (sup and truss stay
-// untouched until used).
+// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
+// 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
+// take no memory until written). While loading, the file text, the raw pairs
+// (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -56,18 +57,18 @@ struct edgepair {
 };
 
 // n + 1 adjacency lists stored flat (CSR): g[x] is the list of node x.
-class AdjacencyLists {
-public:
+struct AdjacencyLists {
     std::span<const endpoint> operator[](int x) const {
-        return {entries_.data() + offsets_[x], entries_.data() + offsets_[x + 1]};
+        return {entries.data() + offsets[x], entries.data() + offsets[x + 1]};
     }
-    int degree(int x) const { return static_cast<int>(offsets_[x + 1] - offsets_[x]); }
+    int degree(int x) const { return static_cast<int>(offsets[x + 1] - offsets[x]); }
     // Number of lists (n + 1 after loading).
-    int size() const { return offsets_.empty() ? 0 : static_cast<int>(offsets_.size() - 1); }
+    int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
 
-    // Filled by the loader: offsets_ has size() + 1 entries, the last being the entry count.
-    std::vector<uint32_t> offsets_;
-    std::vector<endpoint> entries_;
+    // Filled by the loader: list x is entries[offsets[x]] .. entries[offsets[x + 1] - 1];
+    // offsets has size() + 1 entries, the last being the entry count.
+    std::vector<uint32_t> offsets;
+    std::vector<endpoint> entries;
 };
 
 // A per-edge int array whose contents start unset (no page is touched until written).

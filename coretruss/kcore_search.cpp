@@ -2,13 +2,16 @@
 
 namespace coretruss {
 
-void kcoreCommunitySearch(State& s, int q, int k) {
+void prepareKcoreSearch(State& s) {
     const size_t count = static_cast<size_t>(s.n) + 1;
-    if (s.seenStamp.size() != count || s.stamp == UINT32_MAX) {
-        s.seenStamp.assign(count, 0);
-        s.doneStamp.assign(count, 0);
-        s.stamp = 0;
-    }
+    s.seenStamp.assign(count, 0);
+    s.doneStamp.assign(count, 0);
+    s.stamp = 0;
+}
+
+void kcoreCommunitySearch(State& s, int q, int k) {
+    if (s.seenStamp.size() != static_cast<size_t>(s.n) + 1 || s.stamp == UINT32_MAX)
+        prepareKcoreSearch(s);
     const uint32_t stamp = ++s.stamp;
     std::vector<int>& queue = s.queue;
     queue.clear();

@@ -10,7 +10,8 @@
 //
 // Preconditions: s loaded, s.coreness filled for ids 0..n, 0 <= q <= n.
 // Cost: proportional to the community's nodes and their adjacency lists; the
-// per-node stamp arrays are allocated once, on the first query.
+// per-node stamp arrays are allocated once, by `prepareKcoreSearch` or else
+// on the first query.
 #pragma once
 
 #include "coretruss/graph.h"
@@ -18,5 +19,8 @@
 namespace coretruss {
 
 void kcoreCommunitySearch(State& s, int q, int k);
+
+// Allocates the search's per-node stamps (O(n)), so that no query pays for them.
+void prepareKcoreSearch(State& s);
 
 }  // namespace coretruss

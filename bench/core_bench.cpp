@@ -1,0 +1,136 @@
+// Kernel benchmarks of coresearch: loading, core decomposition, edge-map
+// lookups and k-core queries on an R-MAT graph (a = 0.57, b = c = 0.19) with a
+// K5 component added, so that a one-community query on a large graph can be
+// set against a query over most of the graph.
+//
+//   cmake -S . -B build-bench-suite -DSUITE_BENCH=ON && cmake --build build-bench-suite -j 4
+//   build-bench-suite/bench/core_bench
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "coretruss/core_decomposition.h"
+#include "coretruss/graph.h"
+#include "coretruss/kcore_search.h"
+
+namespace {
+
+using coretruss::State;
+
+// Writes an R-MAT edge list of 2^scale nodes and 16 * 2^scale draws, plus a K5 on
+// the ids 2^scale .. 2^scale + 4; returns its path.
+std::string rmatFile(int scale) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("core_bench_rmat" + std::to_string(scale) + "_" +
+                               std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string text;
+    const long long draws = 16LL << scale;
+    for (long long i = 0; i < draws; ++i) {
+        long long u = 0, v = 0;
+        for (int bit = 0; bit < scale; ++bit) {
+            const double r = unit(rng);
+            const int quadrant = r < 0.57 ? 0 : r < 0.76 ? 1 : r < 0.95 ? 2 : 3;
+            u = 2 * u + (quadrant >> 1);
+            v = 2 * v + (quadrant & 1);
+        }
+        text += std::to_string(u) + ' ' + std::to_string(v) + '\n';
+    }
+    const long long k5 = 1LL << scale;
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j)
+            text += std::to_string(k5 + i) + ' ' + std::to_string(k5 + j) + '\n';
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// One loaded and decomposed graph per scale, kept for the process.
+State& loaded(int scale) {
+    static std::map<int, std::unique_ptr<State>> cache;
+    auto& s = cache[scale];
+    if (!s) {
+        const std::string path = rmatFile(scale);
+        s = std::make_unique<State>();
+        std::FILE* saved = stdout;
+        stdout = std::fopen("/dev/null", "w");
+        coretruss::Readin_Graph(*s, path);
+        coretruss::core_decompostion(*s);
+        std::fclose(stdout);
+        stdout = saved;
+        std::filesystem::remove(path);
+        coretruss::prepareKcoreSearch(*s);
+    }
+    return *s;
+}
+
+void BM_ReadinGraph(benchmark::State& st) {
+    const std::string path = rmatFile(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        State s;
+        coretruss::Readin_Graph(s, path);
+        benchmark::DoNotOptimize(s.m);
+        st.counters["edges"] = s.m / 2;
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadinGraph)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+
+void BM_CoreDecomposition(benchmark::State& st) {
+    State& s = loaded(static_cast<int>(st.range(0)));
+    std::FILE* saved = stdout;
+    stdout = std::fopen("/dev/null", "w");
+    for (auto _ : st) coretruss::core_decompostion(s);
+    std::fclose(stdout);
+    stdout = saved;
+}
+BENCHMARK(BM_CoreDecomposition)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeSetFind(benchmark::State& st) {
+    State& s = loaded(static_cast<int>(st.range(0)));
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> node(0, s.n - 1);
+    std::uniform_int_distribution<int> edge(0, static_cast<int>(s.eg.size()) - 1);
+    for (auto _ : st) {
+        const auto& e = s.eg[edge(rng)];
+        benchmark::DoNotOptimize(s.eset.find(e.v, e.u));       // a hit
+        benchmark::DoNotOptimize(s.eset.find(node(rng), node(rng)));  // almost surely a miss
+    }
+    st.SetItemsProcessed(2 * st.iterations());
+}
+BENCHMARK(BM_EdgeSetFind)->Arg(16)->Arg(18);
+
+// k-core query on the K5 (k = 4) and on a node of the innermost core (k = max core).
+void BM_KcoreQuery(benchmark::State& st) {
+    State& s = loaded(static_cast<int>(st.range(0)));
+    int q = 1 << st.range(0);  // first node of the K5
+    int k = 4;
+    if (st.range(1) == 1) {
+        q = 0;
+        for (int v = 1; v < s.n; ++v)
+            if (s.coreness[v] > s.coreness[q]) q = v;
+        k = s.coreness[q];
+    }
+    size_t edges = 0;
+    for (auto _ : st) {
+        coretruss::kcoreCommunitySearch(s, q, k);
+        edges = s.comm.back().size();
+        s.comm.clear();
+    }
+    st.counters["community_edges"] = static_cast<double>(edges);
+    st.counters["graph_edges"] = s.m / 2;
+}
+BENCHMARK(BM_KcoreQuery)
+    ->ArgsProduct({{16, 18}, {0, 1}})
+    ->ArgNames({"scale", "innermost"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
