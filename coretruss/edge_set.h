@@ -25,6 +25,10 @@ public:
     int find(int a, int b) const;
     bool contains(int a, int b) const { return find(a, b) >= 0; }
 
+    // Starts loading the slot that find(a, b) reads first, for callers that
+    // know their coming lookups (a cache hint only; results are unchanged).
+    void prefetch(int a, int b) const;
+
     // Number of edges indexed.
     int edges() const { return count_; }
 

@@ -57,10 +57,13 @@ private:
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
 void countSupports(State& s, int edges) {
     s.maxsup = 0;
+    EdgeScan next = edges > 0 ? scanOf(s, s.eg[0].u, s.eg[0].v, TieEnd::Larger) : EdgeScan{};
     for (int e = 0; e < edges; ++e) {
+        const EdgeScan scan = next;
+        if (e + 1 < edges) next = scanOf(s, s.eg[e + 1].u, s.eg[e + 1].v, TieEnd::Larger);
         int count = 0;
         forEachTriangle(
-            s, s.eg[e].u, s.eg[e].v, TieEnd::Larger, [](int) { return true; },
+            s, scan, e + 1 < edges ? &next : nullptr, [](int) { return true; },
             [&count](int, int) { ++count; });
         s.sup[e] = count;
         s.maxsup = std::max(s.maxsup, count);
@@ -80,8 +83,15 @@ void truss_decompostion_K(State& s, int k) {
         if (level + 2 > k) break;
         s.truss[e] = level + 2;
         s.del[e] = 1;
+        // The edge peeled next is most likely the one now behind e.
+        EdgeScan next;
+        if (i + 1 < bins.size()) {
+            const edgepair ends = s.eg[bins.at(i + 1)];
+            next = scanOf(s, ends.u, ends.v, TieEnd::Larger);
+        }
         forEachTriangle(
-            s, s.eg[e].u, s.eg[e].v, TieEnd::Larger, [&s](int e1) { return s.del[e1] == 0; },
+            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), i + 1 < bins.size() ? &next : nullptr,
+            [&s](int e1) { return s.del[e1] == 0; },
             [&s, &bins, level](int e1, int e2) {
                 if (s.del[e2]) return;
                 if (s.sup[e2] > level) bins.lower(s.sup, e2);

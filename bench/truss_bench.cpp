@@ -1,0 +1,86 @@
+// Kernels of trusssearch: the bounded truss decomposition and the k-truss
+// community search, on a synthetic graph of overlapping planted cliques
+// (60,000 nodes, 4,000 cliques of 3 to 24 nodes over a random background of
+// average degree 6; seeded, so every run sees the same graph).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "coretruss/graph.h"
+#include "coretruss/truss_community.h"
+#include "coretruss/truss_decomposition.h"
+
+namespace {
+
+constexpr int kNodes = 60000;
+
+coretruss::State& graph() {
+    static coretruss::State* s = [] {
+        std::mt19937 rng(12345);
+        std::uniform_int_distribution<int> node(0, kNodes - 1);
+        std::uniform_int_distribution<int> size(3, 24);
+        std::string text;
+        for (int i = 0; i < kNodes * 3; ++i)
+            text += std::to_string(node(rng)) + " " + std::to_string(node(rng)) + "\n";
+        std::vector<int> members;
+        for (int c = 0; c < 4000; ++c) {
+            members.resize(size(rng));
+            for (int& x : members) x = node(rng);
+            for (size_t i = 0; i < members.size(); ++i)
+                for (size_t j = i + 1; j < members.size(); ++j)
+                    text += std::to_string(members[i]) + " " + std::to_string(members[j]) + "\n";
+        }
+        char path[] = "/tmp/truss_bench_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+        close(fd);
+        auto* state = new coretruss::State;
+        coretruss::Readin_Graph(*state, path);
+        std::remove(path);
+        return state;
+    }();
+    return *s;
+}
+
+void decompose(coretruss::State& s, int k) {
+    std::fill(s.truss.begin(), s.truss.end(), k);
+    std::fill(s.sup.begin(), s.sup.end(), 0);
+    coretruss::truss_decompostion_K(s, k);
+}
+
+// Arg: k. 3 peels levels 0 and 1 only; 1000 peels every level.
+void BM_TrussDecomposition(benchmark::State& st) {
+    coretruss::State& s = graph();
+    for (auto _ : st) decompose(s, static_cast<int>(st.range(0)));
+    st.counters["edges"] = static_cast<double>(s.eg.size());
+    st.counters["maxsup"] = s.maxsup;
+}
+BENCHMARK(BM_TrussDecomposition)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The search alone, from the node of largest degree, after one decomposition.
+void BM_TrussCommunitySearch(benchmark::State& st) {
+    coretruss::State& s = graph();
+    const int k = static_cast<int>(st.range(0));
+    decompose(s, k);
+    int q = 0;
+    for (int x = 0; x < s.n; ++x)
+        if (s.g.degree(x) > s.g.degree(q)) q = x;
+    size_t edges = 0;
+    for (auto _ : st) {
+        coretruss::ktrussCommunitySearch(s, q, k);
+        edges = 0;
+        for (const std::vector<int>& c : s.comm) edges += c.size();
+        s.comm.clear();
+    }
+    st.counters["community_edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_TrussCommunitySearch)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
