@@ -6,7 +6,9 @@
 
 namespace {
 
-inline bool isTokenByte(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10 || c == '.'; }
+inline bool isTokenByte(unsigned char c) {
+    return static_cast<unsigned char>(c - '0') < 10 || c == '.';
+}
 
 // Reads the leading digits of a token; false when they exceed kMaxNodeId.
 inline bool readId(const char* t, int& out) {

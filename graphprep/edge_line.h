@@ -16,8 +16,8 @@ inline bool startsWithDigit(const char* s, size_t len) {
 int countTokens(const char* s, size_t len);
 
 enum class LineKind {
-    NoEdge,        // does not start with a digit, wrong token count, or second token starts with "."
-    Edge,          // u and v are set
+    NoEdge,  // does not start with a digit, wrong token count, or second token starts with "."
+    Edge,    // u and v are set
     IdOutOfRange,  // the right shape, but an end is above kMaxNodeId
 };
 

@@ -40,8 +40,10 @@ std::vector<unsigned char> readNodeSet(const std::string& path, int n) {
     std::string text = common::readFileOrDie(path);
     size_t pos = 0;
     int64_t count;
-    if (!scanInteger(text, pos, count)) common::fatal("%s: does not start with a node count", path.c_str());
-    if (count < 0) common::fatal("%s: negative node count %lld", path.c_str(), static_cast<long long>(count));
+    if (!scanInteger(text, pos, count))
+        common::fatal("%s: does not start with a node count", path.c_str());
+    if (count < 0)
+        common::fatal("%s: negative node count %lld", path.c_str(), static_cast<long long>(count));
     std::vector<unsigned char> mark(static_cast<size_t>(n), 0);
     for (int64_t i = 1; i <= count; ++i) {
         int64_t id;

@@ -69,8 +69,8 @@ TEST(GraphprepInducedEdges, NodeSetFiles) {
     EXPECT_EQ(d.read("set_edge_3.txt"), "3\n1 2\n1 3\n2 3\n");
     std::string expected = "Loading text, num_cnt=2...\nDeduplicating...\nGraph loaded: n=4, m=6\n";
     for (int i = 1; i <= 3; ++i)
-        expected += "file_input=" + d.dir() + "set_" + std::to_string(i) + ".txt\nfile_output=" +
-                    d.dir() + "set_edge_" + std::to_string(i) + ".txt\n";
+        expected += "file_input=" + d.dir() + "set_" + std::to_string(i) +
+                    ".txt\nfile_output=" + d.dir() + "set_edge_" + std::to_string(i) + ".txt\n";
     EXPECT_EQ(out, expected);
 }
 

@@ -35,28 +35,55 @@ std::vector<LoadCase> loadCases() {
     return {
         {"RepeatsMergedBothOrientations", "1 2\n2 1\n1 2\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"SelfLoopDroppedBeforeN", "1 2\n5 5\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
-        {"ThreeColumnsTwoTokenLineSkipped", tenTriples + "8 9\n3 4 0\n", 3, 5, 6,
+        {"ThreeColumnsTwoTokenLineSkipped",
+         tenTriples + "8 9\n3 4 0\n",
+         3,
+         5,
+         6,
          {{0, {1}}, {1, {0, 2}}, {2, {1}}, {3, {4}}, {4, {3}}}},
-        {"LaterThreeTokenLineSkipped", tenPairs + "20 21 22\n2 3\n", 2, 4, 4,
+        {"LaterThreeTokenLineSkipped",
+         tenPairs + "20 21 22\n2 3\n",
+         2,
+         4,
+         4,
          {{0, {1}}, {1, {0}}, {2, {3}}, {3, {2}}}},
-        {"CommaSemicolonAndFractions", "3,4\n5;6\n1.0 2.9\n", 2, 7, 6,
+        {"CommaSemicolonAndFractions",
+         "3,4\n5;6\n1.0 2.9\n",
+         2,
+         7,
+         6,
          {{1, {2}}, {2, {1}}, {3, {4}}, {4, {3}}, {5, {6}}, {6, {5}}}},
         {"MinusSignSeparatesButCannotStartALine", "1 -2\n-1 3\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"LeadingBlankOrTabSkipsTheLine", " 1 2\n\t3 4\n5 6\n", 2, 7, 2, {{5, {6}}, {6, {5}}}},
         {"NoCountedLineGivesEmptyGraph", "# comment\n% other\n\nx 1 2\n", 100, 0, 0, {}},
         {"IdGapsGiveEmptyLists", "0 9\n", 2, 10, 2, {{0, {9}}, {9, {0}}}},
         {"PublishedStyleHeaderTabsCrLf",
-         "# Undirected graph: g\r\n# FromNodeId\tToNodeId\r\n0\t1\r\n1\t2\r\n2\t0\r\n1\t0\r\n", 2, 3, 6,
+         "# Undirected graph: g\r\n# FromNodeId\tToNodeId\r\n0\t1\r\n1\t2\r\n2\t0\r\n1\t0\r\n",
+         2,
+         3,
+         6,
          {{0, {1, 2}}, {1, {0, 2}}, {2, {0, 1}}}},
         {"SecondTokenStartingWithPeriodSkipsLine", "1 2\n3 .5\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"SingleTokenLinesNotCounted", "5\n1 2 3\n", 3, 3, 2, {{1, {2}}, {2, {1}}}},
-        {"NulByteEndsTheLineText", std::string("1 2\0 3\n4 5\n", 11), 2, 6, 4,
+        {"NulByteEndsTheLineText",
+         std::string("1 2\0 3\n4 5\n", 11),
+         2,
+         6,
+         4,
          {{1, {2}}, {2, {1}}, {4, {5}}, {5, {4}}}},
-        {"LeadingZerosAndNoFinalLineFeed", "007 08\n1 2", 2, 9, 4,
+        {"LeadingZerosAndNoFinalLineFeed",
+         "007 08\n1 2",
+         2,
+         9,
+         4,
          {{1, {2}}, {2, {1}}, {7, {8}}, {8, {7}}}},
         // 1023 bytes end the first piece inside "34", so the first piece has three tokens
         // and the rest of the line, "4 5", is a piece of its own.
-        {"LongLineReadInPieces", "1 2" + std::string(1019, ' ') + "34 5\n", 2, 6, 2,
+        {"LongLineReadInPieces",
+         "1 2" + std::string(1019, ' ') + "34 5\n",
+         2,
+         6,
+         2,
          {{4, {5}}, {5, {4}}}},
     };
 }
@@ -101,17 +128,30 @@ struct EdgeCase {
     std::string line;
     int numCnt;
     bool accepted;
-    int u, v;            // expected values; -1 -1 means untouched
-    std::string after;   // the buffer after the call
+    int u, v;           // expected values; -1 -1 means untouched
+    std::string after;  // the buffer after the call
 };
 
 TEST(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
     const std::vector<EdgeCase> cases = {
-        {"12.5,7 x\n", 2, true, 12, 7, std::string("12.5\0" "7\0\0\0", 9)},
-        {"5 5", 2, true, 5, 5, std::string("5\0" "5", 3)},
-        {"1 2 3", 2, false, -1, -1, std::string("1\0" "2\0" "3", 5)},
+        {"12.5,7 x\n", 2, true, 12, 7,
+         std::string("12.5\0"
+                     "7\0\0\0",
+                     9)},
+        {"5 5", 2, true, 5, 5,
+         std::string("5\0"
+                     "5",
+                     3)},
+        {"1 2 3", 2, false, -1, -1,
+         std::string("1\0"
+                     "2\0"
+                     "3",
+                     5)},
         {"1 .5", 2, false, -1, -1, std::string("1\0.5", 4)},
-        {"2147483647 1", 2, false, -1, -1, std::string("2147483647\0" "1", 12)},
+        {"2147483647 1", 2, false, -1, -1,
+         std::string("2147483647\0"
+                     "1",
+                     12)},
         {"#1 2", 2, false, -1, -1, "#1 2"},
         {"\t1 2", 2, false, -1, -1, "\t1 2"},
     };
