@@ -45,7 +45,7 @@ void EdgeSet::build(const edgepair* eg, int count) {
 void EdgeSet::prefetch(int a, int b) const {
     if (count_ == 0) return;
     if (a > b) std::swap(a, b);
-    __builtin_prefetch(&slots_[hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b)) & mask_]);
+    __builtin_prefetch(&slots_[home(hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b)))]);
 }
 
 int EdgeSet::find(int a, int b) const {
