@@ -227,8 +227,10 @@ def run_case(case, binary):
         os.chmod(d, 0o755)
         err = r.stderr
         if MESSAGES is not None:
-            text = (err or r.stdout).decode("utf-8", "replace").strip().splitlines()
-            MESSAGES.append((case.name, r.returncode, text[0].replace(d, "DIR/") if text else ""))
+            lines = (r.stdout + r.stderr).decode("utf-8", "replace").splitlines()
+            own = [x for x in lines if x.startswith(case.prog + ": ")] or \
+                [x for x in lines if case.message and case.message in x]
+            MESSAGES.append((case.name, r.returncode, " | ".join(own).replace(d, "DIR/")))
         if any(m in err for m in SANITIZER_MARKS):
             problems.append("sanitizer report")
         if r.returncode < 0:
