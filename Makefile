@@ -1,8 +1,21 @@
 # Thin wrapper over CMake: `make test` and `make demo` are the two entry points.
+#
+# `make test` runs the whole suite twice: in the Release build and in a
+# separate build under AddressSanitizer and UndefinedBehaviorSanitizer (no
+# recovery: the first report fails the test). `make fuzz` builds the libFuzzer
+# targets with clang and runs each for FUZZ_SECONDS.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+FUZZ_TARGETS ?=
 
-.PHONY: all build test demo clean
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all build asan fuzz-build fuzz test demo clean
 
 all: build
 
@@ -10,11 +23,25 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE slow
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSUITE_FUZZ=ON -DSUITE_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	python3 tests/fuzz/fuzz.py run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) \
+		--jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 demo: build
 	python3 scripts/demo.py --build $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 #include "coretruss/community_report.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -13,12 +14,18 @@ namespace coretruss {
 
 namespace {
 
-// An append-mode stdio file that reports its own open, write and close failures.
+// An append-mode stdio file that reports its own open, write and close
+// failures. A failed append is cut back to the length the file had when
+// opened, so a report never ends inside a line.
 class AppendFile {
 public:
     explicit AppendFile(const std::string& path) : path_(path) {
         fp_ = std::fopen(path.c_str(), "ab");
-        if (!fp_) report();
+        if (!fp_) {
+            report();
+        } else if (std::fseek(fp_, 0, SEEK_END) == 0) {
+            start_ = std::ftell(fp_);
+        }
     }
     ~AppendFile() {
         if (fp_) std::fclose(fp_);
@@ -35,7 +42,9 @@ public:
         const bool closed = std::fclose(fp_) == 0;
         fp_ = nullptr;
         if (!ok || !closed) {
-            common::warn("cannot write %s: %s", path_.c_str(), common::errnoText().c_str());
+            const std::string reason = common::errnoText();
+            if (start_ >= 0) ::truncate(path_.c_str(), start_);
+            common::warn("cannot write %s: %s", path_.c_str(), reason.c_str());
             return false;
         }
         return true;
@@ -48,6 +57,7 @@ private:
 
     std::string path_;
     FILE* fp_ = nullptr;
+    long start_ = -1;  // length at open; -1 when unknown
 };
 
 // Writes every community of s.comm as "<u> <v>" lines and a "-1" line, formatted in blocks.

@@ -7,6 +7,7 @@
 // Writing goes through temporary files renamed into place; reading checks
 // every count against the bytes left in the file before sizing anything, and
 // checks that the four files agree (N = index + 1, C = num, ids in range).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -86,7 +87,7 @@ class IntReader {
     }
 
     void read(void* dst, size_t ints) {
-        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
+        if (ints == 0) return;  // dst may be the null data() of an empty vector
         std::memcpy(dst, data_.data() + pos_, ints * 4);
         pos_ += ints * 4;
     }
@@ -189,8 +190,25 @@ void OATTreeArray::load_index() {
         for (int v : loadedCliques[c])
             if (static_cast<size_t>(v) >= loadedLists.size())
                 IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
-                                                         std::to_string(c) +
-                                                         " has no node-to-clique list");
+                                                     std::to_string(c) +
+                                                     " has no node-to-clique list");
+    // The two files must describe the same memberships: every node of a
+    // clique lists the clique, and the lists hold no membership beyond those.
+    size_t memberships = 0;
+    for (size_t c = 0; c < loadedCliques.size(); ++c) {
+        for (int v : loadedCliques[c]) {
+            const std::vector<int>& list = loadedLists[static_cast<size_t>(v)];
+            if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
+                IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
+                                                           " lacks its clique " + std::to_string(c));
+            ++memberships;
+        }
+    }
+    size_t listed = 0;
+    for (const std::vector<int>& list : loadedLists) listed += list.size();
+    if (listed != memberships)
+        IntReader::failFile(path + "imci.bin", std::to_string(listed) + " memberships, mc.bin has " +
+                                                   std::to_string(memberships));
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;

@@ -1,0 +1,40 @@
+// Fuzz target: the four index files through `OATTreeArray::load_index`, and
+// both index queries on whatever it accepts.
+//
+// Input: index.bin, meta.bin, mc.bin, imci.bin, joined by the separator. An
+// index that loads must answer one-node and two-node queries (what modes o
+// and i run) without a crash, a hang or an out-of-range access.
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tandor/tree.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::initReaders("tandor");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto parts = fuzz::splitInput(data, size, 4);
+    const char* names[] = {"index.bin", "meta.bin", "mc.bin", "imci.bin"};
+    for (int i = 0; i < 4; ++i) fuzz::writeScratch(names[i], parts[i]);
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques;
+    std::vector<std::vector<int>> node2clique;
+    OATTreeArray tree(fuzz::scratchDir(), 0, 0, mst, cliques, node2clique);
+    fuzz::runReader([&] { tree.load_index(); });
+    int nodes = static_cast<int>(node2clique.size());
+    std::vector<std::set<int>> queries;
+    for (int v = 0; v < nodes && v < 4; ++v) queries.push_back({v});
+    if (nodes >= 2) queries.push_back({0, nodes - 1});
+    for (std::set<int>& q : queries) {
+        fuzz::runReader([&] {
+            tree.checkQueryNodes(q);
+            tree.queryProcess(q);
+            tree.queryNaiveProcess(q);
+        });
+    }
+    return 0;
+}
