@@ -81,7 +81,8 @@ def random_graph(seed, dst):
         previous = []
         for _ in range(rng.randint(1, 15)):
             members = set(rng.sample(previous, rng.randint(0, len(previous)))) if previous else set()
-            while len(members) < rng.randint(2, 12):
+            target = min(rng.randint(2, 12), n)
+            while len(members) < target:
                 members.add(rng.randrange(n))
             previous = sorted(members)
             edges.update((a, b) for a in previous for b in previous if a < b)
