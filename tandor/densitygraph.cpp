@@ -14,6 +14,15 @@ long long elapsedMicros(const timeval& a, const timeval& b) {
     return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
 }
 
+// Number of set bits, inline (the portable builtin becomes a library call
+// on targets built without a population-count instruction).
+int bitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
 void printLine(FILE* stream, const char* text) {
     std::fprintf(stream, "%s\n", text);
     std::fflush(stream);
@@ -214,7 +223,7 @@ void scanCliques(DensityGraph& g) {
                 if (masks) {
                     const uint64_t shared = sharedMask[c];
                     sharedMask[c] = 0;
-                    m = __builtin_popcountll(shared);
+                    m = bitCount(shared);
                     keep = (shared & firstOf) != 0 || (m > 1 && !cover.covered(shared));
                 } else {
                     m = counter[c];

@@ -36,10 +36,10 @@ class IntWriter {
         put(static_cast<int>(xs.size()));
         put(xs.data(), xs.size());
     }
-    void commit() {
-        flush();
-        file_.commit();
-    }
+    // Writes what is buffered and checks the stream; the file keeps its
+    // temporary name until commit.
+    void finish() { flush(); }
+    void commit() { file_.commit(); }
 
    private:
     static constexpr size_t kChunk = 1 << 16;
@@ -51,11 +51,10 @@ class IntWriter {
     std::vector<int> buf_;
 };
 
-void writeLists(const std::string& path, const std::vector<std::vector<int>>& lists) {
-    IntWriter out(path);
+void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
     out.put(static_cast<int>(lists.size()));
     for (const auto& l : lists) out.putList(l);
-    out.commit();
+    out.finish();
 }
 
 // Sequential reader of one whole index file; every failure names the file.
@@ -128,21 +127,23 @@ void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* 
 
 }  // namespace
 
+// All four files are written under temporary names first and renamed into
+// place only when every one of them is complete, so a failed write leaves the
+// previous index whole.
 void OATTreeArray::output_index() {
-    {
-        IntWriter out(path + "index.bin");
-        out.put(static_cast<int>(nodes.size()));
-        out.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
-        out.commit();
-    }
-    {
-        IntWriter out(path + "meta.bin");
-        out.put(num);
-        out.put(index);
-        out.commit();
-    }
-    writeLists(path + "mc.bin", *cliques);
-    writeLists(path + "imci.bin", *node2clique);
+    IntWriter tree(path + "index.bin");
+    tree.put(static_cast<int>(nodes.size()));
+    tree.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
+    tree.finish();
+    IntWriter meta(path + "meta.bin");
+    meta.put(num);
+    meta.put(index);
+    meta.finish();
+    IntWriter mc(path + "mc.bin");
+    writeLists(mc, *cliques);
+    IntWriter imci(path + "imci.bin");
+    writeLists(imci, *node2clique);
+    for (IntWriter* out : {&tree, &meta, &mc, &imci}) out->commit();
 }
 
 void OATTreeArray::load_index() {
