@@ -1,3 +1,12 @@
+#include <new>
+
+#include "common/error.h"
 #include "tandor/tandor.h"
 
-int main(int argc, char** argv) { return tandorMain(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return tandorMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        common::fatal("out of memory");
+    }
+}

@@ -1,6 +1,7 @@
 // trusssearch DIR: answers the (node, k) k-truss community queries of
 // DIR + "truss_querynodes.txt" over the graph DIR + "graph.txt".
 #include <cstdio>
+#include <new>
 
 #include "common/error.h"
 #include "trusssearch/truss_batch.h"
@@ -11,5 +12,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
         return 1;
     }
-    return trusssearch::runTrussSearch(argv[1]);
+    try {
+        return trusssearch::runTrussSearch(argv[1]);
+    } catch (const std::bad_alloc&) {
+        common::fatal("out of memory");
+    }
 }
