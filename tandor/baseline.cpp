@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
+#include "tandor/timing.h"
 
 std::vector<std::vector<int>> cliques;
 FlatLists node2clique;
@@ -248,16 +249,6 @@ uint64_t availableMemory() {
     }
     // Leave room for what the process holds besides the pairs.
     return budget / 10 * 9;
-}
-
-TimeStats integerTimeStats(const std::vector<int64_t>& times) {
-    int64_t sum = 0;
-    for (int64_t t : times) sum += t;
-    uint64_t n = times.size();
-    int64_t avg = int64_t(uint64_t(sum) / n);
-    int64_t squares = 0;
-    for (int64_t t : times) squares += (t - avg) * (t - avg);
-    return {avg, int64_t(uint64_t(squares) / n)};
 }
 
 // ---------------------------------------------------------------- mode b

@@ -108,15 +108,6 @@ int findThreshold(std::set<int>& query, uint64_t maxCliqueSize);
 
 // ---- shared steps ----
 
-// Integer mean and variance of per-query times: avg = sum / n and
-// var = sum((t - avg)^2) / n, with truncating unsigned divisions and the
-// truncated avg (population variance). `times` must not be empty.
-struct TimeStats {
-    int64_t avg;
-    int64_t var;
-};
-TimeStats integerTimeStats(const std::vector<int64_t>& times);
-
 // Rebuilds `node2clique` for nodes 0 .. n-1 from `cliques`, trimming every
 // clique to its exact size.
 void buildNode2Clique(int n);

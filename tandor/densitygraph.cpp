@@ -6,13 +6,10 @@
 #include <cstdio>
 
 #include "common/error.h"
+#include "tandor/timing.h"
 #include "tandor/unionfind.h"
 
 namespace {
-
-long long elapsedMicros(const timeval& a, const timeval& b) {
-    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
-}
 
 // Number of set bits, inline (the portable builtin becomes a library call
 // on targets built without a population-count instruction).

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/error.h"
+#include "tandor/timing.h"
 #include "tandor/cliques.h"
 #include "tandor/densitygraph.h"
 #include "tandor/tree.h"
@@ -58,10 +59,6 @@ namespace {
 void progress(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-}
-
-long long elapsedMicros(const timeval& a, const timeval& b) {
-    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
 }
 
 // One list per node of the ids of the cliques holding it, ascending; each list

@@ -7,13 +7,9 @@
 
 #include "tandor/baseline.h"
 #include "tandor/tandor.h"
+#include "tandor/timing.h"
 
 namespace {
-
-int64_t elapsedMicros(const timeval& from, const timeval& to) {
-    return (int64_t(to.tv_sec) - int64_t(from.tv_sec)) * 1000000 +
-           (int64_t(to.tv_usec) - int64_t(from.tv_usec));
-}
 
 }  // namespace
 

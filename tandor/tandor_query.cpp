@@ -29,6 +29,7 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "tandor/timing.h"
 #include "common/file_read.h"
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
@@ -142,30 +143,14 @@ void Tandor::printQueryNodeSet() {
 
 namespace {
 
-long long elapsedMicros(const timeval& a, const timeval& b) {
-    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
+void printIntegerStatistics(const std::vector<int64_t>& times) {
+    TimeStats stats = integerTimeStats(times);
+    std::printf("avg: %lld, var is : %lld \n", static_cast<long long>(stats.avg),
+                static_cast<long long>(stats.var));
 }
 
-long long sumOf(const std::vector<long long>& times) {
-    long long sum = 0;
-    for (long long t : times) sum += t;
-    return sum;
-}
-
-// Integer mean and population variance around the truncated mean, both
-// divisions unsigned and truncating; `times` is not empty.
-void printIntegerStatistics(const std::vector<long long>& times) {
-    const uint64_t n = times.size();
-    long long avg = static_cast<long long>(static_cast<uint64_t>(sumOf(times)) / n);
-    long long squares = 0;
-    for (long long t : times) squares += (t - avg) * (t - avg);
-    long long var = static_cast<long long>(static_cast<uint64_t>(squares) / n);
-    std::printf("avg: %lld, var is : %lld \n", avg, var);
-}
-
-void printFloatingAverage(const std::vector<long long>& times) {
-    double average = static_cast<double>(sumOf(times)) / static_cast<double>(times.size());
-    std::printf("average processing time/query = %0.3lf microseconds\n", average);
+void printFloatingAverage(const std::vector<int64_t>& times) {
+    std::printf("average processing time/query = %0.3lf microseconds\n", floatingAverage(times));
 }
 
 void printGroupHeader(const QueryGroup& group) {
@@ -195,7 +180,7 @@ void Tandor::runOAT(std::string dir) {
     loaded.tree.prepareQueries();
     for (QueryGroup& group : queryNodeSets) {
         printGroupHeader(group);
-        std::vector<long long> times(group.size());
+        std::vector<int64_t> times(group.size());
         for (size_t k = 0; k < group.size(); ++k) {
             timeval t1, t2;
             gettimeofday(&t1, nullptr);
@@ -215,7 +200,7 @@ void Tandor::runOATIndex(std::string dir) {
     loaded.tree.prepareQueries();
     for (QueryGroup& group : queryNodeSets) {
         printGroupHeader(group);
-        std::vector<long long> times(group.size());
+        std::vector<int64_t> times(group.size());
         for (size_t k = 0; k < group.size(); ++k) {
             timeval t1, t2;
             gettimeofday(&t1, nullptr);

@@ -4,13 +4,10 @@
 
 #include <cstdio>
 
+#include "tandor/timing.h"
 #include "tandor/unionfind.h"
 
 namespace {
-
-long long elapsedMicros(const timeval& a, const timeval& b) {
-    return (static_cast<long long>(b.tv_sec) - a.tv_sec) * 1000000LL + (b.tv_usec - a.tv_usec);
-}
 
 }  // namespace
 

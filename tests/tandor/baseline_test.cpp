@@ -1,4 +1,5 @@
 #include "tandor/baseline.h"
+#include "tandor/timing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
