@@ -14,6 +14,7 @@ The run ends with a summary table on standard output.
 """
 import argparse
 import collections
+import math
 import os
 import random
 import re
@@ -150,14 +151,12 @@ def write_chart(path, bars):
     """Horizontal bars of per-query time in microseconds on a log10 axis."""
     width, left, top, row = 760, 230, 50, 34
     height = top + row * len(bars) + 60
-    lo = 0
-    hi = 1
-    while 10 ** hi < max(v for _, v in bars):
-        hi += 1
+    positive = [v for _, v in bars if v > 0] or [1.0]
+    lo = math.floor(math.log10(min(positive))) - 1
+    hi = max(math.ceil(math.log10(max(positive))), lo + 2)
     plot = width - left - 40
 
     def x(v):
-        import math
         v = max(v, 10 ** lo)
         return left + plot * (math.log10(v) - lo) / (hi - lo)
 
@@ -180,7 +179,8 @@ def write_chart(path, bars):
         out.append(f'<text x="{left - 8}" y="{y + row / 2 + 4}" text-anchor="end">{label}</text>')
         out.append(f'<rect x="{left}" y="{y + 5}" width="{max(x(v) - left, 1):.1f}" '
                    f'height="{row - 10}" fill="{colors[i % len(colors)]}"/>')
-        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{v:,.1f}</text>')
+        shown = f"{v:,.1f}" if v >= 1 else "< 1"
+        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{shown}</text>')
     out.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
@@ -275,7 +275,7 @@ def main():
     print(f"Summary ({SAMPLE_NAME})")
     rows = [
         ("OAT index build (tandor t)", f"{build_us / 1000:,.1f} ms", ""),
-        ("index query, per query (o)", f"{o_us:,.1f} us", "1.0x"),
+        ("index query, per query (o)", f"{o_us:,.1f} us" if o_us >= 1 else "< 1 us", "1.0x"),
         ("naive index query, per query (i)", f"{i_us:,.1f} us", ratio(i_us)),
         ("clique-graph baseline, per query (b)", f"{b_us:,.1f} us", ratio(b_us)),
         ("clique-adjacency baseline, per query (b2)", f"{b2_us:,.1f} us", ratio(b2_us)),
