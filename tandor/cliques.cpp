@@ -1,5 +1,8 @@
 #include "tandor/cliques.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,16 +41,49 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
     while (isSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    unsigned d = static_cast<unsigned char>(*p) - '0';
-    if (d > 9) return false;
-    long long v = 0;
-    do {
-        if (v <= LLONG_MAX / 100) v = v * 10 + d;
-        d = static_cast<unsigned char>(*++p) - '0';
-    } while (d <= 9);
-    out = negative ? -v : v;
+    const char* first = p;
+    unsigned long long v = 0;
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p) v = v * 10 + d;
+    if (p == first) return false;
+    // Up to 18 digits cannot wrap; longer numbers are clamped.
+    const long long value = p - first > 18 ? LLONG_MAX : static_cast<long long>(v);
+    out = negative ? -value : value;
     return true;
 }
+
+// The text of a file, NUL-terminated: mapped from the page cache when the
+// bytes past its end on the last page (zeros) can serve as the terminator,
+// copied otherwise.
+class FileText {
+public:
+    explicit FileText(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            st.st_size % ::sysconf(_SC_PAGE_SIZE) != 0) {
+            void* m = ::mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                map_ = static_cast<const char*>(m);
+                size_ = static_cast<size_t>(st.st_size);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        if (!map_) copy_ = common::readFileOrDie(path);
+    }
+    ~FileText() {
+        if (map_) ::munmap(const_cast<char*>(map_), size_);
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    const char* c_str() const { return map_ ? map_ : copy_.c_str(); }
+    size_t size() const { return map_ ? size_ : copy_.size(); }
+
+private:
+    const char* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
 
 // The first record that repeats an earlier edge, 1-based.
 size_t firstRepeatedRecord(const std::vector<int>& ends) {
@@ -68,10 +104,10 @@ void rejectRepeatedEdges(const GraphFile& graph, const AdjacencyArrays& adj,
             int w = adj.adj[i];
             if (stamp[w] == u) {
                 size_t r = firstRepeatedRecord(graph.ends);
-                common::fatal("%s: record %zu repeats an earlier edge (%d, %d); graphprep graph-cp "
-                              "writes each edge once",
-                              edgePath.c_str(), r, graph.ends[2 * (r - 1)],
-                              graph.ends[2 * (r - 1) + 1]);
+                common::fatal(
+                    "%s: record %zu repeats an earlier edge (%d, %d); graphprep graph-cp "
+                    "writes each edge once",
+                    edgePath.c_str(), r, graph.ends[2 * (r - 1)], graph.ends[2 * (r - 1) + 1]);
             }
             stamp[w] = u;
         }
@@ -100,10 +136,12 @@ GraphFile readGraphFile(const std::string& dir) {
     if (graph.n * 64ULL > memory)
         common::fatal("%s: node count %zu is too large to allocate (%llu MB of memory)",
                       metaPath.c_str(), graph.n, memory >> 20);
-    std::string text = common::readFileOrDie(edgePath);
+    FileText text(edgePath);
     p = text.c_str();
-    // The meta file's edge count is only a hint for the first allocation.
-    graph.ends.reserve(2 * std::min(graph.m, text.size() / 4 + 1));
+    // The meta file's edge count is only a hint for the first allocation; the
+    // records are written through a raw cursor and the array grows when full.
+    graph.ends.resize(2 * std::min(graph.m, text.size() / 4 + 1) + 2);
+    size_t used = 0;
     long long n = static_cast<long long>(graph.n);
     const unsigned long long un = graph.n;
     for (size_t record = 1;; ++record) {
@@ -114,12 +152,16 @@ GraphFile readGraphFile(const std::string& dir) {
             common::fatal("%s: record %zu: edge (%lld, %lld) names a node outside 0..%lld",
                           edgePath.c_str(), record, u, v, n - 1);
         if (u == v)
-            common::fatal("%s: record %zu: self loop on node %lld; graphprep graph-cp removes "
-                          "self loops",
-                          edgePath.c_str(), record, u);
-        graph.ends.push_back(static_cast<int>(u));
-        graph.ends.push_back(static_cast<int>(v));
+            common::fatal(
+                "%s: record %zu: self loop on node %lld; graphprep graph-cp removes "
+                "self loops",
+                edgePath.c_str(), record, u);
+        if (used + 2 > graph.ends.size()) graph.ends.resize(2 * graph.ends.size());
+        graph.ends[used] = static_cast<int>(u);
+        graph.ends[used + 1] = static_cast<int>(v);
+        used += 2;
     }
+    graph.ends.resize(used);
     return graph;
 }
 
@@ -153,6 +195,7 @@ AdjacencyArrays loadGraph(const std::string& dir) {
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
     GraphFile graph = readGraphFile(dir);
+    rejectRepeatedEdges(graph, buildAdjacency(graph), dir + "graph.e");
     n = graph.n;
     m = graph.m;
     LinkedList** lists = new LinkedList*[n]();

@@ -31,20 +31,25 @@
 
 using CliqueList = std::vector<std::vector<int>>;
 
-// The edge records of "graph.e" after validation, in file order.
+// The edge records of "graph.e" in file order, ids in range and no self loops
+// (repeated edges are found later, on the adjacency).
 struct GraphFile {
     size_t n = 0;           // node count from "graph.meta"
     size_t m = 0;           // edge count from "graph.meta" (informational only)
     std::vector<int> ends;  // u0 v0 u1 v1 ...: one pair per accepted record
 };
 
-// Reads and validates the two graph files of `dir`; ends the process with a
-// message naming the file and record on bad input.
+// Reads the two graph files of `dir`; ends the process with a message naming
+// the file and record on a missing file, a bad meta file, an id out of range
+// or a self loop.
 GraphFile readGraphFile(const std::string& dir);
 
 // The graph as one adjacency list per node: for each record (u, v) in file
-// order, v is appended to list u and then u to list v. The caller frees each
-// of the n lists with destroyLinkedList and then the array with delete[].
+// order, v is appended to list u and then u to list v. Bad input is rejected
+// as by loadGraph. The caller frees each of the n lists with
+// destroyLinkedList and then the array with delete[]. The enumeration itself
+// reads the same lists as compressed arrays (AdjacencyArrays), which hold the
+// neighbours in the same order without one allocation per entry.
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir);
 
 // One node of the degeneracy order. The neighbour arrays point into the
@@ -55,7 +60,7 @@ struct NodeOrderEntry {
     int precedingCount;
     const int* followingNeighbors;  // removed after the node
     int followingCount;
-    int orderIndex;                 // 0-based position in the order
+    int orderIndex;  // 0-based position in the order
 };
 
 struct DegeneracyOrder {
@@ -78,7 +83,7 @@ AdjacencyArrays buildAdjacency(const GraphFile& graph);
 AdjacencyArrays loadGraph(const std::string& dir);
 
 class Cliques {
-public:
+   public:
     std::string path;
     CliqueList& cliques;
     uint64_t& maxCliqueSize;

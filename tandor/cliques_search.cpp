@@ -11,6 +11,9 @@
 // part of its list that can hold a branch node or a later candidate: the scans
 // of a level stop there instead of at the remaining candidate count, with the
 // same matches and therefore the same arrangement and clique order. A level
+// finds its runs by partitioning the runs of the enclosing level (its P lies
+// inside the enclosing one), which also leaves the lists ordered for deeper
+// levels; only the set of entries in a run matters, never their order. A level
 // saves the runs of its nodes on entry and restores them on exit, so that a
 // deeper level's runs never leak into its parent.
 #include <algorithm>
@@ -20,7 +23,7 @@
 namespace {
 
 class Search {
-public:
+   public:
     Search(const DegeneracyOrder& order, CliqueList& cliques, uint64_t& maxCliqueSize)
         : order_(order),
           cliques_(cliques),
@@ -40,7 +43,7 @@ public:
         return total_;
     }
 
-private:
+   private:
     void swapTo(int x, int k) {
         int i = positionOf_[x];
         int y = arrangement_[k];
@@ -58,8 +61,7 @@ private:
         positionOf_[a] = j;
     }
     bool inRange(int w, int lo, int hi) const {
-        int p = positionOf_[w];
-        return lo <= p && p < hi;
+        return static_cast<unsigned>(positionOf_[w] - lo) < static_cast<unsigned>(hi - lo);
     }
     int* list(int x) { return pool_.data() + listStart_[x]; }
 
@@ -88,11 +90,13 @@ private:
             int u = ev.precedingNeighbors[i];
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];
+            const int capacity = std::min(k, eu.followingCount);
             listStart_[u] = top;
-            top += std::min(k, eu.followingCount);
+            top += capacity;
             int* l = list(u);
             int count = 0;
-            for (int j = 0; j < eu.followingCount; ++j) {
+            // Once `capacity` entries are found no later one can be a candidate.
+            for (int j = 0; j < eu.followingCount && count < capacity; ++j) {
                 int z = eu.followingNeighbors[j];
                 if (inRange(z, c, last)) l[count++] = z;
             }
@@ -116,17 +120,22 @@ private:
                 }
             }
         }
+        // Every entry of these exact lists is a candidate: the whole list is the run.
+        for (int i = x0; i < last; ++i) run_[arrangement_[i]] = listCount_[arrangement_[i]];
         recurse(x0, c, last);
         clique_.pop_back();
     }
 
-    // Length of u's leading run of neighbours in [lo, hi), at most `limit`.
-    int leadingRun(int u, int lo, int hi, int limit) {
-        const int* l = list(u);
-        int bound = std::min(limit, listCount_[u]);
-        int run = 0;
-        while (run < bound && inRange(l[run], lo, hi)) ++run;
-        return run;
+    // Moves the entries of u's run at the enclosing level that lie in [lo, hi)
+    // to the front of its list and returns their number, u's run at this level.
+    int narrowRun(int u, int lo, int hi) {
+        int* l = list(u);
+        const int bound = run_[u];
+        int h = 0;
+        for (int e = 0; e < bound; ++e) {
+            if (inRange(l[e], lo, hi)) std::swap(l[e], l[h++]);
+        }
+        return h;
     }
 
     void report() {
@@ -137,16 +146,16 @@ private:
         cliques_.push_back(std::move(sorted));
     }
 
-    // Records the leading runs of the nodes of [xS, rS) and pushes the branch
-    // nodes of [pS, rS) (the candidates that are not neighbours of the pivot)
-    // onto the branch stack; returns their number.
+    // Narrows the runs of the nodes of [xS, rS) to the candidates [pS, rS)
+    // and pushes the branch nodes (the candidates that are not neighbours of
+    // the pivot) onto the branch stack; returns their number.
     size_t pushBranchNodes(int xS, int pS, int rS) {
         const int size = rS - pS;
         int pivot = -1;
         int best = -1;
         for (int j = xS; j < rS; ++j) {
             int u = arrangement_[j];
-            int run = leadingRun(u, pS, rS, size);
+            int run = narrowRun(u, pS, rS);
             run_[u] = run;
             if (run > best) {
                 best = run;
@@ -209,15 +218,6 @@ private:
                 int bound = run_[y];
                 for (int e = 0; e < bound; ++e) {
                     if (l[e] == b) exchange(j, nR++);
-                }
-            }
-            for (int i = nX; i < nR; ++i) {
-                int u = arrangement_[i];
-                int* l = list(u);
-                int bound = run_[u];
-                int h = 0;
-                for (int e = 0; e < bound; ++e) {
-                    if (inRange(l[e], p, nR)) std::swap(l[e], l[h++]);
                 }
             }
             recurse(nX, p, nR);

@@ -32,7 +32,7 @@ struct Edge {
 };
 
 class DensityGraph {
-public:
+   public:
     uint64_t maxCliqueSize;
     std::vector<std::vector<int>>& cliques;
     ForestLists& mst;

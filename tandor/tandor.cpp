@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "common/error.h"
@@ -86,6 +87,10 @@ void Tandor::buildOAT(std::string dir) {
     uint64_t maxCliqueSize = 0;
     int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
     progress("finish computing cliques......");
+    // Tree node ids run up to twice the clique count and are 32-bit in the index files.
+    if (cliques.size() > static_cast<size_t>(INT_MAX / 2))
+        common::fatal("%sgraph.e: %zu maximal cliques are more than the index can number (%d)",
+                      dir.c_str(), cliques.size(), INT_MAX / 2);
     std::fprintf(stderr, "clique size: %zu\n", cliques.size());
     std::fflush(stderr);
     progress("node2cliques......");

@@ -91,7 +91,6 @@ void OATTreeArray::buildOATTree() {
     nodes.resize(static_cast<size_t>(index) + 1);
     nodes[index] = OATNode{};
     nodes[index].weight = 0;
-    nodes.shrink_to_fit();
     assignDepths();
     std::fprintf(stderr, "finish building\n");
     std::fflush(stderr);

@@ -7,7 +7,6 @@
 // Writing goes through temporary files renamed into place; reading checks
 // every count against the bytes left in the file before sizing anything, and
 // checks that the four files agree (N = index + 1, C = num, ids in range).
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,7 +21,7 @@ static_assert(sizeof(int) == 4, "index files hold 32-bit integers");
 
 // Buffered writer of 32-bit integers into an AtomicFile.
 class IntWriter {
-public:
+   public:
     explicit IntWriter(const std::string& path) : file_(path) { buf_.reserve(kChunk); }
 
     void put(int x) {
@@ -36,12 +35,12 @@ public:
         put(static_cast<int>(xs.size()));
         put(xs.data(), xs.size());
     }
-    void commit() {
-        flush();
-        file_.commit();
-    }
+    // Writes what is buffered and checks the stream; the file keeps its
+    // temporary name until commit.
+    void finish() { flush(); }
+    void commit() { file_.commit(); }
 
-private:
+   private:
     static constexpr size_t kChunk = 1 << 16;
     void flush() {
         file_.write(buf_.data(), buf_.size() * sizeof(int));
@@ -51,16 +50,15 @@ private:
     std::vector<int> buf_;
 };
 
-void writeLists(const std::string& path, const std::vector<std::vector<int>>& lists) {
-    IntWriter out(path);
+void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
     out.put(static_cast<int>(lists.size()));
     for (const auto& l : lists) out.putList(l);
-    out.commit();
+    out.finish();
 }
 
 // Sequential reader of one whole index file; every failure names the file.
 class IntReader {
-public:
+   public:
     explicit IntReader(std::string path) : path_(std::move(path)) {
         if (!common::readFile(path_, data_))
             common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
@@ -87,7 +85,7 @@ public:
     }
 
     void read(void* dst, size_t ints) {
-        if (ints == 0) return;  // dst may be the null data() of an empty vector
+        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
         std::memcpy(dst, data_.data() + pos_, ints * 4);
         pos_ += ints * 4;
     }
@@ -101,7 +99,7 @@ public:
         common::fatal("bad index file %s: %s", path.c_str(), why.c_str());
     }
 
-private:
+   private:
     std::string path_;
     std::string data_;
     size_t pos_ = 0;
@@ -128,21 +126,23 @@ void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* 
 
 }  // namespace
 
+// All four files are written under temporary names first and renamed into
+// place only when every one of them is complete, so a failed write leaves the
+// previous index whole.
 void OATTreeArray::output_index() {
-    {
-        IntWriter out(path + "index.bin");
-        out.put(static_cast<int>(nodes.size()));
-        out.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
-        out.commit();
-    }
-    {
-        IntWriter out(path + "meta.bin");
-        out.put(num);
-        out.put(index);
-        out.commit();
-    }
-    writeLists(path + "mc.bin", *cliques);
-    writeLists(path + "imci.bin", *node2clique);
+    IntWriter tree(path + "index.bin");
+    tree.put(static_cast<int>(nodes.size()));
+    tree.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
+    tree.finish();
+    IntWriter meta(path + "meta.bin");
+    meta.put(num);
+    meta.put(index);
+    meta.finish();
+    IntWriter mc(path + "mc.bin");
+    writeLists(mc, *cliques);
+    IntWriter imci(path + "imci.bin");
+    writeLists(imci, *node2clique);
+    for (IntWriter* out : {&tree, &meta, &mc, &imci}) out->commit();
 }
 
 void OATTreeArray::load_index() {
@@ -190,25 +190,8 @@ void OATTreeArray::load_index() {
         for (int v : loadedCliques[c])
             if (static_cast<size_t>(v) >= loadedLists.size())
                 IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
-                                                     std::to_string(c) +
-                                                     " has no node-to-clique list");
-    // The two files must describe the same memberships: every node of a
-    // clique lists the clique, and the lists hold no membership beyond those.
-    size_t memberships = 0;
-    for (size_t c = 0; c < loadedCliques.size(); ++c) {
-        for (int v : loadedCliques[c]) {
-            const std::vector<int>& list = loadedLists[static_cast<size_t>(v)];
-            if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
-                IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
-                                                           " lacks its clique " + std::to_string(c));
-            ++memberships;
-        }
-    }
-    size_t listed = 0;
-    for (const std::vector<int>& list : loadedLists) listed += list.size();
-    if (listed != memberships)
-        IntReader::failFile(path + "imci.bin", std::to_string(listed) + " memberships, mc.bin has " +
-                                                   std::to_string(memberships));
+                                                         std::to_string(c) +
+                                                         " has no node-to-clique list");
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;

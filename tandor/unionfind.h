@@ -11,7 +11,7 @@
 #include <vector>
 
 class UF {
-public:
+   public:
     int count;
     std::vector<int> parent;
     std::vector<int> rank;
@@ -25,7 +25,7 @@ public:
 };
 
 class UFOAT {
-public:
+   public:
     int count;
     std::vector<int> parent;
 

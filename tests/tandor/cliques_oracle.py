@@ -8,12 +8,16 @@ one-node clique); every clique is listed once, ascending, is a clique and is
 maximal; the node-to-clique lists name exactly the cliques holding each node,
 ascending.
 
-Usage: cliques_oracle.py TANDOR DIR...  where each DIR holds graph.meta and
-graph.e, or graph.txt (a 0-based edge list, converted here: self loops and
-repeated edges dropped). A DIR that does not exist is skipped; when none
-exists the script exits with status 77 (skipped).
+Usage: cliques_oracle.py TANDOR [--random COUNT] DIR...  where each DIR holds
+graph.meta and graph.e, or graph.txt (a 0-based edge list, converted here:
+self loops and repeated edges dropped). A DIR that does not exist is skipped;
+when nothing is left to check the script exits with status 77 (skipped).
+--random COUNT also checks COUNT seeded random graphs (sparse, dense, and
+overlapping planted cliques over a sparse background, edges in random
+orientation and order).
 """
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -61,6 +65,36 @@ def prepare(src, dst):
         f.writelines("%d %d\n" % e for e in edges)
 
 
+def random_graph(seed, dst):
+    rng = random.Random(seed)
+    n = rng.randint(1, 120)
+    kind = seed % 3
+    edges = set()
+    if kind == 0:
+        g = nx.gnp_random_graph(n, rng.uniform(0.01, 0.1), seed=seed)
+        edges.update(g.edges())
+    elif kind == 1:
+        n = min(n, 40)
+        g = nx.gnp_random_graph(n, rng.uniform(0.3, 0.9), seed=seed)
+        edges.update(g.edges())
+    else:
+        previous = []
+        for _ in range(rng.randint(1, 15)):
+            members = set(rng.sample(previous, rng.randint(0, len(previous)))) if previous else set()
+            target = min(rng.randint(2, 12), n)
+            while len(members) < target:
+                members.add(rng.randrange(n))
+            previous = sorted(members)
+            edges.update((a, b) for a in previous for b in previous if a < b)
+        edges.update(tuple(sorted(rng.sample(range(n), 2))) for _ in range(n) if n > 1)
+    records = [(u, v) if rng.random() < 0.5 else (v, u) for u, v in edges]
+    rng.shuffle(records)
+    with open(os.path.join(dst, "graph.meta"), "w") as f:
+        f.write("%d %d\n" % (n, len(records)))
+    with open(os.path.join(dst, "graph.e"), "w") as f:
+        f.writelines("%d %d\n" % e for e in records)
+
+
 def check(tandor, src):
     with tempfile.TemporaryDirectory() as tmp:
         d = tmp + "/"
@@ -99,15 +133,29 @@ def check(tandor, src):
 
 
 def main():
-    tandor, dirs = sys.argv[1], [d for d in sys.argv[2:] if os.path.isdir(d)]
-    if not dirs:
+    args = sys.argv[1:]
+    tandor = args.pop(0)
+    count = 0
+    if args[:1] == ["--random"]:
+        count = int(args[1])
+        args = args[2:]
+    dirs = [d for d in args if os.path.isdir(d)]
+    if not dirs and not count:
         print("no network found; skipped")
         return 77
     failed = 0
-    for d in dirs:
-        problem = check(tandor, d)
-        print("%s: %s" % (d, problem or "ok"))
-        failed += bool(problem)
+    with tempfile.TemporaryDirectory() as pool:
+        for seed in range(count):
+            d = os.path.join(pool, "random%d" % seed)
+            os.mkdir(d)
+            random_graph(seed, d)
+            dirs.append(d)
+        for d in dirs:
+            problem = check(tandor, d)
+            if problem or not d.startswith(pool):
+                print("%s: %s" % (d, problem or "ok"))
+            failed += bool(problem)
+    print("%d graphs checked, %d failed" % (len(dirs), failed))
     return 1 if failed else 0
 
 

@@ -49,6 +49,11 @@ TEST(ReadInGraphAdjList, ListsFollowTheRecordOrder) {
         d.write("graph.e", c.edges);
         EXPECT_EQ(adjacencyOf(d), c.expected) << c.name;
     }
+    // A file of exactly one page, whose last number ends at the last byte.
+    ScratchDir d;
+    d.write("graph.meta", "3 2\n");
+    d.write("graph.e", "0 1\n" + std::string(4096 - 7, ' ') + "1 2");
+    EXPECT_EQ(adjacencyOf(d), (Lists{{1}, {0, 2}, {1}}));
 }
 
 TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
@@ -64,12 +69,14 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"meta not numeric", "two 1\n", "", "graph.meta: does not start with two numbers"},
         {"meta with one number", "4\n", "", "does not start with two numbers"},
         {"node count too large", "99999999999 1\n", "", "node count 99999999999 is too large"},
-        {"node count beyond memory", "2147483647 0\n", "", "node count 2147483647 is too large to allocate"},
+        {"node count beyond memory", "2147483647 0\n", "",
+         "node count 2147483647 is too large to allocate"},
         {"node beyond n", "3 2\n", "0 1\n1 3\n", "record 2: edge (1, 3) names a node outside 0..2"},
         {"negative node", "3 1\n", "-1 2\n", "record 1: edge (-1, 2)"},
         {"self loop", "3 2\n", "0 1\n2 2\n", "record 2: self loop on node 2"},
         {"repeated edge", "3 3\n", "0 1\n1 2\n0 1\n", "record 3 repeats an earlier edge (0, 1)"},
-        {"repeated reversed", "3 3\n", "0 1\n1 2\n2 1\n", "record 3 repeats an earlier edge (2, 1)"},
+        {"repeated reversed", "3 3\n", "0 1\n1 2\n2 1\n",
+         "record 3 repeats an earlier edge (2, 1)"},
     };
     FatalThrows throws;
     for (const Case& c : cases) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
-#include <regex>
+#include <set>
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
@@ -25,6 +27,20 @@ int nodeCount(const Lists& cliques) {
     for (const auto& c : cliques)
         for (int v : c) n = std::max(n, v + 1);
     return n;
+}
+
+// The text with every "time, <digits> us" written as "time, T us".
+std::string maskTimes(const std::string& text) {
+    std::string out;
+    const std::string key = "time, ";
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(key, at)) != std::string::npos;) {
+        size_t end = hit + key.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        out += text.substr(at, hit - at) + key + "T";
+        at = end;
+    }
+    return out + text.substr(at);
 }
 
 // Runs both stages on `cliques`; returns the forest, and the stored buckets
@@ -49,7 +65,7 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* o
     graph.maxSpanningTree();
     std::string err = testing::internal::GetCapturedStderr();
     std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = std::regex_replace(text, std::regex("time, [0-9]+ us"), "time, T us") + err;
+    if (out) *out = maskTimes(text) + err;
     return mst;
 }
 
@@ -159,6 +175,34 @@ TEST(DensityGraph, PruningKeepsTheForestOfRandomGraphs) {
         int n = 10 + static_cast<int>(rng() % 60);
         d.writeGraph(n, plantedGraph(rng, n, 2 + static_cast<int>(rng() % 25), 9));
         expectPruningKeepsTheForest(d.dir(), "round " + std::to_string(round));
+    }
+}
+
+// Node sets of up to 80 nodes drawn from few nodes, so that the wide masks
+// and the cliques beyond 64 nodes (counted without masks) are all exercised.
+TEST(DensityGraph, PruningKeepsTheForestOfLargeOverlappingSets) {
+    std::mt19937 rng(11);
+    for (int maxSize : {12, 30, 60, 80}) {
+        for (int round = 0; round < 10; ++round) {
+            std::set<std::vector<int>> sets;
+            const int universe = maxSize + 20;
+            while (sets.size() < 40) {
+                std::set<int> members;
+                const int size = 1 + static_cast<int>(rng() % maxSize);
+                while (static_cast<int>(members.size()) < size) members.insert(rng() % universe);
+                sets.emplace(members.begin(), members.end());
+            }
+            Lists cliques(sets.begin(), sets.end());
+            std::shuffle(cliques.begin(), cliques.end(), rng);
+            const std::string name =
+                "size " + std::to_string(maxSize) + " round " + std::to_string(round);
+            uint64_t prunedTotal = 0;
+            uint64_t fullTotal = 0;
+            EXPECT_EQ(forestOf(cliques, maxSize + 1, true, nullptr, nullptr, &prunedTotal),
+                      forestOf(cliques, maxSize + 1, false, nullptr, nullptr, &fullTotal))
+                << name;
+            EXPECT_EQ(prunedTotal, fullTotal) << name;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ using EdgeList = std::vector<std::pair<int, int>>;
 // A fresh directory under the system temporary folder, removed on destruction.
 // `dir()` ends with a separator, as the data-directory rule wants.
 class ScratchDir {
-public:
+   public:
     ScratchDir() {
         static int serial = 0;
         path_ = std::filesystem::temp_directory_path() /
@@ -46,7 +46,7 @@ public:
         write("graph.e", e);
     }
 
-private:
+   private:
     std::filesystem::path path_;
 };
 

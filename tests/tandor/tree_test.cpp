@@ -57,7 +57,10 @@ TEST(OATTree, NodesOfTheExamples) {
     };
     const Case cases[] = {
         {"no cliques", {}, {{}, {}}, {{}, {}}, {{-1, 0, -1, -1, -1}}},
-        {"one clique", {{0, 1, 2}}, {{0}, {0}, {0}}, {{}, {}, {}},
+        {"one clique",
+         {{0, 1, 2}},
+         {{0}, {0}, {0}},
+         {{}, {}, {}},
          {{1, 2, 0, -1, -1}, {-1, 0, -1, -1, -1}}},
         {"two cliques",
          {{0, 1, 2}, {1, 2, 3}},
@@ -112,8 +115,8 @@ TEST(OATTree, PrintsItsLinesInOrder) {
 TEST(IndexFiles, BytesOfTheTwoCliqueExample) {
     ScratchDir d;
     Built b(d, {{0, 1, 2}, {1, 2, 3}}, {{0}, {0, 1}, {0, 1}, {1}}, {{}, {}, {{0, 1}}});
-    EXPECT_EQ(d.read("index.bin"), bytesOf({4, 2, 2, 1, -1, -1, 2, 2, 1, -1, -1, 3, 2, 0, 0, 1,
-                                            -1, 0, -1, -1, -1}));
+    EXPECT_EQ(d.read("index.bin"),
+              bytesOf({4, 2, 2, 1, -1, -1, 2, 2, 1, -1, -1, 3, 2, 0, 0, 1, -1, 0, -1, -1, -1}));
     EXPECT_EQ(d.read("meta.bin"), bytesOf({2, 3}));
     EXPECT_EQ(d.read("mc.bin"), bytesOf({2, 3, 0, 1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(d.read("imci.bin"), bytesOf({4, 1, 0, 2, 0, 1, 2, 0, 1, 1, 1}));
@@ -178,15 +181,15 @@ TEST(IndexFiles, ModeTWritesTheNodeListsOfThePath) {
 }
 
 TEST(IndexFiles, LoadRejectsBrokenIndexes) {
-    const std::vector<int> index = {4, 2, 2, 1, -1, -1, 2, 2, 1, -1, -1, 3, 2, 0, 0, 1,
-                                    -1, 0, -1, -1, -1};
+    const std::vector<int> index = {4, 2, 2, 1, -1, -1, 2, 2,  1,  -1, -1,
+                                    3, 2, 0, 0, 1,  -1, 0, -1, -1, -1};
     const std::vector<int> meta = {2, 3};
     const std::vector<int> mc = {2, 3, 0, 1, 2, 3, 1, 2, 3};
     const std::vector<int> imci = {4, 1, 0, 2, 0, 1, 2, 0, 1, 1, 1};
     struct Case {
         const char* name;
-        const char* file;    // the file replaced
-        std::string bytes;   // its new contents; empty: the file is removed
+        const char* file;   // the file replaced
+        std::string bytes;  // its new contents; empty: the file is removed
         const char* fragment;
     };
     const Case cases[] = {
@@ -200,9 +203,10 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         {"C differs from num", "mc.bin", bytesOf({1, 3, 0, 1, 2}), "1 cliques, meta.bin says 2"},
         {"list longer than the file", "mc.bin", bytesOf({2, 3, 0, 1, 2, 1000000, 1}),
          "list length 1000000 exceeds"},
-        {"clique id out of range", "imci.bin", bytesOf({1, 1, 2}), "entry 2 of list 0 out of range"},
-        {"child out of range", "index.bin",
-         bytesOf({2, 1, 0, 0, 5, -1, -1, 0, -1, -1, -1}), "node 0 links to 5"},
+        {"clique id out of range", "imci.bin", bytesOf({1, 1, 2}),
+         "entry 2 of list 0 out of range"},
+        {"child out of range", "index.bin", bytesOf({2, 1, 0, 0, 5, -1, -1, 0, -1, -1, -1}),
+         "node 0 links to 5"},
         {"trailing bytes", "meta.bin", bytesOf({2, 3, 0}), "trailing bytes"},
         {"node outside the lists", "mc.bin", bytesOf({2, 3, 0, 1, 2, 3, 1, 2, 9}),
          "node 9 of clique 1 has no node-to-clique list"},
