@@ -124,6 +124,7 @@ void Tandor::loadQuery(std::string dir) {
     for (int id : ids) queryNodeSets[0].push_back(QueryNodeSet{id});
 }
 
+// Only the first five groups have a label; loadQuery leaves exactly one.
 void Tandor::printQueryNodeSet() {
     size_t groups = std::min(queryNodeSets.size(), std::size(kGroupLabels));
     for (size_t i = 0; i < groups; ++i) {

@@ -39,7 +39,7 @@ struct OATSearchNode {
 };
 
 class OATTreeArray {
-   public:
+public:
     std::string path;
     int num;
     int index;
@@ -70,17 +70,55 @@ class OATTreeArray {
     // is sized by a count before the count is checked against the file size.
     void load_index();
 
-    // Index-based community query on a loaded index (mode "o").
-    void queryProcess(std::set<int>& query);
-    // Naive index query on a loaded index (mode "i").
-    void queryNaiveProcess(std::set<int>& query);
+    // Index-based community query on a loaded index (mode "o"). Returns the
+    // answer, the tree nodes standing for the communities found, ascending;
+    // it stays valid until the next query on this object.
+    const std::vector<int>& queryProcess(std::set<int>& query);
+    // Naive index query on a loaded index (mode "i"); returns its `best`.
+    int queryNaiveProcess(std::set<int>& query);
     // Enumerates one clique per query node, recursively (used by queryNaiveProcess).
     void cycle(std::vector<int>& list, int total, int remaining, std::vector<int>& chosen,
                int& best);
     // Climbs from the tree nodes of `start`; returns the largest level found, or -1.
     int queryHelper(std::vector<int>& start);
+    // Ends the process with a message naming the first query node that is not
+    // a node id of the loaded index.
+    void checkQueryNodes(const std::set<int>& query) const;
+    // Builds the working storage of the queries for the loaded index, so that
+    // timed queries only do their own work. The first query does it when it
+    // has not been done; call it again after loading another index into the object.
+    void prepareQueries();
+    // Number of tree nodes the last queryProcess or queryHelper call pushed.
+    size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
-   private:
+private:
+    // Working storage of the queries, built once per loaded index; every
+    // query leaves it as it found it (only the entries it touched are reset).
+    struct QueryScratch {
+        // One 16-byte record per tree node, so that the index query reads a
+        // single cache line per node it pushes.
+        struct Node {
+            uint32_t mask;   // query ordinals covered so far (index query)
+            int up;          // the level top above the node's parent, or the super-root
+            int depth;       // the node's depth
+            uint32_t flags;  // kVisited, kLevelTop
+        };
+        static constexpr uint32_t kVisited = 1;
+        static constexpr uint32_t kLevelTop = 2;  // the node outweighs its parent
+        std::vector<Node> node;
+        std::vector<int> touched;
+        std::vector<OATSearchNode> heap;
+        std::vector<int> answer;
+        std::vector<int> distinct;
+        size_t lastTouched = 0;
+    };
+    QueryScratch scratch;
+    void ensurePrepared();
+    void visit(int id);
+    bool visited(int id) const;
+    int popDeepest();
+    void resetTouched();
+
     void initLeafNode();
     int newNode(int w);
     void insertNode(int p, int c);

@@ -42,13 +42,12 @@ constexpr size_t kMaskBits = 32;
 
 }  // namespace
 
-// Builds the per-node query records on the first query after a load. A
+// Builds the per-node query records of the loaded index. A
 // built tree creates every parent after its children, so each node but the
 // super-root has a parent of larger id; the level-top pass (parents first,
 // by descending id) and the climbs rely on it, and a damaged index is refused
 // here once rather than in the loops.
 void OATTreeArray::prepareQueries() {
-    if (scratch.node.size() == nodes.size()) return;
     if (nodes.size() != static_cast<size_t>(index) + 1)
         common::fatal("index of %s is not loaded", path.c_str());
     std::vector<int> levelTop(nodes.size(), index);
@@ -62,6 +61,10 @@ void OATTreeArray::prepareQueries() {
         levelTop[id] = top ? id : levelTop[p];
         node[id] = {0, levelTop[p], nodes[id].depth, top ? QueryScratch::kLevelTop : 0};
     }
+}
+
+void OATTreeArray::ensurePrepared() {
+    if (scratch.node.size() != nodes.size()) prepareQueries();
 }
 
 void OATTreeArray::checkQueryNodes(const std::set<int>& query) const {
@@ -105,7 +108,7 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
         common::fatal("a query of %zu nodes exceeds the %zu the index query can tell apart",
                       query.size(), kMaskBits);
     checkQueryNodes(query);
-    prepareQueries();
+    ensurePrepared();
     scratch.answer.clear();
     std::vector<QueryScratch::Node>& node = scratch.node;
 
@@ -143,7 +146,7 @@ const std::vector<int>& OATTreeArray::queryProcess(std::set<int>& query) {
 
 int OATTreeArray::queryNaiveProcess(std::set<int>& query) {
     checkQueryNodes(query);
-    prepareQueries();
+    ensurePrepared();
     std::vector<int> list(query.begin(), query.end());
     std::vector<int> chosen;
     chosen.reserve(list.size());
@@ -178,7 +181,7 @@ void OATTreeArray::cycle(std::vector<int>& list, int total, int remaining,
 }
 
 int OATTreeArray::queryHelper(std::vector<int>& start) {
-    prepareQueries();
+    ensurePrepared();
     for (int s : start)
         if (!visited(s)) visit(s);
     int level = -1;
