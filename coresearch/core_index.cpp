@@ -26,6 +26,7 @@ public:
         if (fd_ < 0 || ::fstat(fd_, &st) != 0)
             common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
         oldSize_ = st.st_size;
+        regular_ = S_ISREG(st.st_mode);
     }
     ~AppendedIndex() {
         if (fd_ >= 0) ::close(fd_);
@@ -54,7 +55,7 @@ public:
 private:
     [[noreturn]] void fail() {
         const std::string reason = common::errnoText();
-        if (::ftruncate(fd_, oldSize_) != 0)
+        if (regular_ && ::ftruncate(fd_, oldSize_) != 0)
             common::warn("cannot cut %s back to its old length: %s", path_.c_str(),
                          common::errnoText().c_str());
         common::fatal("cannot write %s: %s", path_.c_str(), reason.c_str());
@@ -63,6 +64,7 @@ private:
     std::string path_;
     int fd_ = -1;
     off_t oldSize_ = 0;
+    bool regular_ = false;  // only a regular file can be cut back
 };
 
 std::string formatIndex(const std::vector<int>& coreness) {

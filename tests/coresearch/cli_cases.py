@@ -72,9 +72,12 @@ def check_usage(binary):
                ls(c.d) == before, f"mode {mode!r}: {r}")
 
 
-# (name, graph.txt contents or None for missing, message pattern)
+FOLDER = object()  # graph.txt exists as a folder: unreadable
+
+# (name, graph.txt contents, None for missing or FOLDER, message pattern)
 BAD_GRAPHS = [
     ("missing", None, r"cannot open DIR/graph\.txt: No such file or directory"),
+    ("unreadable", FOLDER, r"cannot open DIR/graph\.txt: Is a directory"),
     ("word", "0 1\n1 x2\n", r'DIR/graph\.txt line 2: "x2" is not an integer'),
     ("decimal", "0 1.5\n", r'DIR/graph\.txt line 1: "1\.5" is not an integer'),
     ("plus sign", "+0 1\n", r'DIR/graph\.txt line 1: "\+0" is not an integer'),
@@ -90,7 +93,9 @@ def check_bad_graphs(binary):
     for name, text, pattern in BAD_GRAPHS:
         for mode in ("-i", "-s"):
             c = Case(binary)
-            if text is not None:
+            if text is FOLDER:
+                os.mkdir(c.d + "graph.txt")
+            elif text is not None:
                 c.put("graph.txt", text)
             c.put("core_index.txt", "0 0\n")
             c.put("core_querynodes.txt", "0 0\n")
@@ -206,6 +211,15 @@ def check_unwritable_outputs(binary):
     expect(r.returncode == 1 and r.stdout == "" and
            r.stderr == f"coresearch: cannot open {c.d}core_index.txt: Is a directory\n",
            f"index not openable: {r}")
+    # Writing the index fails: reported, status 1.
+    if os.path.exists("/dev/full"):
+        c = Case(binary)
+        c.put("graph.txt", TRIANGLE_TAIL)
+        os.symlink("/dev/full", c.d + "core_index.txt")
+        r = c.run("DIR", "-i")
+        expect(r.returncode == 1 and r.stderr ==
+               f"coresearch: cannot write {c.d}core_index.txt: No space left on device\n",
+               f"index not writable: {r}")
 
 
 def main():
