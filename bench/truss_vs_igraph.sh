@@ -10,7 +10,8 @@
 # decomposition peels every level, and k = 3. trusssearch's time is the
 # processor time it reports in truss_query.csv (truss reset, decomposition and
 # search; the graph load is not included). The last column is ours / igraph
-# for the query with the largest k. Needs libigraph-dev and pkg-config
+# for the query with the largest k. Graphs under a million edges run both
+# sides five times and keep the fastest. Needs libigraph-dev and pkg-config
 # (scripts/install_bench_deps.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,23 +40,34 @@ else
 fi
 
 value() { awk -v key="$1" '$1 == key { print $2 }' "$2"; }
-ms_of_row() { sed -n "$(( $1 + 1 ))p" "$2" | awk -F, '{ print $4 }'; }
+# The smallest of the task times in peer outputs $@.
+min_task() { awk '$1 == "task_s" && (best == "" || $2 < best) { best = $2 } END { print best }' "$@"; }
+# The smallest running time (ms) over the CSV rows whose k is $1.
+min_ms() { awk -F, -v k="$1" 'NR > 1 && $2 == k && (best == "" || $4 < best) { best = $4 }
+  END { print best }' "$2"; }
 
-printf '%-12s %10s %9s %11s %12s %12s %11s %7s\n' graph edges max_truss igraph_s \
-  ours_kmax_s ours_k3_s communities ratio
+printf '%-12s %10s %9s %7s %11s %12s %12s %11s %7s\n' graph edges max_truss repeats \
+  igraph_s ours_kmax_s ours_k3_s communities ratio
 for name in "${graphs[@]}"; do
   dir="$work/$name/"
-  "$out/peers/peer_trussness" "$dir/graph.txt" >"$work/$name.igraph"
-  kmax="$(value max_truss "$work/$name.igraph")"
-  node="$(value truss_node "$work/$name.igraph")"
+  "$out/peers/peer_trussness" "$dir/graph.txt" >"$work/$name.igraph.1"
+  edges="$(value edges "$work/$name.igraph.1")"
+  # Small graphs take milliseconds: repeat both sides and keep the fastest run.
+  repeats=1
+  [ "$edges" -lt 1000000 ] && repeats=5
+  for r in $(seq 2 "$repeats"); do
+    "$out/peers/peer_trussness" "$dir/graph.txt" >"$work/$name.igraph.$r"
+  done
+  kmax="$(value max_truss "$work/$name.igraph.1")"
+  node="$(value truss_node "$work/$name.igraph.1")"
   rm -rf "$dir/trusscom" "$dir/truss_query.csv"
-  printf '%s %s\n%s 3\n' "$node" "$kmax" "$node" >"$dir/truss_querynodes.txt"
+  for r in $(seq "$repeats"); do printf '%s %s\n%s 3\n' "$node" "$kmax" "$node"; done \
+    >"$dir/truss_querynodes.txt"
   "$out/suite/trusssearch/trusssearch" "$dir" >/dev/null
   csv="$dir/truss_query.csv"
-  awk -v name="$name" -v edges="$(value edges "$work/$name.igraph")" -v kmax="$kmax" \
-    -v ig="$(value task_s "$work/$name.igraph")" -v a="$(ms_of_row 1 "$csv")" \
-    -v b="$(ms_of_row 2 "$csv")" \
-    -v c="$(sed -n 2p "$csv" | awk -F, '{ print $3 }')" \
-    'BEGIN { printf "%-12s %10d %9d %11.2f %12.2f %12.2f %11d %7.3f\n", name, edges, kmax, ig,
-             a / 1000, b / 1000, c, a / 1000 / ig }'
+  awk -v name="$name" -v edges="$edges" -v kmax="$kmax" -v repeats="$repeats" \
+    -v ig="$(min_task "$work/$name".igraph.*)" -v a="$(min_ms "$kmax" "$csv")" \
+    -v b="$(min_ms 3 "$csv")" -v c="$(sed -n 2p "$csv" | awk -F, '{ print $3 }')" \
+    'BEGIN { printf "%-12s %10d %9d %7d %11.3f %12.3f %12.3f %11d %7.3f\n", name, edges, kmax,
+             repeats, ig, a / 1000, b / 1000, c, a / 1000 / ig }'
 done

@@ -12,7 +12,7 @@ namespace {
 // Starts a query's visited marks: a mark is the query's stamp, so starting
 // costs nothing once the array exists.
 void startStamps(State& s) {
-    if (s.edgeStamp.size() < s.eg.size()) s.edgeStamp.resize(s.eg.size(), 0);
+    prepareKtrussSearch(s);
     if (++s.edgeStampNow == 0) {
         std::fill(s.edgeStamp.begin(), s.edgeStamp.end(), 0);
         s.edgeStampNow = 1;
@@ -34,7 +34,7 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
     for (size_t head = 0; head < community.size(); ++head) {
         const edgepair ends = s.eg[community[head]];
         forEachTriangle(
-            s, scanOf(s, ends.u, ends.v, TieEnd::Smaller), nullptr,
+            s, scanOf(s, ends.u, ends.v, TieEnd::Smaller), EdgeScan{},
             [&s, k](int e1) { return s.truss[e1] >= k; },
             [&s, k, &community](int e1, int e2) {
                 if (s.truss[e2] < k) return;
@@ -45,6 +45,10 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
 }
 
 }  // namespace
+
+void prepareKtrussSearch(State& s) {
+    if (s.edgeStamp.size() < s.eg.size()) s.edgeStamp.resize(s.eg.size(), 0);
+}
 
 void ktrussCommunitySearch(State& s, int id, int k) {
     startStamps(s);

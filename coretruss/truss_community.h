@@ -15,12 +15,16 @@
 // Precondition: 0 <= id <= n, s.truss as left by truss_decompostion_K(s, k).
 // Cost: one edge-map lookup per walked k-truss entry of every returned edge;
 // time and memory follow the size of the returned communities, not the
-// graph's (visited marks are per-query stamps in an array allocated once).
+// graph's. Visited marks are per-query stamps in a per-edge array allocated
+// once, by prepareKtrussSearch or else by the first search.
 #pragma once
 
 #include "coretruss/graph.h"
 
 namespace coretruss {
+
+// Allocates the search's per-edge stamps (O(edges)), so that no query pays for them.
+void prepareKtrussSearch(State& s);
 
 void ktrussCommunitySearch(State& s, int id, int k);
 

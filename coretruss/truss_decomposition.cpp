@@ -57,13 +57,12 @@ private:
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
 void countSupports(State& s, int edges) {
     s.maxsup = 0;
-    EdgeScan next = edges > 0 ? scanOf(s, s.eg[0].u, s.eg[0].v, TieEnd::Larger) : EdgeScan{};
     for (int e = 0; e < edges; ++e) {
-        const EdgeScan scan = next;
-        if (e + 1 < edges) next = scanOf(s, s.eg[e + 1].u, s.eg[e + 1].v, TieEnd::Larger);
+        const EdgeScan next =
+            e + 1 < edges ? scanOf(s, s.eg[e + 1].u, s.eg[e + 1].v, TieEnd::Larger) : EdgeScan{};
         int count = 0;
         forEachTriangle(
-            s, scan, e + 1 < edges ? &next : nullptr, [](int) { return true; },
+            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next, [](int) { return true; },
             [&count](int, int) { ++count; });
         s.sup[e] = count;
         s.maxsup = std::max(s.maxsup, count);
@@ -90,7 +89,7 @@ void truss_decompostion_K(State& s, int k) {
             next = scanOf(s, ends.u, ends.v, TieEnd::Larger);
         }
         forEachTriangle(
-            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), i + 1 < bins.size() ? &next : nullptr,
+            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next,
             [&s](int e1) { return s.del[e1] == 0; },
             [&s, &bins, level](int e1, int e2) {
                 if (s.del[e2]) return;

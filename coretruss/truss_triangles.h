@@ -14,7 +14,7 @@
 // O(min(deg u, deg v)) lookups. On large graphs every lookup misses the cache,
 // so the walk asks the edge map to prefetch kLookupsAhead lookups ahead,
 // running on into the list of `next` (the edge the caller scans afterwards,
-// or nullptr) so that the pipeline stays full across short lists.
+// or an empty EdgeScan) so that the pipeline stays full across short lists.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,7 @@ enum class TieEnd { Smaller, Larger };
 // The walked list of an edge and the edge's other end.
 struct EdgeScan {
     std::span<const endpoint> list;
-    int other;
+    int other = 0;
 };
 
 // How many lookups ahead of the current one are prefetched.
@@ -44,28 +44,22 @@ inline EdgeScan scanOf(const State& s, int u, int v, TieEnd tie) {
 }
 
 template <class Keep, class Visit>
-inline void forEachTriangle(const State& s, const EdgeScan& scan, const EdgeScan* next, Keep keep,
+inline void forEachTriangle(const State& s, const EdgeScan& scan, const EdgeScan& next, Keep keep,
                             Visit visit) {
     const std::span<const endpoint> list = scan.list;
     const size_t len = list.size();
     const int o = scan.other;
-    // Lookup number i of this walk, running on into `next`; false past both.
-    auto lookup = [&](size_t i, int& a, int& b) {
+    // Starts loading lookup number i of this walk, running on into `next`.
+    auto prefetch = [&](size_t i) {
         if (i < len) {
-            a = o;
-            b = list[i].u;
-            return true;
+            s.eset.prefetch(o, list[i].u);
+        } else if (i - len < next.list.size()) {
+            s.eset.prefetch(next.other, next.list[i - len].u);
         }
-        if (!next || i - len >= next->list.size()) return false;
-        a = next->other;
-        b = next->list[i - len].u;
-        return true;
     };
-    int a, b;
-    for (size_t i = 0; i < kLookupsAhead; ++i)
-        if (lookup(i, a, b)) s.eset.prefetch(a, b);
+    for (size_t i = 0; i < kLookupsAhead; ++i) prefetch(i);
     for (size_t j = 0; j < len; ++j) {
-        if (lookup(j + kLookupsAhead, a, b)) s.eset.prefetch(a, b);
+        prefetch(j + kLookupsAhead);
         if (!keep(list[j].eid)) continue;
         const int e2 = s.eset.find(o, list[j].u);
         if (e2 < 0) continue;

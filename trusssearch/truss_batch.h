@@ -16,8 +16,9 @@
 // process with a message naming the file and line, status 1; files written
 // earlier are only ever appended to.
 //
-// Returns the exit status: 0, or 1 when a result file could not be written
-// (each failure is reported on standard error as it happens).
+// Returns the exit status: 0, or 1 when the result folder is unusable or a
+// result file could not be written; each such failure is reported on standard
+// error as it happens and the remaining queries still run.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""trusssearch on bad command lines and bad input files.
+"""trusssearch from the command line: a first and a second run in one
+directory, bad command lines and bad input files.
 
-Each case starts from a data directory holding K4 on 0..3 plus the edge
+Each bad-input case starts from a data directory holding K4 on 0..3 plus the edge
 {3, 4} (so n = 5) and a valid query file, changes one thing, and checks the
 exit status, a message on standard error, and what the run wrote. A rejected
 query file must stop the run before any query runs and leave earlier result
@@ -75,6 +76,36 @@ def run_case(binary, name, files, status, fragment, queries_run, scratch):
     return [f"{name}: {p}" for p in problems]
 
 
+def check_two_runs(binary, scratch):
+    """The K4-plus-pendant queries, run twice in one directory: the second run
+    cannot create the folder, says so, and appends to every file."""
+    d = os.path.join(scratch, "two_runs") + "/"
+    os.makedirs(d)
+    open(d + "graph.txt", "w").write(GRAPH)
+    open(d + "truss_querynodes.txt", "w").write("3 4\n4 3\n4 2\n0 9\n")
+    searches = ("Graph loading...\ncommunity search: id= 3, k=4\ncommunity search: id= 4, k=3\n"
+                "community search: id= 4, k=2\ncommunity search: id= 0, k=9\n")
+    problems = []
+    for first in (True, False):
+        r = subprocess.run([binary, d], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           text=True)
+        folder = "Output folder created!\n" if first else "Failed to create output folder.\n"
+        if r.returncode != 0 or r.stderr or r.stdout != folder + searches:
+            problems.append(f"run {1 if first else 2}: status {r.returncode}, "
+                            f"stdout {r.stdout!r}, stderr {r.stderr!r}")
+    rows = [line.rsplit(",", 1)[0] for line in open(d + "truss_query.csv").read().splitlines()]
+    want_rows = (["node id,query k,community number"] + ["3,4,1", "4,3,0", "4,2,1", "0,9,0"]) * 2
+    if rows != want_rows:
+        problems.append(f"CSV rows {rows}")
+    k4 = "0 3\n0 1\n1 3\n0 2\n2 3\n1 2\n-1\n"
+    for node, want in (("3", k4 * 2), ("4", "3 4\n-1\n" * 2), ("0", "")):
+        path = f"{d}trusscom/{node}.txt"
+        got = open(path).read() if os.path.exists(path) else None
+        if got != want:
+            problems.append(f"trusscom/{node}.txt holds {got!r}, want {want!r}")
+    return [f"two_runs: {p}" for p in problems]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--trusssearch", required=True)
@@ -85,12 +116,13 @@ def main():
     if r.returncode != 1 or r.stderr != "usage: trusssearch <data directory>/\n" or r.stdout:
         problems.append(f"no argument: status {r.returncode}, stderr {r.stderr!r}")
     with tempfile.TemporaryDirectory() as scratch:
+        problems += check_two_runs(args.trusssearch, scratch)
         for name, (files, status, fragment, queries_run) in CASES.items():
             problems += run_case(args.trusssearch, name, files, status, fragment, queries_run,
                                  scratch)
     for p in problems:
         print(p)
-    print(f"{len(CASES) + 1} cases: {len(problems)} problems")
+    print(f"{len(CASES) + 2} cases: {len(problems)} problems")
     return 1 if problems else 0
 
 
