@@ -7,6 +7,7 @@
 // Writing goes through temporary files renamed into place; reading checks
 // every count against the bytes left in the file before sizing anything, and
 // checks that the four files agree (N = index + 1, C = num, ids in range).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,29 @@ void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* 
     in.finish();
 }
 
+// The two files must describe the same memberships: every node of a clique
+// lists the clique, and the lists hold no membership beyond those. A list
+// length that lies in mc.bin can otherwise realign into a file that loads.
+void checkMemberships(const std::string& path, const std::vector<std::vector<int>>& cliques,
+                      const std::vector<std::vector<int>>& lists) {
+    size_t memberships = 0;
+    for (size_t c = 0; c < cliques.size(); ++c) {
+        for (int v : cliques[c]) {
+            const std::vector<int>& list = lists[static_cast<size_t>(v)];
+            if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
+                IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
+                                                           " lacks its clique " + std::to_string(c));
+            ++memberships;
+        }
+    }
+    size_t listed = 0;
+    for (const std::vector<int>& list : lists) listed += list.size();
+    if (listed != memberships)
+        IntReader::failFile(path + "imci.bin", std::to_string(listed) +
+                                                   " memberships, mc.bin has " +
+                                                   std::to_string(memberships));
+}
+
 }  // namespace
 
 // All four files are written under temporary names first and renamed into
@@ -192,6 +216,7 @@ void OATTreeArray::load_index() {
                 IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
                                                          std::to_string(c) +
                                                          " has no node-to-clique list");
+    checkMemberships(path, loadedCliques, loadedLists);
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;
