@@ -121,10 +121,12 @@ def fuzz_one(build, target, seconds):
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")
     execs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", text)
+    done = re.findall(r"Done \d+ runs in (\d+) second", text)
     covs = re.findall(r"cov: (\d+) ft: (\d+)", text)
     found = sorted(os.listdir(artifacts))
     return {
-        "target": target, "rc": rc, "log": log_path, "seconds": seconds,
+        "target": target, "rc": rc, "log": log_path,
+        "seconds": int(done[-1]) if done else seconds,
         "execs": int(execs[-1]) if execs else 0,
         "cov": covs[-1][0] if covs else "?", "ft": covs[-1][1] if covs else "?",
         "corpus": len(os.listdir(corpus)), "artifacts": [artifacts + a for a in found],
