@@ -114,6 +114,20 @@ TEST(DensityGraph, PrintsItsLinesInOrder) {
     EXPECT_NE(out.find("graph size: 0 MB\n"), std::string::npos) << out;
 }
 
+TEST(DensityGraph, SizeEstimateOfAHundredThousandEdges) {
+    // Groups of 447, 23 and 12 two-node sets sharing one node per group:
+    // 99681 + 253 + 66 = 100000 pairs sharing a node.
+    Lists cliques;
+    int next = 3;
+    for (auto [group, count] : {std::pair{0, 447}, {1, 23}, {2, 12}})
+        for (int i = 0; i < count; ++i) cliques.push_back({group, next++});
+    std::string out;
+    uint64_t total = 0;
+    forestOf(cliques, 3, true, &out, nullptr, &total);
+    EXPECT_EQ(total, 100000u);
+    EXPECT_NE(out.find("graph size: 1.2 MB\n"), std::string::npos) << out;
+}
+
 // Random graphs made of overlapping planted cliques, where many edges share
 // several nodes and pruning matters.
 EdgeList plantedGraph(std::mt19937& rng, int n, int cliques, int maxSize) {
