@@ -87,8 +87,11 @@ def cmd_seeds(args):
 
 def cmd_replay(args):
     with tempfile.TemporaryDirectory() as tmp:
-        write_seeds(args.target, tmp)
-        r = subprocess.run([args.bin, tmp] + regression_dir(args.target))
+        seeds = os.path.join(tmp, "seeds")
+        write_seeds(args.target, seeds)
+        # The target's scratch folder goes inside tmp, removed even after a crash.
+        r = subprocess.run([args.bin, seeds] + regression_dir(args.target),
+                           env=dict(os.environ, TMPDIR=tmp))
     sys.exit(r.returncode)
 
 
