@@ -39,7 +39,7 @@ struct OATSearchNode {
 };
 
 class OATTreeArray {
-   public:
+public:
     std::string path;
     int num;
     int index;

@@ -86,7 +86,7 @@ class IntReader {
     }
 
     void read(void* dst, size_t ints) {
-        if (ints == 0) return;  // dst may be the null data() of an empty vector
+        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
         std::memcpy(dst, data_.data() + pos_, ints * 4);
         pos_ += ints * 4;
     }
@@ -123,6 +123,29 @@ void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* 
     }
     lists.shrink_to_fit();
     in.finish();
+}
+
+// The two files must describe the same memberships: every node of a clique
+// lists the clique, and the lists hold no membership beyond those. A list
+// length that lies in mc.bin can otherwise realign into a file that loads.
+void checkMemberships(const std::string& path, const std::vector<std::vector<int>>& cliques,
+                      const std::vector<std::vector<int>>& lists) {
+    size_t memberships = 0;
+    for (size_t c = 0; c < cliques.size(); ++c) {
+        for (int v : cliques[c]) {
+            const std::vector<int>& list = lists[static_cast<size_t>(v)];
+            if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
+                IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
+                                                           " lacks its clique " + std::to_string(c));
+            ++memberships;
+        }
+    }
+    size_t listed = 0;
+    for (const std::vector<int>& list : lists) listed += list.size();
+    if (listed != memberships)
+        IntReader::failFile(path + "imci.bin", std::to_string(listed) +
+                                                   " memberships, mc.bin has " +
+                                                   std::to_string(memberships));
 }
 
 }  // namespace
@@ -191,25 +214,9 @@ void OATTreeArray::load_index() {
         for (int v : loadedCliques[c])
             if (static_cast<size_t>(v) >= loadedLists.size())
                 IntReader::failFile(path + "mc.bin", "node " + std::to_string(v) + " of clique " +
-                                                     std::to_string(c) +
-                                                     " has no node-to-clique list");
-    // The two files must describe the same memberships: every node of a
-    // clique lists the clique, and the lists hold no membership beyond those.
-    size_t memberships = 0;
-    for (size_t c = 0; c < loadedCliques.size(); ++c) {
-        for (int v : loadedCliques[c]) {
-            const std::vector<int>& list = loadedLists[static_cast<size_t>(v)];
-            if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
-                IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
-                                                           " lacks its clique " + std::to_string(c));
-            ++memberships;
-        }
-    }
-    size_t listed = 0;
-    for (const std::vector<int>& list : loadedLists) listed += list.size();
-    if (listed != memberships)
-        IntReader::failFile(path + "imci.bin", std::to_string(listed) + " memberships, mc.bin has " +
-                                                   std::to_string(memberships));
+                                                         std::to_string(c) +
+                                                         " has no node-to-clique list");
+    checkMemberships(path, loadedCliques, loadedLists);
     nodes = std::move(loaded);
     num = loadedNum;
     index = loadedIndex;

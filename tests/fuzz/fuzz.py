@@ -87,8 +87,11 @@ def cmd_seeds(args):
 
 def cmd_replay(args):
     with tempfile.TemporaryDirectory() as tmp:
-        write_seeds(args.target, tmp)
-        r = subprocess.run([args.bin, tmp] + regression_dir(args.target))
+        seeds = os.path.join(tmp, "seeds")
+        write_seeds(args.target, seeds)
+        # The target's scratch folder goes inside tmp, removed even after a crash.
+        r = subprocess.run([args.bin, seeds] + regression_dir(args.target),
+                           env=dict(os.environ, TMPDIR=tmp))
     sys.exit(r.returncode)
 
 
@@ -121,10 +124,12 @@ def fuzz_one(build, target, seconds):
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")
     execs = re.findall(r"stat::number_of_executed_units:\s*(\d+)", text)
+    done = re.findall(r"Done \d+ runs in (\d+) second", text)
     covs = re.findall(r"cov: (\d+) ft: (\d+)", text)
     found = sorted(os.listdir(artifacts))
     return {
-        "target": target, "rc": rc, "log": log_path, "seconds": seconds,
+        "target": target, "rc": rc, "log": log_path,
+        "seconds": int(done[-1]) if done else seconds,
         "execs": int(execs[-1]) if execs else 0,
         "cov": covs[-1][0] if covs else "?", "ft": covs[-1][1] if covs else "?",
         "corpus": len(os.listdir(corpus)), "artifacts": [artifacts + a for a in found],

@@ -29,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::set<int>> queries;
     for (int v = 0; v < nodes && v < 4; ++v) queries.push_back({v});
     if (nodes >= 2) queries.push_back({0, nodes - 1});
-    for (std::set<int>& q : queries) {
-        fuzz::runReader([&] {
+    // The first rejection ends the run, as it ends the program.
+    fuzz::runReader([&] {
+        for (std::set<int>& q : queries) {
             tree.checkQueryNodes(q);
             tree.queryProcess(q);
             tree.queryNaiveProcess(q);
-        });
-    }
+        }
+    });
     return 0;
 }
