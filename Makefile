@@ -2,7 +2,8 @@
 #
 # `make test` runs the whole suite twice: in the Release build and in a
 # separate build under AddressSanitizer and UndefinedBehaviorSanitizer (no
-# recovery: the first report fails the test). `make fuzz` builds the libFuzzer
+# recovery: the first report fails the test). Tests labelled `slow` (the
+# networkx sweeps over the large real networks) run in the Release build only. `make fuzz` builds the libFuzzer
 # targets with clang and runs each for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan

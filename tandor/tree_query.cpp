@@ -50,9 +50,10 @@ constexpr size_t kMaskBits = 32;
 void OATTreeArray::prepareQueries() {
     if (nodes.size() != static_cast<size_t>(index) + 1)
         common::fatal("index of %s is not loaded", path.c_str());
+    // Built aside and installed only once every parent link has been checked,
+    // so a rejected index never leaves storage that looks prepared.
     std::vector<int> levelTop(nodes.size(), index);
-    std::vector<QueryScratch::Node>& node = scratch.node;
-    node.assign(nodes.size(), {0, index, nodes[index].depth, 0});
+    std::vector<QueryScratch::Node> node(nodes.size(), {0, index, nodes[index].depth, 0});
     for (int id = index - 1; id >= 0; --id) {
         int p = nodes[id].parent;
         if (p <= id)
@@ -61,6 +62,7 @@ void OATTreeArray::prepareQueries() {
         levelTop[id] = top ? id : levelTop[p];
         node[id] = {0, levelTop[p], nodes[id].depth, top ? QueryScratch::kLevelTop : 0};
     }
+    scratch.node = std::move(node);
 }
 
 void OATTreeArray::ensurePrepared() {
