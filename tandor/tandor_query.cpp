@@ -170,47 +170,47 @@ struct LoadedIndex {
     }
 };
 
-}  // namespace
-
-void Tandor::runOAT(std::string dir) {
-    loadQuery(dir);
+// Loads the queries and the index of `dir`, rejects unknown query nodes before
+// any line is printed, then per group prints the header line, times
+// `answer(tree, k, set)` for each set k and hands the group's times to `report`.
+template <class Answer, class Report>
+void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Report report) {
+    driver.loadQuery(dir);
     LoadedIndex loaded(dir);
-    for (const QueryGroup& group : queryNodeSets)
+    for (const QueryGroup& group : driver.queryNodeSets)
         for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
     loaded.tree.prepareQueries();
-    for (QueryGroup& group : queryNodeSets) {
+    for (QueryGroup& group : driver.queryNodeSets) {
         printGroupHeader(group);
         std::vector<int64_t> times(group.size());
         for (size_t k = 0; k < group.size(); ++k) {
             timeval t1, t2;
             gettimeofday(&t1, nullptr);
-            loaded.tree.queryProcess(group[k]);
+            answer(loaded.tree, k, group[k]);
             gettimeofday(&t2, nullptr);
             times[k] = elapsedMicros(t1, t2);
         }
-        if (!times.empty()) printIntegerStatistics(times);
+        if (!times.empty()) report(times);
     }
 }
 
+}  // namespace
+
+void Tandor::runOAT(std::string dir) {
+    runIndexQueries(
+        *this, dir, [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
+        printIntegerStatistics);
+}
+
 void Tandor::runOATIndex(std::string dir) {
-    loadQuery(dir);
-    LoadedIndex loaded(dir);
-    for (const QueryGroup& group : queryNodeSets)
-        for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
-    loaded.tree.prepareQueries();
-    for (QueryGroup& group : queryNodeSets) {
-        printGroupHeader(group);
-        std::vector<int64_t> times(group.size());
-        for (size_t k = 0; k < group.size(); ++k) {
-            timeval t1, t2;
-            gettimeofday(&t1, nullptr);
+    // The "processing query" line is part of the measured time.
+    runIndexQueries(
+        *this, dir,
+        [](OATTreeArray& tree, size_t k, QueryNodeSet& query) {
             std::printf("processing query %zu\n", k + 1);
-            loaded.tree.queryNaiveProcess(group[k]);
-            gettimeofday(&t2, nullptr);
-            times[k] = elapsedMicros(t1, t2);
-        }
-        if (!times.empty()) printFloatingAverage(times);
-    }
+            tree.queryNaiveProcess(query);
+        },
+        printFloatingAverage);
 }
 
 void Tandor::generateQuery(std::string dir) {
