@@ -1,0 +1,59 @@
+// Kernel benchmark of graphprep's lenient loader: Graph::load on a published-
+// style edge list (a "#" header, tab-separated columns with a weight column,
+// carriage returns, both orientations of every edge) of an R-MAT graph
+// (a = 0.57, b = c = 0.19, 16 draws per node). The loader's progress lines
+// show between the timing rows.
+//
+//   cmake -S . -B build-bench-suite -DSUITE_BENCH=ON && cmake --build build-bench-suite -j 4
+//   build-bench-suite/bench/graphprep_load_bench
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "graphprep/graph.h"
+
+namespace {
+
+// Writes DIR/graph.txt for 2^scale nodes into a fresh temporary folder; returns DIR + "/".
+std::string publishedStyleGraph(int scale) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("graphprep_load_bench_" + std::to_string(scale) + "_" +
+                                       std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::string text = "# Undirected graph\r\n# FromNodeId\tToNodeId\tWeight\r\n";
+    const long long draws = 16LL << scale;
+    for (long long i = 0; i < draws; ++i) {
+        long long u = 0, v = 0;
+        for (int bit = 0; bit < scale; ++bit) {
+            const double r = unit(rng);
+            const int quadrant = r < 0.57 ? 0 : r < 0.76 ? 1 : r < 0.95 ? 2 : 3;
+            u = 2 * u + (quadrant >> 1);
+            v = 2 * v + (quadrant & 1);
+        }
+        text += std::to_string(u) + '\t' + std::to_string(v) + "\t1\r\n";
+        text += std::to_string(v) + '\t' + std::to_string(u) + "\t1\r\n";
+    }
+    std::ofstream(dir / "graph.txt", std::ios::binary) << text;
+    return dir.string() + "/";
+}
+
+void BM_GraphprepLoad(benchmark::State& state) {
+    const std::string dir = publishedStyleGraph(static_cast<int>(state.range(0)));
+    long long lines = 0;
+    for (auto _ : state) {
+        Adjacency adj = Graph::load(dir);
+        lines = adj.m;
+        benchmark::DoNotOptimize(adj.neighbours.data());
+    }
+    state.counters["adjacency entries"] = static_cast<double>(lines);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GraphprepLoad)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+
+}  // namespace
