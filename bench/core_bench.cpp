@@ -13,9 +13,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
+#include "bench/rmat_draws.h"
 #include "coretruss/core_decomposition.h"
 #include "coretruss/graph.h"
 #include "coretruss/kcore_search.h"
@@ -31,18 +31,11 @@ std::string rmatFile(int scale) {
                               ("core_bench_rmat" + std::to_string(scale) + "_" +
                                std::to_string(::getpid()) + ".txt"))
                                  .string();
-    std::mt19937_64 rng(1);
-    std::uniform_real_distribution<double> unit(0, 1);
+    RmatDraws rmat(scale);
     std::string text;
     const long long draws = 16LL << scale;
     for (long long i = 0; i < draws; ++i) {
-        long long u = 0, v = 0;
-        for (int bit = 0; bit < scale; ++bit) {
-            const double r = unit(rng);
-            const int quadrant = r < 0.57 ? 0 : r < 0.76 ? 1 : r < 0.95 ? 2 : 3;
-            u = 2 * u + (quadrant >> 1);
-            v = 2 * v + (quadrant & 1);
-        }
+        const auto [u, v] = rmat.next();
         text += std::to_string(u) + ' ' + std::to_string(v) + '\n';
     }
     const long long k5 = 1LL << scale;

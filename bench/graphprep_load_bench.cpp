@@ -11,9 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "bench/rmat_draws.h"
 #include "graphprep/graph.h"
 
 namespace {
@@ -24,18 +24,11 @@ std::string publishedStyleGraph(int scale) {
                                       ("graphprep_load_bench_" + std::to_string(scale) + "_" +
                                        std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::mt19937_64 rng(1);
-    std::uniform_real_distribution<double> unit(0, 1);
+    RmatDraws rmat(scale);
     std::string text = "# Undirected graph\r\n# FromNodeId\tToNodeId\tWeight\r\n";
     const long long draws = 16LL << scale;
     for (long long i = 0; i < draws; ++i) {
-        long long u = 0, v = 0;
-        for (int bit = 0; bit < scale; ++bit) {
-            const double r = unit(rng);
-            const int quadrant = r < 0.57 ? 0 : r < 0.76 ? 1 : r < 0.95 ? 2 : 3;
-            u = 2 * u + (quadrant >> 1);
-            v = 2 * v + (quadrant & 1);
-        }
+        const auto [u, v] = rmat.next();
         text += std::to_string(u) + '\t' + std::to_string(v) + "\t1\r\n";
         text += std::to_string(v) + '\t' + std::to_string(u) + "\t1\r\n";
     }

@@ -31,22 +31,11 @@ struct Built {
     std::vector<std::vector<int>> node2clique;
 };
 
-std::vector<std::vector<int>> nodeLists(const CliqueList& cliques, int n) {
-    std::vector<size_t> sizes(n, 0);
-    for (const auto& c : cliques)
-        for (int v : c) ++sizes[v];
-    std::vector<std::vector<int>> lists(n);
-    for (int v = 0; v < n; ++v) lists[v].reserve(sizes[v]);
-    for (size_t c = 0; c < cliques.size(); ++c)
-        for (int v : cliques[c]) lists[v].push_back(static_cast<int>(c));
-    return lists;
-}
-
 Built& built() {
     static Built b = [] {
         Built x;
         x.n = Cliques::getMaxCliques(benchDir(), x.cliques, x.maxCliqueSize);
-        x.node2clique = nodeLists(x.cliques, x.n);
+        x.node2clique = cliquesOfNodes(x.cliques, x.n);
         return x;
     }();
     return b;
@@ -93,7 +82,7 @@ void Enumerate(benchmark::State& state) {
 
 void NodeLists(benchmark::State& state) {
     Built& b = built();
-    for (auto _ : state) benchmark::DoNotOptimize(nodeLists(b.cliques, b.n).size());
+    for (auto _ : state) benchmark::DoNotOptimize(cliquesOfNodes(b.cliques, b.n).size());
 }
 
 void DensityGraphAndForest(benchmark::State& state) {

@@ -186,11 +186,10 @@ def write_chart(path, bars):
         f.write("\n".join(out) + "\n")
 
 
-def prepare_graphprep_default(directory, edges, rng):
+def prepare_graphprep_default(directory, adj, rng):
     """graph.txt and the node-set files output_ecc_1.txt ... output_ecc_100.txt."""
     os.makedirs(directory, exist_ok=True)
     shutil.copy(SAMPLE, os.path.join(directory, "graph.txt"))
-    adj = adjacency(edges)
     seeds = sorted(adj)
     for i in range(1, 101):
         seed = rng.choice(seeds)
@@ -256,7 +255,7 @@ def main():
     os.makedirs(default)
     for f in ("graph.meta", "graph.e", "query1.txt"):
         shutil.copy(p.work + f, default)
-    prepare_graphprep_default(os.path.join(p.demo, "graphprep"), edges, rng)
+    prepare_graphprep_default(os.path.join(p.demo, "graphprep"), adj, rng)
     print("runs without arguments (built-in data directories)")
     out, _ = p.run("tandor")
     number_after("agv:", out)

@@ -43,12 +43,6 @@ uint32_t walkStamp = 0;
 // that either method builds beside its pair lists.
 constexpr uint64_t kBytesPerClique = 48;
 
-uint64_t wallMicros() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return uint64_t(tv.tv_sec) * 1000000 + uint64_t(tv.tv_usec);
-}
-
 // Adds one clique's forward sweep to `touched`: every clique e > i that shares
 // a node with clique i, once, in order of first discovery, with cnt[e] the
 // number of shared nodes. `cursor[v]` is the position of clique i in v's list
@@ -466,9 +460,11 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
     thresholds.reserve(group.size());
     times.reserve(group.size());
     for (std::set<int>& query : group) {
-        uint64_t before = wallMicros();
+        timeval before, after;
+        gettimeofday(&before, nullptr);
         thresholds.push_back(findThreshold(query, maxCliqueSize));
-        times.push_back(int64_t(wallMicros() - before));
+        gettimeofday(&after, nullptr);
+        times.push_back(elapsedMicros(before, after));
     }
     if (!times.empty()) {
         TimeStats stats = integerTimeStats(times);

@@ -273,3 +273,14 @@ DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& grap
     }
     return order;
 }
+
+std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n) {
+    std::vector<size_t> sizes(n, 0);
+    for (const auto& clique : cliques)
+        for (int v : clique) ++sizes[v];
+    std::vector<std::vector<int>> node2clique(n);
+    for (int v = 0; v < n; ++v) node2clique[v].reserve(sizes[v]);
+    for (size_t c = 0; c < cliques.size(); ++c)
+        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+    return node2clique;
+}

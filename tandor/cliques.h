@@ -82,6 +82,11 @@ AdjacencyArrays buildAdjacency(const GraphFile& graph);
 // ends the process with a message on bad input or when memory runs out.
 AdjacencyArrays loadGraph(const std::string& dir);
 
+// One list per node 0 .. n-1 of the ids of the cliques holding it, ascending
+// (cliques are appended in id order); each list is sized exactly before it is
+// filled. Time and memory O(n + total clique size).
+std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n);
+
 class Cliques {
    public:
     std::string path;

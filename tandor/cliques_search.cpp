@@ -44,14 +44,7 @@ class Search {
     }
 
    private:
-    void swapTo(int x, int k) {
-        int i = positionOf_[x];
-        int y = arrangement_[k];
-        arrangement_[i] = y;
-        positionOf_[y] = i;
-        arrangement_[k] = x;
-        positionOf_[x] = k;
-    }
+    void swapTo(int x, int k) { exchange(positionOf_[x], k); }
     void exchange(int i, int j) {
         int a = arrangement_[i];
         int b = arrangement_[j];

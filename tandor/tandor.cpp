@@ -61,19 +61,6 @@ void progress(const char* text) {
     std::fflush(stderr);
 }
 
-// One list per node of the ids of the cliques holding it, ascending; each list
-// is sized exactly before it is filled.
-std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n) {
-    std::vector<size_t> sizes(n, 0);
-    for (const auto& clique : cliques)
-        for (int v : clique) ++sizes[v];
-    std::vector<std::vector<int>> node2clique(n);
-    for (int v = 0; v < n; ++v) node2clique[v].reserve(sizes[v]);
-    for (size_t c = 0; c < cliques.size(); ++c)
-        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
-    return node2clique;
-}
-
 }  // namespace
 
 void Tandor::buildOAT(std::string dir) {
