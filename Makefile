@@ -25,7 +25,8 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON \
+		-DSUITE_FAULT_SWITCH=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test: build asan

@@ -1,10 +1,14 @@
 // Checked, all-or-nothing file writes.
 //
-// An AtomicFile writes to "<path>.tmp.<pid>" in the same directory and
-// renames it over `path` only in `commit`, after every write, the flush and
-// the close have succeeded. A file under its final name is therefore either
-// the old one or the complete new one, never half-written. Any failure ends
-// the process with a message naming the final path; the temporary is removed.
+// An AtomicFile writes to a temporary "<path>.tmp.<pid>.<16 random hex
+// digits>" in the same directory, created exclusively and never through a
+// link, and renames it over `path` only in `commit`, after every write, the
+// flush, the sync to disk and the close have succeeded. A file under its final
+// name is therefore either the old one or the complete new one, never
+// half-written, even when the process is killed or the machine stops. Any
+// failure ends the process with a message naming the final path; the
+// temporary is removed. Creating the first AtomicFile in a directory removes
+// the temporaries there whose writing process is gone.
 #pragma once
 
 #include <cstdio>
@@ -26,10 +30,13 @@ public:
     // Formatted write; ends the process on failure.
     void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-    // Flushes, closes and renames into place; ends the process on failure.
+    // Flushes, syncs to disk and closes; the file keeps its temporary name.
+    // Ends the process on failure. Called by `commit` when not called before.
+    void finish();
+    // Finishes, renames into place and syncs the directory; ends the process
+    // on failure.
     void commit();
 
-    FILE* stream() { return fp_; }
     const std::string& path() const { return path_; }
 
 private:
@@ -38,6 +45,11 @@ private:
     std::string path_;
     std::string tmp_;
     FILE* fp_ = nullptr;
+    bool finished_ = false;
 };
+
+// Syncs the directory holding `path`, so that renames into it survive a
+// crash of the machine. Failures are ignored (some file systems refuse it).
+void syncParentDirectory(const std::string& path);
 
 }  // namespace common

@@ -10,23 +10,57 @@
 
 namespace common {
 
-bool readFile(const std::string& path, std::string& data) {
-    data.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+namespace {
+
+thread_local const char* nonRegularKind = nullptr;  // set when the last failure was the file kind
+
+const char* kindOf(mode_t mode) {
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path) {
+    nonRegularKind = nullptr;
+    // O_NONBLOCK: opening a FIFO without a writer would block forever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
         errno = e;
-        return false;
+        return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EISDIR;
-        return false;
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+        } else {
+            nonRegularKind = kindOf(st.st_mode);
+            errno = EINVAL;
+        }
+        return -1;
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string readFailureText() {
+    if (nonRegularKind) return std::string("not a regular file (") + nonRegularKind + ")";
+    return errnoText();
+}
+
+bool readFile(const std::string& path, std::string& data) {
+    data.clear();
+    int fd = openRegularFile(path);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buf, sizeof buf);
@@ -46,7 +80,8 @@ bool readFile(const std::string& path, std::string& data) {
 
 std::string readFileOrDie(const std::string& path) {
     std::string data;
-    if (!readFile(path, data)) fatal("cannot open %s: %s", path.c_str(), errnoText().c_str());
+    if (!readFile(path, data))
+        fatal("cannot open %s: %s", path.c_str(), readFailureText().c_str());
     return data;
 }
 
