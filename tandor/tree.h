@@ -11,7 +11,8 @@
 // The object refers to the forest lists, the clique list and the node-to-clique
 // lists of its creator, which keeps them alive for the object's lifetime; it
 // owns only `nodes`. Index files (see tree_index.cpp): "index.bin", "meta.bin",
-// "mc.bin", "imci.bin", named by appending to `path`.
+// "mc.bin", "imci.bin" and their manifest "index.sum" (index_manifest.h),
+// named by appending to `path`.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,8 @@ public:
 
     // Replaces nodes, num, index, the cliques and the node-to-clique lists with
     // the contents of the index files. Ends the process with a message naming
-    // the file when one is missing, truncated or inconsistent; no allocation
+    // the file when one is missing, truncated, inconsistent or not the one the
+    // manifest records (an interrupted build: mode t must run again); no allocation
     // is sized by a count before the count is checked against the file size.
     void load_index();
 

@@ -4,9 +4,10 @@
 //   "meta.bin":  num, index;
 //   "mc.bin":    C, then per clique its length L and L node ids;
 //   "imci.bin":  V, then per node its list length L and L clique ids.
-// Writing goes through temporary files renamed into place; reading checks
-// every count against the bytes left in the file before sizing anything, and
-// checks that the four files agree (N = index + 1, C = num, ids in range).
+// Writing goes through temporary files renamed into place after the manifest
+// "index.sum" (index_manifest.h); reading first checks every file against the
+// manifest, then every count against the bytes left in the file before sizing
+// anything, and that the four files agree (N = index + 1, C = num, ids in range).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
+#include "tandor/index_manifest.h"
 #include "tandor/tree.h"
 
 namespace {
@@ -36,19 +38,25 @@ class IntWriter {
         put(static_cast<int>(xs.size()));
         put(xs.data(), xs.size());
     }
-    // Writes what is buffered and checks the stream; the file keeps its
+    // Writes what is buffered and syncs the file to disk; the file keeps its
     // temporary name until commit.
-    void finish() { flush(); }
+    void finish() {
+        flush();
+        file_.finish();
+    }
     void commit() { file_.commit(); }
+    indexsum::Entry entry() const { return {sum_.bytes(), sum_.value()}; }
 
    private:
     static constexpr size_t kChunk = 1 << 16;
     void flush() {
+        sum_.add(buf_.data(), buf_.size());
         file_.write(buf_.data(), buf_.size() * sizeof(int));
         buf_.clear();
     }
     common::AtomicFile file_;
     std::vector<int> buf_;
+    indexsum::Checksum sum_;
 };
 
 void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
@@ -60,10 +68,13 @@ void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
 // Sequential reader of one whole index file; every failure names the file.
 class IntReader {
    public:
-    explicit IntReader(std::string path) : path_(std::move(path)) {
+    // Reads file `i` of the index in `dir` and checks it against its manifest entry.
+    IntReader(const std::string& dir, size_t i, const indexsum::Entry& entry)
+        : path_(dir + indexsum::kFiles[i]) {
         if (!common::readFile(path_, data_))
-            common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
+            common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
         if (data_.size() % 4 != 0) fail("its size is not a multiple of 4 bytes");
+        indexsum::check(dir, i, entry, data_);
     }
 
     size_t left() const { return (data_.size() - pos_) / 4; }
@@ -150,9 +161,10 @@ void checkMemberships(const std::string& path, const std::vector<std::vector<int
 
 }  // namespace
 
-// All four files are written under temporary names first and renamed into
-// place only when every one of them is complete, so a failed write leaves the
-// previous index whole.
+// All four files are written and synced under temporary names first; the
+// manifest naming their sizes and checksums is renamed into place before
+// them, so a failed or killed build leaves either the previous index whole or
+// a set that the loader refuses.
 void OATTreeArray::output_index() {
     IntWriter tree(path + "index.bin");
     tree.put(static_cast<int>(nodes.size()));
@@ -166,13 +178,17 @@ void OATTreeArray::output_index() {
     writeLists(mc, *cliques);
     IntWriter imci(path + "imci.bin");
     writeLists(imci, *node2clique);
+    common::AtomicFile manifest(path + indexsum::kManifest);
+    manifest.write(indexsum::format({tree.entry(), meta.entry(), mc.entry(), imci.entry()}));
+    manifest.commit();
     for (IntWriter* out : {&tree, &meta, &mc, &imci}) out->commit();
 }
 
 void OATTreeArray::load_index() {
+    const indexsum::Manifest sums = indexsum::read(path);
     std::vector<OATNode> loaded;
     {
-        IntReader in(path + "index.bin");
+        IntReader in(path, 0, sums[0]);
         size_t n = in.count("node count", 5);
         loaded.resize(n);
         in.read(loaded.data(), n * 5);
@@ -188,7 +204,7 @@ void OATTreeArray::load_index() {
     int loadedNum;
     int loadedIndex;
     {
-        IntReader in(path + "meta.bin");
+        IntReader in(path, 1, sums[1]);
         loadedNum = in.next("num");
         loadedIndex = in.next("index");
         in.finish();
@@ -199,7 +215,7 @@ void OATTreeArray::load_index() {
     }
     std::vector<std::vector<int>> loadedCliques;
     {
-        IntReader in(path + "mc.bin");
+        IntReader in(path, 2, sums[2]);
         readLists(in, loadedCliques, "clique count", 1LL << 31);
         if (loadedCliques.size() != static_cast<size_t>(loadedNum))
             in.fail(std::to_string(loadedCliques.size()) + " cliques, meta.bin says " +
@@ -207,7 +223,7 @@ void OATTreeArray::load_index() {
     }
     std::vector<std::vector<int>> loadedLists;
     {
-        IntReader in(path + "imci.bin");
+        IntReader in(path, 3, sums[3]);
         readLists(in, loadedLists, "node count", loadedNum);
     }
     for (size_t c = 0; c < loadedCliques.size(); ++c)

@@ -1,13 +1,16 @@
 // Fuzz target: the four index files through `OATTreeArray::load_index`, and
 // both index queries on whatever it accepts.
 //
-// Input: index.bin, meta.bin, mc.bin, imci.bin, joined by the separator. An
+// Input: index.bin, meta.bin, mc.bin, imci.bin, joined by the separator; the
+// manifest index.sum is written to match them. An
 // index that loads must answer one-node and two-node queries (what modes o
 // and i run) without a crash, a hang or an out-of-range access.
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "tandor/index_manifest.h"
 #include "tandor/tree.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -19,7 +22,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parts = fuzz::splitInput(data, size, 4);
     const char* names[] = {"index.bin", "meta.bin", "mc.bin", "imci.bin"};
-    for (int i = 0; i < 4; ++i) fuzz::writeScratch(names[i], parts[i]);
+    // A manifest that matches the four parts, so that the checks of their contents are reached.
+    indexsum::Manifest sums;
+    for (int i = 0; i < 4; ++i) {
+        fuzz::writeScratch(names[i], parts[i]);
+        std::vector<int> words(parts[i].size() / 4);
+        std::memcpy(words.data(), parts[i].data(), words.size() * 4);
+        indexsum::Checksum c;
+        c.add(words.data(), words.size());
+        sums[i] = {parts[i].size(), c.value()};
+    }
+    fuzz::writeScratch(indexsum::kManifest, indexsum::format(sums));
     std::vector<std::vector<std::pair<int, int>>> mst;
     std::vector<std::vector<int>> cliques;
     std::vector<std::vector<int>> node2clique;

@@ -38,7 +38,7 @@ public:
     // Copies the karate index built by mode "t" (34 nodes).
     void copyKarateIndex() const {
         const fs::path from = fs::path(SUITE_TEST_DATA) / "golden/karate/expected/tandor-t";
-        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
+        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin", "index.sum"})
             fs::copy_file(from / f, path_ + f);
     }
     const std::string& path() const { return path_; }
@@ -119,7 +119,9 @@ TEST(IndexRunsDeathTest, MissingQueryFileStopsBeforeTheIndexIsRead) {
 TEST(IndexRunsDeathTest, MissingIndexIsReported) {
     DataDir dir;
     dir.write("query1.txt", kTenQueries);
-    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), "index.bin");
+    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1),
+                "index.sum: No such file or directory; the index is missing or its build did "
+                "not finish: run mode t again");
 }
 
 // Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph_fixture.h"
+#include "tandor/index_manifest.h"
 #include "tandor/tandor.h"
 
 namespace {
@@ -26,6 +27,21 @@ std::string bytesOf(const std::vector<int>& values) {
     std::string out(values.size() * 4, '\0');
     std::memcpy(out.data(), values.data(), out.size());
     return out;
+}
+
+// Writes the manifest that matches the index files now in d (a missing file
+// counts as empty), so that a load reaches the checks of the files' contents.
+void writeManifestOf(const ScratchDir& d) {
+    indexsum::Manifest m;
+    for (size_t i = 0; i < indexsum::kFiles.size(); ++i) {
+        const std::string bytes = d.exists(indexsum::kFiles[i]) ? d.read(indexsum::kFiles[i]) : "";
+        std::vector<int> words(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        indexsum::Checksum c;
+        c.add(words.data(), words.size());
+        m[i] = {bytes.size(), c.value()};
+    }
+    d.write(indexsum::kManifest, indexsum::format(m));
 }
 
 // Builds the tree of `cliques` with `forest` in d (output captured and dropped).
@@ -223,6 +239,7 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         } else {
             d.write(c.file, c.bytes);
         }
+        writeManifestOf(d);
         Lists cliques;
         Lists node2clique;
         Forest forest;
@@ -237,6 +254,43 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         }
         EXPECT_TRUE(tree.nodes.empty()) << c.name;
         EXPECT_TRUE(cliques.empty()) << c.name;
+    }
+}
+
+// What an interrupted build can leave: each of the five files either from
+// build A or from build B. Both builds have two cliques over four nodes, so
+// every count agrees across the files; only the manifest tells them apart.
+TEST(IndexFiles, MixedSetsAreRefused) {
+    ScratchDir a;
+    ScratchDir b;
+    Built builtA(a, {{0, 1, 2}, {1, 2, 3}}, {{0}, {0, 1}, {0, 1}, {1}}, {{}, {}, {{0, 1}}});
+    Built builtB(b, {{0, 1}, {2, 3}}, {{0}, {0}, {1}, {1}}, {{}, {}});
+    const std::vector<std::string> names = {"index.bin", "meta.bin", "mc.bin", "imci.bin",
+                                            "index.sum"};
+    FatalThrows throws;
+    for (unsigned fromB = 0; fromB < (1u << names.size()); ++fromB) {
+        ScratchDir d;
+        std::string set;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const bool b_ = (fromB >> i) & 1;
+            d.write(names[i], (b_ ? b : a).read(names[i]));
+            set += b_ ? 'B' : 'A';
+        }
+        const bool whole = fromB == 0 || fromB == (1u << names.size()) - 1;
+        Lists cliques;
+        Lists node2clique;
+        Forest forest;
+        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        try {
+            tree.load_index();
+            EXPECT_TRUE(whole) << set << ": a mixed set loaded";
+            EXPECT_EQ(cliques, (fromB ? builtB : builtA).cliques) << set;
+        } catch (const common::FatalError& e) {
+            EXPECT_FALSE(whole) << set << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("the index build was interrupted"),
+                      std::string::npos)
+                << set << ": " << e.what();
+        }
     }
 }
 

@@ -1,0 +1,84 @@
+#include "tandor/index_manifest.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/file_read.h"
+
+namespace indexsum {
+
+void Checksum::add(const int* words, size_t n) {
+    constexpr uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+    for (size_t i = 0; i < n; ++i, ++count_) {
+        uint64_t& h = lane_[count_ & 3];
+        h = (h ^ static_cast<uint32_t>(words[i])) * kMul;
+        h ^= h >> 29;
+    }
+}
+
+uint64_t Checksum::value() const {
+    uint64_t h = count_;
+    for (uint64_t lane : lane_) {
+        h = (h ^ lane) * 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+std::string format(const Manifest& m) {
+    std::string text;
+    char line[96];
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        std::snprintf(line, sizeof line, "%s %" PRIu64 " %016" PRIx64 "\n", kFiles[i], m[i].size,
+                      m[i].sum);
+        text += line;
+    }
+    return text;
+}
+
+Manifest read(const std::string& dir) {
+    const std::string path = dir + kManifest;
+    std::string text;
+    if (!common::readFile(path, text))
+        common::fatal("cannot open %s: %s; the index is missing or its build did not finish: "
+                      "run mode t again",
+                      path.c_str(), common::readFailureText().c_str());
+    Manifest m;
+    const char* p = text.c_str();
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        char name[16];
+        char sum[17];
+        int used = 0;
+        if (std::sscanf(p, "%15s %" SCNu64 " %16[0-9a-f]%n", name, &m[i].size, sum, &used) != 3 ||
+            std::strcmp(name, kFiles[i]) != 0 || std::strlen(sum) != 16 || p[used] != '\n')
+            common::fatal("bad index file %s: line %zu is not \"%s <size> <checksum>\"",
+                          path.c_str(), i + 1, kFiles[i]);
+        m[i].sum = std::strtoull(sum, nullptr, 16);
+        p += used + 1;
+    }
+    if (*p != '\0') common::fatal("bad index file %s: trailing text after the four lines", path.c_str());
+    return m;
+}
+
+void check(const std::string& dir, size_t i, const Entry& entry, const std::string& bytes) {
+    bool same = bytes.size() == entry.size && bytes.size() % 4 == 0;
+    if (same) {
+        Checksum c;
+        int words[1024];
+        for (size_t at = 0; at < bytes.size(); at += sizeof words) {
+            size_t len = std::min(sizeof words, bytes.size() - at);
+            std::memcpy(words, bytes.data() + at, len);
+            c.add(words, len / 4);
+        }
+        same = c.value() == entry.sum;
+    }
+    if (!same)
+        common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
+                      "was changed; run mode t again",
+                      dir.c_str(), kFiles[i], dir.c_str(), kManifest);
+}
+
+}  // namespace indexsum
