@@ -1,7 +1,14 @@
 // Graph::create_graph_ecc and Graph::create_graph_clip: the graph written as
 // a header line "n E" and one line "u v" per edge, u < v, in the order of the
 // sorted adjacency lists (u ascending, then v ascending). One pass, O(n + m).
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+
+#include "common/atomic_file.h"
+#include "common/error.h"
+#include "common/fault_switch.h"
 
 #include "graphprep/graph.h"
 #include "graphprep/text_sink.h"
@@ -30,14 +37,23 @@ void Graph::create_graph_ecc(std::string dir) {
     out.finish();
 }
 
-// graph.e is completed before graph.meta is created, so a failure leaves no
-// temporary file behind and never a half-written file under either name.
+// The old graph.meta is removed once the new graph.e is on disk under its
+// temporary name, and the new graph.meta is renamed into place only after
+// graph.e, so a run stopped at any moment never leaves a graph.meta
+// beside a graph.e of another run: either the old pair, graph.e without
+// graph.meta, or the new pair.
 void Graph::create_graph_clip(std::string dir) {
     Adjacency g = load(dir);
+    const std::string metaPath = dir + "graph.meta";
     TextSink edges(dir + "graph.e");
     writeEdges(edges, g);
+    edges.sync();
+    if (::unlink(metaPath.c_str()) != 0 && errno != ENOENT)
+        common::fatal("cannot remove the old %s: %s", metaPath.c_str(), common::errnoText().c_str());
+    common::syncParentDirectory(metaPath);
+    common::faultPoint("unlink", metaPath);
     edges.finish();
-    TextSink meta(dir + "graph.meta");
+    TextSink meta(metaPath);
     writeHeader(meta, g);
     meta.finish();
 }

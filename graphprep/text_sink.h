@@ -27,9 +27,16 @@ public:
         return *this;
     }
 
-    void finish() {
+    // Writes the rest and syncs it to disk under the temporary name.
+    void sync() {
         file_.write(buf_.data(), used_);
         used_ = 0;
+        file_.finish();
+        synced_ = true;
+    }
+    // Syncs (when `sync` was not called) and renames the file into place.
+    void finish() {
+        if (!synced_) sync();
         file_.commit();
     }
 
@@ -45,4 +52,5 @@ private:
     common::AtomicFile file_;
     std::vector<char> buf_;
     size_t used_ = 0;
+    bool synced_ = false;
 };

@@ -57,9 +57,9 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
 class FileText {
 public:
     explicit FileText(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = common::openRegularFile(path);
         struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
             st.st_size % ::sysconf(_SC_PAGE_SIZE) != 0) {
             void* m = ::mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (m != MAP_FAILED) {
@@ -114,6 +114,18 @@ void rejectRepeatedEdges(const GraphFile& graph, const AdjacencyArrays& adj,
     }
 }
 
+// graphprep writes graph.meta after graph.e, from the same graph; an edge
+// count that differs from the records read means the two files come from
+// different runs (or one of them was cut).
+void checkEdgeCount(const GraphFile& graph, const std::string& metaPath,
+                    const std::string& edgePath) {
+    const size_t records = graph.ends.size() / 2;
+    if (graph.m != records)
+        common::fatal("%s gives %zu edges but %s holds %zu records; the two files do not "
+                      "belong together (run graphprep graph-cp again)",
+                      metaPath.c_str(), graph.m, edgePath.c_str(), records);
+}
+
 }  // namespace
 
 GraphFile readGraphFile(const std::string& dir) {
@@ -162,6 +174,7 @@ GraphFile readGraphFile(const std::string& dir) {
         used += 2;
     }
     graph.ends.resize(used);
+    checkEdgeCount(graph, metaPath, edgePath);
     return graph;
 }
 

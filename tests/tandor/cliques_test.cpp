@@ -38,8 +38,8 @@ TEST(ReadInGraphAdjList, ListsFollowTheRecordOrder) {
         {"triangle", "3 3\n", "0 1\n0 2\n1 2\n", {{1, 2}, {0, 2}, {0, 1}}},
         {"reversed record", "3 1\n", "2 0\n", {{2}, {}, {0}}},
         {"blanks between records", "3 3", "0 1 0 2\t1\r\n2", {{1, 2}, {0, 2}, {0, 1}}},
-        {"stray word ends the reading", "3 3\n", "0 1\nx 0 2\n1 2\n", {{1}, {0}, {}}},
-        {"half record ends the reading", "3 2\n", "0 1\n2", {{1}, {0}, {}}},
+        {"stray word ends the reading", "3 1\n", "0 1\nx 0 2\n1 2\n", {{1}, {0}, {}}},
+        {"half record ends the reading", "3 1\n", "0 1\n2", {{1}, {0}, {}}},
         {"empty edge file", "2 0 trailing words\n", "", {{}, {}}},
         {"no nodes", "0 0\n", "", {}},
     };
@@ -77,6 +77,10 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"repeated edge", "3 3\n", "0 1\n1 2\n0 1\n", "record 3 repeats an earlier edge (0, 1)"},
         {"repeated reversed", "3 3\n", "0 1\n1 2\n2 1\n",
          "record 3 repeats an earlier edge (2, 1)"},
+        // graph.meta of another graph-cp run beside this graph.e.
+        {"edge count above the records", "3 3\n", "0 1\n1 2\n",
+         "graph.meta gives 3 edges but "},
+        {"edge count below the records", "3 1\n", "0 1\n1 2\n", "graph.e holds 2 records"},
     };
     FatalThrows throws;
     for (const Case& c : cases) {
