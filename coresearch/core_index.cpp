@@ -6,10 +6,16 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/file_read.h"
+#include "common/folder_lock.h"
 #include "coretruss/core_decomposition.h"
 #include "coretruss/graph.h"
 
@@ -17,55 +23,40 @@ namespace coresearch {
 
 namespace {
 
-// An index file opened for appending whose new lines land all or nothing.
-class AppendedIndex {
-public:
-    explicit AppendedIndex(std::string path) : path_(std::move(path)) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        struct stat st;
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-            common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
-        oldSize_ = st.st_size;
-        regular_ = S_ISREG(st.st_mode);
+// The index file to extend: a link is followed to its target, so that the
+// rename replaces the file the link names and the link stays.
+std::string indexTarget(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return path;
+        common::fatal("cannot open %s: %s", path.c_str(), common::errnoText().c_str());
     }
-    ~AppendedIndex() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    AppendedIndex(const AppendedIndex&) = delete;
-    AppendedIndex& operator=(const AppendedIndex&) = delete;
+    if (S_ISDIR(st.st_mode))
+        common::fatal("cannot open %s: %s", path.c_str(), std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) common::fatal("cannot write %s: not a regular file", path.c_str());
+    char resolved[PATH_MAX];
+    struct stat lst;
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(path.c_str(), resolved))
+        return resolved;
+    return path;
+}
 
-    // Appends `text` and closes; on failure restores the old length and ends the process.
-    void appendAndClose(const std::string& text) {
-        const char* p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t put = ::write(fd_, p, left);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) fail();
-            p += put;
-            left -= static_cast<size_t>(put);
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            common::fatal("cannot write %s: %s", path_.c_str(), common::errnoText().c_str());
-        }
+// The lines already in the index, up to its last line end.
+std::string oldLines(const std::string& path) {
+    std::string text;
+    if (!common::readFile(path, text)) {
+        if (errno == ENOENT) return text;
+        common::fatal("cannot open %s: %s", path.c_str(), common::readFailureText().c_str());
     }
-
-private:
-    [[noreturn]] void fail() {
-        const std::string reason = common::errnoText();
-        if (regular_ && ::ftruncate(fd_, oldSize_) != 0)
-            common::warn("cannot cut %s back to its old length: %s", path_.c_str(),
-                         common::errnoText().c_str());
-        common::fatal("cannot write %s: %s", path_.c_str(), reason.c_str());
+    const size_t whole = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
+    if (whole != text.size()) {
+        common::warn("%s ended inside a line (left by a run that was stopped); cut back from %zu "
+                     "to %zu bytes",
+                     path.c_str(), text.size(), whole);
+        text.resize(whole);
     }
-
-    std::string path_;
-    int fd_ = -1;
-    off_t oldSize_ = 0;
-    bool regular_ = false;  // only a regular file can be cut back
-};
+    return text;
+}
 
 std::string formatIndex(const std::vector<int>& coreness) {
     std::string text;
@@ -84,7 +75,10 @@ std::string formatIndex(const std::vector<int>& coreness) {
 }  // namespace
 
 int buildcoreIndex(const std::string& dir) {
-    AppendedIndex index(dir + "core_index.txt");
+    common::FolderLock lock(dir);
+    const std::string path = dir + "core_index.txt";
+    const std::string target = indexTarget(path);
+    common::AtomicFile index(target);
     coretruss::State s;
     std::printf("Graph loading...\n");
     coretruss::Readin_Graph(s, dir + "graph.txt");
@@ -95,7 +89,9 @@ int buildcoreIndex(const std::string& dir) {
     const double ms = static_cast<double>(stop - start) / 1000000.0 * 1000.0;
     std::printf("Index Time (ms): %g\n", ms);
     std::fflush(stdout);
-    index.appendAndClose(formatIndex(s.coreness));
+    index.write(oldLines(target));
+    index.write(formatIndex(s.coreness));
+    index.commit();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/folder_lock.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
 #include "coretruss/int_pairs.h"
@@ -41,6 +42,9 @@ void checkCount(const std::string& path, int64_t line, int64_t value, const char
 void loadCoreIndex(coretruss::State& s, const std::string& path) {
     s.coreness.assign(static_cast<size_t>(s.n) + 1, 0);
     const std::string text = common::readFileOrDie(path);
+    // -i replaces the file whole, so a cut last line means a damaged file, not a build in progress.
+    if (!text.empty() && text.back() != '\n')
+        common::fatal("%s ends inside a line: the file was cut; run -i again", path.c_str());
     coretruss::scanIntPairs(path, text, [&](int64_t id, int64_t c, int64_t line) {
         checkId(path, line, id, s.n);
         checkCount(path, line, c, "core number");
@@ -62,6 +66,7 @@ std::vector<Query> loadQueries(const coretruss::State& s, const std::string& pat
 }  // namespace
 
 int indexinputSearch(const std::string& dir) {
+    common::FolderLock lock(dir);  // held until the last result is appended
     const std::string folder = dir + "corecom/";
     const std::string csv = dir + "core_query_index.csv";
     bool ok = coretruss::createResultFolder(folder);

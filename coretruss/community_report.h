@@ -1,8 +1,12 @@
 // Community report writers of coresearch and trusssearch, and the two setup
 // steps of their batch runs (result folder, CSV header).
 //
-// Every file is opened for appending, written and closed per call; nothing is
-// ever truncated. A file that cannot be opened or written is reported on
+// Every file is opened for appending, written and closed per call. Nothing is
+// truncated, except a file found ending inside a record (a CSV row or header
+// line, or a community closed by its "-1" line), as a killed run leaves it:
+// it is cut back to its last whole record, with a note on standard error,
+// before anything is appended. Callers hold the data folder's lock
+// (common/folder_lock.h), so two runs never interleave their appends. A file that cannot be opened or written is reported on
 // standard error ("<program>: cannot open <path>: <reason>") and the call
 // returns false so that the program can exit with status 1 at the end; the
 // remaining outputs of the call are still attempted.

@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/folder_lock.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
 #include "coretruss/int_pairs.h"
@@ -32,8 +33,11 @@ std::vector<Query> readQueries(const std::string& path, int n) {
         if (id < 0 || id > n)
             common::fatal("%s line %lld: node id %lld is outside 0 to %d", path.c_str(),
                           static_cast<long long>(line), static_cast<long long>(id), n);
-        if (k < std::numeric_limits<int>::min() || k > std::numeric_limits<int>::max())
-            common::fatal("%s line %lld: k %lld is outside the 32-bit range", path.c_str(),
+        if (k < 0)
+            common::fatal("%s line %lld: negative k %lld", path.c_str(),
+                          static_cast<long long>(line), static_cast<long long>(k));
+        if (k > std::numeric_limits<int>::max())
+            common::fatal("%s line %lld: k %lld is too large", path.c_str(),
                           static_cast<long long>(line), static_cast<long long>(k));
         queries.push_back({static_cast<int>(id), static_cast<int>(k)});
     });
@@ -57,6 +61,7 @@ int runTrussSearch(const std::string& dir) {
     const std::string queryPath = dir + "truss_querynodes.txt";
     const std::string csvPath = dir + "truss_query.csv";
     const std::string folder = dir + "trusscom/";
+    common::FolderLock lock(dir);  // held until the last result is appended
 
     bool ok = coretruss::createResultFolder(folder);
     ok = coretruss::writeCsvHeader(csvPath) && ok;

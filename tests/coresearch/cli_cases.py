@@ -117,7 +117,8 @@ BAD_SEARCH_INPUTS = [
     ("index negative id", "-1 1\n", "0 2\n", r"DIR/core_index\.txt line 1: node id -1 outside 0 to 4"),
     ("index negative core", "0 -2\n", "0 2\n", r"DIR/core_index\.txt line 1: negative core number -2"),
     ("index word", "0 two\n", "0 2\n", r'DIR/core_index\.txt line 1: "two" is not an integer'),
-    ("index unpaired", INDEX + "3", "0 2\n", r"DIR/core_index\.txt line 6: the last integer has no partner \(integers come in pairs\)"),
+    ("index unpaired", INDEX + "3\n", "0 2\n", r"DIR/core_index\.txt line 6: the last integer has no partner \(integers come in pairs\)"),
+    ("index cut inside its last line", INDEX + "3 1", "0 2\n", r"DIR/core_index\.txt ends inside a line: the file was cut; run -i again"),
     ("query id beyond n", INDEX, "0 2\n7 1\n", r"DIR/core_querynodes\.txt line 2: node id 7 outside 0 to 4"),
     ("query negative k", INDEX, "0 2\n1 -1\n", r"DIR/core_querynodes\.txt line 2: negative k -1"),
     ("query huge k", INDEX, "0 2\n1 4294967296\n", r"DIR/core_querynodes\.txt line 2: k 4294967296 is too large"),
@@ -218,7 +219,7 @@ def check_unwritable_outputs(binary):
         os.symlink("/dev/full", c.d + "core_index.txt")
         r = c.run("DIR", "-i")
         expect(r.returncode == 1 and r.stderr ==
-               f"coresearch: cannot write {c.d}core_index.txt: No space left on device\n",
+               f"coresearch: cannot write {c.d}core_index.txt: not a regular file\n",
                f"index not writable: {r}")
 
 
