@@ -7,7 +7,9 @@
 //
 // Loading rules (one line piece at a time, as fgets with a 1024-byte buffer
 // cuts lines: at most 1023 bytes, ending after the first line feed):
-//  - a piece counts only when its first byte is a decimal digit;
+//  - a piece counts only when its first byte is a decimal digit and it starts
+//    its line: the pieces after the first 1023 bytes of a long line (the rest
+//    of a long comment, say) are never edge lines;
 //  - a token is a maximal run of digits and periods; every other byte
 //    separates tokens, and a NUL byte ends the piece's text;
 //  - `num_cnt` is the smallest token count (at least 2) among the first ten

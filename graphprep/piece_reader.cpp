@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/file_read.h"
 
 PieceReader::PieceReader(std::string path) : path_(std::move(path)), buf_(1 << 20) {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
+    fd_ = common::openRegularFile(path_);
+    if (fd_ < 0)
+        common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
 }
 
 PieceReader::~PieceReader() { ::close(fd_); }
@@ -40,6 +42,7 @@ bool PieceReader::next(const char*& data, size_t& len) {
     len = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) + 1 : limit;
     data = start;
     pos_ += len;
+    startsLine_ = lastEndedLine_;
     if (lastEndedLine_) ++line_;
     lastEndedLine_ = lf != nullptr;
     return true;

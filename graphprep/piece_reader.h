@@ -27,6 +27,10 @@ public:
     // The 1-based number of the line the last piece handed out belongs to.
     long long lineNumber() const { return line_; }
 
+    // Whether the last piece handed out starts its line; false for the
+    // continuation pieces of a line longer than kPieceMax bytes.
+    bool startsLine() const { return startsLine_; }
+
 private:
     void refill();
 
@@ -38,4 +42,5 @@ private:
     bool eof_ = false;
     long long line_ = 0;
     bool lastEndedLine_ = true;
+    bool startsLine_ = true;
 };

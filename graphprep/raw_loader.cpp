@@ -26,7 +26,7 @@ int Graph::get_num_cnt(std::string dir) {
     const char* s;
     size_t len;
     while (in.next(s, len) && counted < 10) {
-        if (!startsWithDigit(s, len)) continue;
+        if (!in.startsLine() || !startsWithDigit(s, len)) continue;
         int tokens = countTokens(s, len);
         if (tokens < 2) continue;
         if (tokens < result) result = tokens;
@@ -47,6 +47,8 @@ Adjacency Graph::load(std::string dir) {
     const char* s;
     size_t len;
     while (in.next(s, len)) {
+        // The rest of a long line (a comment, say) is never an edge line of its own.
+        if (!in.startsLine()) continue;
         int u, v;
         LineKind kind = classifyLine(s, len, numCnt, u, v);
         if (kind == LineKind::NoEdge) continue;

@@ -135,7 +135,8 @@ def int_at(data, offset):
 
 FIXTURES = {
     "tandor": [("tandor", None)],
-    "tandor-index": [("tandor", None)] + [(f"expected/tandor-t/{f}", f) for f in INDEX_FILES],
+    "tandor-index": [("tandor", None)] + [(f"expected/tandor-t/{f}", f)
+                                          for f in INDEX_FILES + ["index.sum"]],
     "coretruss": [("coretruss", None)],
     "coretruss-index": [("coretruss", None),
                         ("expected/coresearch-i/core_index.txt", "core_index.txt")],
@@ -302,7 +303,9 @@ def tandor_graph_cases():
         t(f"{f} missing", [remove(f)], names=[f])
         t(f"{f} is a folder", [make_dir(f)], names=[f])
     t("graph.meta empty", [write("graph.meta", b"")], names=["graph.meta"])
-    t("graph.e empty (n isolated nodes)", [write("graph.e", b"")], expect="ok")
+    t("graph.e empty (n isolated nodes)", [write("graph.e", b""), write("graph.meta", b"34 0\n")],
+      expect="ok")
+    t("graph.meta of another graph", [write("graph.meta", b"34 77\n")])
     t("graph.meta holds one number", [write("graph.meta", b"34\n")], names=["graph.meta"])
     t("graph.meta not a number", [write("graph.meta", b"abc 78\n")], names=["graph.meta"])
     t("graph.meta huge node count", [write("graph.meta", b"18446744073709551615 78\n")],

@@ -34,7 +34,7 @@ CASES = [
     ("graph.txt missing", ["graph-cp", "{D}"], {}, 1,
      r"graphprep: cannot open {D}graph.txt: No such file or directory\n"),
     ("graph.txt a directory", ["graph-ecc", "{D}"], {"graph.txt/": ""}, 1,
-     r"graphprep: cannot read {D}graph.txt: Is a directory\n"),
+     r"graphprep: cannot open {D}graph.txt: Is a directory\n"),
     ("output cannot be created", ["graph-cp", "{D}" + LONG], {LONG + "graph.txt": TRIANGLE}, 1,
      r"graphprep: cannot create {D}a+graph.e: File name too long\n"),
     ("output cannot be renamed into place", ["graph-ecc", "{D}"],

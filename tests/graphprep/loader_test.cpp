@@ -77,14 +77,21 @@ std::vector<LoadCase> loadCases() {
          9,
          4,
          {{1, {2}}, {2, {1}}, {7, {8}}, {8, {7}}}},
-        // 1023 bytes end the first piece inside "34", so the first piece has three tokens
-        // and the rest of the line, "4 5", is a piece of its own.
+        // 1023 bytes end the first piece inside "34", so the first piece has three tokens;
+        // the rest of the line, "4 5", continues it and is never a line of its own.
         {"LongLineReadInPieces",
          "1 2" + std::string(1019, ' ') + "34 5\n",
+         3,
+         3,
          2,
-         6,
+         {{1, {2}}, {2, {1}}}},
+        // The digits after byte 1023 of a long comment line invent no edge.
+        {"LongCommentEndsInDigits",
+         "#" + std::string(1022, 'x') + "5 6\n1 2\n",
          2,
-         {{4, {5}}, {5, {4}}}},
+         3,
+         2,
+         {{1, {2}}, {2, {1}}}},
     };
 }
 

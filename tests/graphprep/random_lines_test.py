@@ -5,7 +5,7 @@ Each file mixes edge lines with two or three columns, fractions, ".5"
 tokens, commas, semicolons, minus signs, tabs, CRLF, comment lines, lines
 that start with a blank, NUL bytes and lines longer than one 1023-byte
 piece. The model below restates the rules (pieces as fgets with a 1024-byte
-buffer cuts them, tokens of digits and periods, the column count of the
+buffer cuts them, of which only those that start a line count, tokens of digits and periods, the column count of the
 first ten counted pieces); `graphprep graph-ecc` must write exactly the
 edges.txt it predicts.
 
@@ -21,11 +21,15 @@ PIECE = 1023
 
 
 def pieces(data):
+    """The pieces that start a line; the continuation pieces of a long line never count."""
     i = 0
+    starts = True
     while i < len(data):
         j = data.find(b"\n", i, i + PIECE)
         end = j + 1 if j >= 0 else min(i + PIECE, len(data))
-        yield data[i:end]
+        if starts:
+            yield data[i:end]
+        starts = j >= 0
         i = end
 
 
