@@ -7,19 +7,37 @@
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/memory_budget.h"
 #include "coretruss/int_pairs.h"
 
 namespace coretruss {
 
 namespace {
 
-constexpr int64_t kMaxNodeId = INT_MAX - 1;  // n = id + 1 must fit an int
+// n = id + 1, and the n + 1 lists and per-node arrays indexed 0..n, with loops
+// that run to n inclusive, must all stay within a 32-bit int.
+constexpr int64_t kMaxNodeId = INT_MAX - 2;
+// What every node id up to n costs across the loader, the decompositions and
+// the searches (offsets, fill cursors, owners, core numbers, bins, flags,
+// search stamps): a bound checked before any of it is allocated.
+constexpr uint64_t kBytesPerNodeId = 48;
 constexpr uint64_t kProgressEvery = 10'000'000;
 
 struct Pair {
     int a;
     int b;
 };
+
+// Ends the process when the per-node arrays for n node ids would not fit in
+// the memory left, before any of them is allocated.
+void checkNodeMemory(const std::string& path, int n) {
+    const uint64_t need = (static_cast<uint64_t>(n) + 2) * kBytesPerNodeId;
+    const uint64_t available = common::availableMemory();
+    if (need > available)
+        common::fatal("%s: node ids up to %d need %s of per-node arrays, but only %s is available",
+                      path.c_str(), n - 1, common::gigabytes(need).c_str(),
+                      common::gigabytes(available).c_str());
+}
 
 // Parses every pair of the file, checking ids; sets s.n.
 std::vector<Pair> readPairs(State& s, const std::string& path) {
@@ -46,6 +64,7 @@ std::vector<Pair> readPairs(State& s, const std::string& path) {
         });
     }
     s.n = static_cast<int>(largest + 1);
+    checkNodeMemory(path, s.n);
     return pairs;
 }
 

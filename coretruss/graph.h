@@ -3,7 +3,7 @@
 // `Readin_Graph` reads "graph.txt", a plain-text undirected edge list: decimal
 // integers separated by any whitespace (blank, tab, line end, vertical tab,
 // form feed), taken two at a time, each pair (a, b) one edge. Node ids are
-// non-negative and at most 2147483646 (so that n fits a 32-bit int); they need
+// non-negative and at most 2147483645 (so that n + 1 fits a 32-bit int); they need
 // not be contiguous. A self loop is dropped as an edge but still counts towards
 // the largest id; a pair already seen (in either order) is dropped.
 //
@@ -24,8 +24,9 @@
 //
 // Bad input (missing or unreadable file, a token that is not an integer, a
 // negative id, an id out of range, a trailing unpaired integer, more edges
-// than a 32-bit m can count) ends the process with a message naming the file
-// and the line, status 1, before anything is printed or written.
+// than a 32-bit m can count, node ids whose per-node arrays would not fit in
+// the memory available) ends the process with a message naming the file (and
+// the line), status 1, before anything is printed or written.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss

@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/memory_budget.h"
 
 namespace {
 
@@ -204,6 +205,23 @@ AdjacencyArrays loadGraph(const std::string& dir) {
     } catch (const std::bad_alloc&) {
         common::fatal("%sgraph.meta: not enough memory for the graph", dir.c_str());
     }
+}
+
+void checkCliqueMemory(const CliqueList& cliques) {
+    // The bytes of cliques [0, counted) of the list being watched; a shorter
+    // list is a new listing.
+    static size_t counted = 0;
+    static uint64_t bytes = 0;
+    if (cliques.size() < counted) counted = bytes = 0;
+    for (; counted < cliques.size(); ++counted)  // a heap block: 16 bytes of header, 16-byte steps
+        bytes += 16 + (cliques[counted].capacity() * sizeof(int) + 15) / 16 * 16;
+    const uint64_t held = bytes + cliques.capacity() * sizeof(cliques[0]);
+    const uint64_t available = common::availableMemory();
+    if (available < held)
+        common::fatal("the maximal cliques do not fit in memory: stopped after listing %zu "
+                      "cliques, which hold %s, with %s left",
+                      cliques.size(), common::gigabytes(held).c_str(),
+                      common::gigabytes(available).c_str());
 }
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {

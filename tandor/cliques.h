@@ -87,6 +87,18 @@ AdjacencyArrays loadGraph(const std::string& dir);
 // filled. Time and memory O(n + total clique size).
 std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n);
 
+// Keeps the clique list from taking the machine's last memory while it
+// grows: every 65,536 cliques, what the list holds (its elements, their heap
+// blocks and its own array) is compared with what the process may still
+// allocate (common/memory_budget.h); once that is less than the list holds,
+// the later steps, which need at least as much again, cannot fit, and the
+// process ends with status 1 and a message giving the number of cliques listed
+// so far. Amortised O(1) per clique.
+void checkCliqueMemory(const CliqueList& cliques);
+inline void watchCliqueMemory(const CliqueList& cliques) {
+    if ((cliques.size() & 0xFFFF) == 0) checkCliqueMemory(cliques);
+}
+
 class Cliques {
    public:
     std::string path;

@@ -137,6 +137,7 @@ class Search {
         std::vector<int> sorted(clique_);
         std::sort(sorted.begin(), sorted.end());
         cliques_.push_back(std::move(sorted));
+        watchCliqueMemory(cliques_);
     }
 
     // Narrows the runs of the nodes of [xS, rS) to the candidates [pS, rS)

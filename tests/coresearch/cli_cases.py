@@ -82,8 +82,9 @@ BAD_GRAPHS = [
     ("decimal", "0 1.5\n", r'DIR/graph\.txt line 1: "1\.5" is not an integer'),
     ("plus sign", "+0 1\n", r'DIR/graph\.txt line 1: "\+0" is not an integer'),
     ("negative", "0 1\n\n3 -4\n", r"DIR/graph\.txt line 3: negative node id -4"),
-    ("beyond 32 bits", "0 2147483648\n", r"DIR/graph\.txt line 1: node id 2147483648 is too large \(at most 2147483646\)"),
-    ("largest int", "2147483647 0\n", r"DIR/graph\.txt line 1: node id 2147483647 is too large \(at most 2147483646\)"),
+    ("beyond 32 bits", "0 2147483648\n", r"DIR/graph\.txt line 1: node id 2147483648 is too large \(at most 2147483645\)"),
+    ("n + 1 beyond 32 bits", "0 2147483646\n", r"DIR/graph\.txt line 1: node id 2147483646 is too large \(at most 2147483645\)"),
+    ("largest int", "2147483647 0\n", r"DIR/graph\.txt line 1: node id 2147483647 is too large \(at most 2147483645\)"),
     ("huge", "0 99999999999999999999999\n", r"DIR/graph\.txt line 1: 99999999999999999999999 is out of range"),
     ("unpaired", "0 1\n1 2\n3\n", r"DIR/graph\.txt line 3: the last integer has no partner \(integers come in pairs\)"),
 ]
