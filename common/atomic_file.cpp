@@ -199,6 +199,7 @@ void AtomicFile::commit() {
     if (std::rename(tmp_.c_str(), path_.c_str()) != 0) fail("rename into");
     finished_ = false;
     untrack(tmp_);
+    faultPoint("renamed", path_);
     syncParentDirectory(path_);
 }
 

@@ -6,7 +6,8 @@
 // kills itself with SIGKILL at its k-th point; SUITE_KILL_AT=<k>:<b> at a
 // write point first writes b bytes of that write (at most all of it) and
 // flushes them, so the file ends inside the data. With SUITE_FAULT_TRACE=<file>
-// each point appends "<k> <kind> <path>" and a line end to that file, so a test
+// each point appends "<k> <kind> <bytes> <path>" and a line end to that file
+// (bytes: the size of a write, 0 for a rename), so a test
 // learns how many points a run passes. Every other build compiles the hooks to
 // nothing and reads no environment variable.
 #pragma once

@@ -56,7 +56,9 @@ long wholeRecordsLength(int fd, long size, Record kind) {
 class AppendFile {
 public:
     AppendFile(const std::string& path, Record kind) : path_(path) {
-        fp_ = std::fopen(path.c_str(), "ab");
+        // Read access lets the tail be checked; a file that may only be written is appended to as it is.
+        fp_ = std::fopen(path.c_str(), "a+b");
+        if (!fp_ && errno == EACCES) fp_ = std::fopen(path.c_str(), "ab");
         if (!fp_) {
             report();
             return;
