@@ -60,18 +60,22 @@ class Case:
     end with a whole line: an append that fails is cut back.
     created_empty: outputs opened for appending before any input is read, so
     a failed run may leave them new and empty (core_index.txt).
+    aslimit: an address-space limit in bytes (RLIMIT_AS), so that a memory
+    check must stop the run; skipped for sanitizer builds, which cannot start
+    under such a limit.
     complete_on_success: the inputs are intact, so a run that succeeds must
     have written the complete golden outputs (a link to /dev/full replaced).
     """
 
     def __init__(self, name, prog, fixture, args, prep=(), expect="error", names=(),
                  message=None, run=None, fsize=None, unwritable=False, partial=(),
-                 complete_on_success=False, created_empty=()):
+                 complete_on_success=False, created_empty=(), aslimit=None):
         self.name, self.prog, self.fixture, self.args = name, prog, fixture, args
         self.prep, self.expect, self.names, self.message = list(prep), expect, list(names), message
         self.run, self.fsize, self.unwritable, self.partial = run, fsize, unwritable, set(partial)
         self.complete_on_success = complete_on_success
         self.created_empty = set(created_empty)
+        self.aslimit = aslimit
 
 
 # ---- preparation steps: each takes the data folder (a path ending in "/") ----
@@ -97,6 +101,45 @@ def make_dir(name):
         with open(os.path.join(d + name, "inside"), "wb") as f:
             f.write(b"0 1\n")
     return step
+
+
+def link_dev_zero(name):
+    def step(d):
+        if os.path.exists(d + name):
+            os.remove(d + name)
+        os.symlink("/dev/zero", d + name)
+    return step
+
+
+def make_fifo(name):
+    def step(d):
+        if os.path.exists(d + name):
+            os.remove(d + name)
+        os.mkfifo(d + name)
+    return step
+
+
+def moon_moser(groups):
+    """graph.meta and graph.e of the complete multipartite graph of `groups`
+    parts of three nodes: 3^groups maximal cliques of `groups` nodes each."""
+    def step(d):
+        n = 3 * groups
+        edges = [(u, v) for u in range(n) for v in range(u + 1, n) if u // 3 != v // 3]
+        with open(d + "graph.meta", "w") as f:
+            f.write(f"{n} {len(edges)}\n")
+        with open(d + "graph.e", "w") as f:
+            f.write("".join(f"{u} {v}\n" for u, v in edges))
+    return step
+
+
+def not_regular(name):
+    """The two kinds of input that never end or never start: a device and a FIFO."""
+    return [("linked to /dev/zero", [link_dev_zero(name)]), ("a FIFO", [make_fifo(name)])]
+
+
+def sanitized(binary):
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
 
 
 def link_dev_full(name):
@@ -210,6 +253,8 @@ def run_case(case, binary):
                 os.chmod(os.path.join(root, n), 0o755)
         before = snapshot(d)
         prefix = []
+        if case.aslimit is not None and sanitized(binary):
+            return "skipped (a sanitizer build cannot start under an address-space limit)"
         if case.unwritable:
             prefix = as_nobody()
             if prefix is None:
@@ -220,6 +265,8 @@ def run_case(case, binary):
             if case.fsize is not None:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (case.fsize, case.fsize))
+            if case.aslimit is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (case.aslimit, case.aslimit))
 
         argv = [d + a[len("<DIR>"):] if a.startswith("<DIR>") else a for a in case.args]
         r = subprocess.run(prefix + [binary] + argv, cwd=scratch, stdout=subprocess.PIPE,
@@ -319,6 +366,11 @@ def tandor_graph_cases():
     t("graph.e self loop", [write("graph.e", b"0 1\n2 2\n")], expect="either", names=["graph.e"])
     t("graph.e repeated edge", [write("graph.e", b"0 1\n1 0\n")], expect="either",
       names=["graph.e"])
+    for f in ("graph.meta", "graph.e"):
+        for what, prep in not_regular(f):
+            t(f"{f} {what}", prep, names=[f])
+    t("cliques beyond the memory left", [moon_moser(13)], names=[], aslimit=200 << 20,
+      message="the maximal cliques do not fit in memory: stopped after listing")
     c.append(Case("data folder is a file", "tandor", "tandor", ["<DIR>graph.e/", "t"],
                   names=["graph.e/graph.meta"]))
     c.append(Case("data folder missing", "tandor", "tandor", ["<DIR>none/", "t"],
@@ -368,7 +420,12 @@ def tandor_index_cases():
         for size in record_boundaries(f, data):
             o(f"{f} cut to {size} bytes", [truncate(f, size)], f)
         o(f"{f} cut inside its last number", [truncate(f, len(data) - 1)], f)
+        for what, prep in not_regular(f):
+            o(f"{f} {what}", prep, f)
         o(f"{f} with trailing bytes", [write(f, data + b"\0\0\0\0")], f)
+    o("index.sum missing", [remove("index.sum")], "index.sum")
+    o("index.sum a FIFO", [make_fifo("index.sum")], "index.sum")
+    o("index.sum of another build", [put_int("index.bin", 8, 1)], "index.bin")
     # Counts that lie: the leading count of each file, and the first list length.
     lies = lambda v: sorted({v + 1, v - 1, -1, 0x7FFFFFFF, 0x40000000} - {v})
     index = golden_bytes("expected/tandor-t/index.bin")
@@ -409,6 +466,8 @@ def tandor_query_cases():
     unreadable = "generate query node set please"
     q("query1.txt missing", [remove("query1.txt")], message=unreadable)
     q("query1.txt is a folder", [make_dir("query1.txt")], message=unreadable)
+    q("query1.txt a FIFO", [make_fifo("query1.txt")], message=unreadable)
+    q("query1.txt linked to /dev/zero", [link_dev_zero("query1.txt")], message=unreadable)
     q("query1.txt empty", [write("query1.txt", b"")])
     q("query1.txt without a number", [write("query1.txt", b"x1\n")])
     q("query1.txt node id out of range", [write("query1.txt", b"34\n")], expect="either")
@@ -453,6 +512,8 @@ def pair_file_cases(prog, fixture, args, run, name, partial, empty_ok, **kw):
     add("with a negative number", [write(name, b"0 1\n-2 1\n")])
     add("with a number beyond 64 bits", [write(name, b"0 1\n1 99999999999999999999999\n")])
     add("with a NUL byte", [write(name, b"0 1\n1\x002\n")])
+    for what, prep in not_regular(name):
+        add(what, prep)
     return c
 
 
@@ -463,6 +524,12 @@ def coretruss_graph_cases(prog, fixture, args, run, partial, empty_ok, **kw):
     c.append(Case("graph.txt id too large for n", prog, fixture, args,
                   [write("graph.txt", b"0 1\n1 2147483647\n")], "error", ["graph.txt"],
                   run=run, partial=partial, **kw))
+    c.append(Case("graph.txt id whose n + 1 overflows", prog, fixture, args,
+                  [write("graph.txt", b"0 1\n0 2147483646\n")], "error", ["graph.txt"],
+                  run=run, partial=partial, **kw))
+    c.append(Case("graph.txt ids beyond the memory left", prog, fixture, args,
+                  [write("graph.txt", b"0 1\n0 100000000\n")], "error", ["graph.txt"],
+                  run=run, partial=partial, aslimit=1 << 30, **kw))
     c.append(Case("data folder is a file", prog, fixture, ["<DIR>graph.txt/"] + args[1:],
                   names=["graph.txt/"]))
     c.append(Case("data folder missing", prog, fixture, ["<DIR>none/"] + args[1:],
@@ -481,6 +548,7 @@ def coresearch_index_cases():
     i("no room for the whole index", fsize=100)
     i("core_index.txt is a folder", prep=[make_dir("core_index.txt")])
     i("core_index.txt links to /dev/full", prep=[link_dev_full("core_index.txt")])
+    i("core_index.txt a FIFO", prep=[make_fifo("core_index.txt")])
     return c
 
 
@@ -498,6 +566,9 @@ def coresearch_search_cases():
        prep=[write("core_index.txt", b"0 4\n35 1\n")], partial=partial)
     s_("core_querynodes.txt id beyond the graph", ["core_querynodes.txt"],
        prep=[write("core_querynodes.txt", b"0 1\n35 1\n")], partial=partial)
+    s_("core_index.txt cut inside its last line", ["core_index.txt"],
+       prep=[truncate("core_index.txt", len(golden_bytes("expected/coresearch-i/core_index.txt")) - 1)],
+       partial=partial)
     s_("core_querynodes.txt k beyond 32 bits", ["core_querynodes.txt"],
        prep=[write("core_querynodes.txt", b"0 1\n3 4294967297\n")], partial=partial)
     s_("data folder not writable", ["core_query_index.csv", "corecom"], unwritable=True)
@@ -522,6 +593,8 @@ def trusssearch_cases():
                                                 names=names, run=run, **kw))
     t("truss_querynodes.txt id beyond the graph", ["truss_querynodes.txt"],
       prep=[write("truss_querynodes.txt", b"0 3\n35 3\n")], partial=partial)
+    t("truss_querynodes.txt negative k", ["truss_querynodes.txt"],
+      prep=[write("truss_querynodes.txt", b"0 3\n3 -1\n")], partial=partial)
     t("truss_querynodes.txt k beyond 32 bits", ["truss_querynodes.txt"],
       prep=[write("truss_querynodes.txt", b"0 3\n3 4294967297\n")], partial=partial)
     t("data folder not writable", ["truss_query.csv", "trusscom"], unwritable=True)
@@ -547,6 +620,8 @@ def graphprep_cases():
                                                run=run, **kw))
         add("graph.txt missing", prep=[remove("graph.txt")], names=["graph.txt"])
         add("graph.txt is a folder", prep=[make_dir("graph.txt")], names=["graph.txt"])
+        for what, prep in not_regular("graph.txt"):
+            add(f"graph.txt {what}", prep=prep, names=["graph.txt"])
         add("graph.txt id beyond 32 bits", prep=[write("graph.txt", b"0 1\n1 2147483647\n")],
             names=["graph.txt"])
         add("data folder not writable", unwritable=True, names=outputs)
@@ -564,6 +639,7 @@ def graphprep_cases():
     node_sets = [("missing", [remove("ns1.txt")], "error"),
                  ("empty", [write("ns1.txt", b"")], "error"),
                  ("is a folder", [make_dir("ns1.txt")], "error"),
+                 ("is a FIFO", [make_fifo("ns1.txt")], "error"),
                  ("without a count", [write("ns1.txt", b"x 1 2\n")], "error"),
                  ("with a negative count", [write("ns1.txt", b"-2 1 2\n")], "error"),
                  ("with fewer ids than its count", [write("ns1.txt", b"3 1 2\n")], "error"),

@@ -349,6 +349,102 @@ def trusssearch():
                       "truss_query.csv", "trusscom")]
 
 
+# ---- a shared folder: locks and temporaries (no kill points needed) ----
+
+def dead_pid():
+    p = subprocess.Popen(["true"])
+    p.wait()
+    return p.pid
+
+
+def shared_folder(runner, problems):
+    """A run that would append while another holds the folder waits for it;
+    runs started together leave whole runs one after the other."""
+    import fcntl
+    import time
+    for name, prog, args, fixture, run, files in (
+            ("coresearch -s", "coresearch", ["<DIR>", "-s"], "coretruss-index", "coresearch-s",
+             ["core_query_index.csv", "corecom/0.txt"]),
+            ("coresearch -i", "coresearch", ["<DIR>", "-i"], "coretruss", "coresearch-i",
+             ["core_index.txt"]),
+            ("trusssearch", "trusssearch", ["<DIR>"], "coretruss", "trusssearch",
+             ["truss_query.csv", "trusscom/0.txt"])):
+        with Scratch() as s:
+            build_fixture(fixture, s.d)
+            lock = os.open(s.d, os.O_RDONLY | os.O_DIRECTORY)
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            argv = [s.d if a == "<DIR>" else a for a in args]
+            p = subprocess.Popen([runner.bins[prog]] + argv, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            time.sleep(0.5)
+            waiting = p.poll() is None and not any(os.path.exists(s.d + f) for f in files)
+            os.close(lock)
+            out, err = p.communicate(timeout=120)
+            if not waiting or b"waiting for another run" not in err:
+                problems.append(f"{name}: did not wait for the folder's lock holder: {err!r}")
+            for f in files:
+                if not matches(golden(f"expected/{run}/{f[:-4]}.T.csv" if f.endswith(".csv") else
+                                      f"expected/{run}/{f}"), read(s.d + f) or b"", s.d):
+                    problems.append(f"{name}: {f} is not one whole run after the wait")
+        print(f"{name}: waited for the lock holder, then wrote one whole run")
+    runs = 3
+    with Scratch() as s:
+        build_fixture("coretruss-index", s.d)
+        procs = [subprocess.Popen([runner.bins["coresearch"], s.d, "-s"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE) for _ in range(runs)]
+        for p in procs:
+            p.communicate(timeout=120)
+            if p.returncode != 0:
+                problems.append(f"{runs} coresearch -s at once: status {p.returncode}")
+        csv = golden("expected/coresearch-s/core_query_index.T.csv")
+        if not matches(csv * runs, read(s.d + "core_query_index.csv") or b"", s.d):
+            problems.append(f"{runs} coresearch -s at once: the CSV is not {runs} whole runs")
+        for f in os.listdir(os.path.join(GOLDEN, "expected/coresearch-s/corecom")):
+            if read(s.d + "corecom/" + f) != golden("expected/coresearch-s/corecom/" + f) * runs:
+                problems.append(f"{runs} coresearch -s at once: corecom/{f} is not {runs} whole runs")
+    print(f"{runs} coresearch -s started together: {runs} whole runs one after the other")
+
+
+def temporaries_left(runner, problems):
+    """Temporaries of dead writers are removed, a live writer's are kept, and
+    links planted at the names of the old scheme lead nowhere."""
+    for name, prog, args, fixture, final in (
+            ("tandor t", "tandor", ["<DIR>", "t"], "tandor", "index.bin"),
+            ("graphprep graph-cp", "graphprep", ["graph-cp", "<DIR>"], "graphprep", "graph.e"),
+            ("coresearch -i", "coresearch", ["<DIR>", "-i"], "coretruss", "core_index.txt")):
+        with Scratch() as s:
+            build_fixture(fixture, s.d)
+            dead = dead_pid()
+            stale = [f"{final}.tmp.{dead}", f"{final}.tmp.{dead}.0123456789abcdef",
+                     f"other.txt.tmp.{dead}.fedcba9876543210"]
+            live = f"{final}.tmp.{os.getpid()}.0123456789abcdef"
+            for f in stale + [live]:
+                with open(s.d + f, "wb") as o:
+                    o.write(b"partial")
+            outside = os.path.join(s.root, "outside.txt")
+            with open(outside, "wb") as o:
+                o.write(b"keep\n")
+            planted = [f"{final}.tmp.{dead + i}" for i in range(1, 40)]
+            for f in planted:
+                os.symlink(outside, s.d + f)
+            r = runner.run(prog, args, s.d)
+            left = set(os.listdir(s.d))
+            if r.returncode != 0:
+                problems.append(f"{name}: failed beside stale temporaries: {r.stderr.decode()}")
+            if left & set(stale):
+                problems.append(f"{name}: dead writers' temporaries kept: {sorted(left & set(stale))}")
+            if live not in left:
+                problems.append(f"{name}: a live writer's temporary was removed")
+            if read(outside) != b"keep\n":
+                problems.append(f"{name}: wrote through a link planted at a temporary name")
+            if os.path.islink(s.d + final):
+                problems.append(f"{name}: {final} is a link")
+        print(f"{name}: {len(stale)} dead writers' temporaries removed, a live one kept, "
+              f"{len(planted)} planted links unused")
+
+
+CHECKS = {"shared-folder": shared_folder, "temporaries": temporaries_left}
+
 GROUPS = {
     "tandor-t": tandor_t,
     "tandor-b": tandor_b,
@@ -374,7 +470,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     for prog in ("tandor", "coresearch", "trusssearch", "graphprep"):
         ap.add_argument(f"--bin-{prog}", required=True)
-    ap.add_argument("--group", choices=sorted(GROUPS), required=True)
+    ap.add_argument("--group", choices=sorted(GROUPS) + sorted(CHECKS), required=True)
     ap.add_argument("--seed", type=int, default=15)
     ap.add_argument("--writes", type=int, default=12, help="random write points per command")
     args = ap.parse_args()
@@ -382,6 +478,11 @@ def main():
                      for p in ("tandor", "coresearch", "trusssearch", "graphprep")})
     rng = random.Random(args.seed)
     problems = []
+    if args.group in CHECKS:
+        CHECKS[args.group](runner, problems)
+        for p in problems:
+            print("FAIL " + p)
+        return 1 if problems else 0
     for sc in GROUPS[args.group]():
         with Scratch() as s:
             if isinstance(sc, Appending):
