@@ -3,7 +3,9 @@
 # `make test` runs the whole suite twice: in the Release build and in a
 # separate build under AddressSanitizer and UndefinedBehaviorSanitizer (no
 # recovery: the first report fails the test). Tests labelled `slow` (the
-# networkx sweeps over the large real networks) run in the Release build only. `make fuzz` builds the libFuzzer
+# networkx sweeps over the large real networks) run in the Release build only;
+# the kill tests run in the sanitizer build only, which alone compiles the
+# writers' test-only kill points (SUITE_FAULT_SWITCH). `make fuzz` builds the libFuzzer
 # targets with clang and runs each for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan

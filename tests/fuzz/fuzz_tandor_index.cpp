@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) {
         fuzz::writeScratch(names[i], parts[i]);
         std::vector<int> words(parts[i].size() / 4);
-        std::memcpy(words.data(), parts[i].data(), words.size() * 4);
+        if (!words.empty()) std::memcpy(words.data(), parts[i].data(), words.size() * 4);
         indexsum::Checksum c;
         c.add(words.data(), words.size());
         sums[i] = {parts[i].size(), c.value()};

@@ -36,7 +36,7 @@ void writeManifestOf(const ScratchDir& d) {
     for (size_t i = 0; i < indexsum::kFiles.size(); ++i) {
         const std::string bytes = d.exists(indexsum::kFiles[i]) ? d.read(indexsum::kFiles[i]) : "";
         std::vector<int> words(bytes.size() / 4);
-        std::memcpy(words.data(), bytes.data(), words.size() * 4);
+        if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * 4);
         indexsum::Checksum c;
         c.add(words.data(), words.size());
         m[i] = {bytes.size(), c.value()};
