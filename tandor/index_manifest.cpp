@@ -10,13 +10,32 @@
 
 namespace indexsum {
 
+namespace {
+
+inline uint64_t step(uint64_t h, int word) {
+    h = (h ^ static_cast<uint32_t>(word)) * 0x9e3779b97f4a7c15ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+// Word i of the whole sequence goes to lane i mod 4; the four lanes are kept
+// in registers over runs of four words, so their chains overlap.
 void Checksum::add(const int* words, size_t n) {
-    constexpr uint64_t kMul = 0x9e3779b97f4a7c15ULL;
-    for (size_t i = 0; i < n; ++i, ++count_) {
-        uint64_t& h = lane_[count_ & 3];
-        h = (h ^ static_cast<uint32_t>(words[i])) * kMul;
-        h ^= h >> 29;
+    size_t i = 0;
+    for (; i < n && (count_ & 3) != 0; ++i, ++count_)
+        lane_[count_ & 3] = step(lane_[count_ & 3], words[i]);
+    uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+    const size_t runs = (n - i) / 4;
+    for (size_t r = 0; r < runs; ++r, i += 4) {
+        a = step(a, words[i]);
+        b = step(b, words[i + 1]);
+        c = step(c, words[i + 2]);
+        d = step(d, words[i + 3]);
     }
+    count_ += runs * 4;
+    lane_[0] = a, lane_[1] = b, lane_[2] = c, lane_[3] = d;
+    for (; i < n; ++i, ++count_) lane_[count_ & 3] = step(lane_[count_ & 3], words[i]);
 }
 
 uint64_t Checksum::value() const {
