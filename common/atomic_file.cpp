@@ -112,7 +112,8 @@ std::string randomTag() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+AtomicFile::AtomicFile(std::string path, Durability durability)
+    : path_(std::move(path)), sync_(durability == kSynced) {
     removeDeadTemporaries(directoryOf(path_));
     const std::string stem = path_ + ".tmp." + std::to_string(::getpid()) + ".";
     int fd = -1;
@@ -186,7 +187,7 @@ void AtomicFile::printf(const char* fmt, ...) {
 void AtomicFile::finish() {
     if (finished_) return;
     if (std::fflush(fp_) != 0 || std::ferror(fp_)) fail("write");
-    if (::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) fail("write");
+    if (sync_ && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) fail("write");
     FILE* fp = fp_;
     fp_ = nullptr;
     finished_ = true;
@@ -200,7 +201,7 @@ void AtomicFile::commit() {
     finished_ = false;
     untrack(tmp_);
     faultPoint("renamed", path_);
-    syncParentDirectory(path_);
+    if (sync_) syncParentDirectory(path_);
 }
 
 void syncParentDirectory(const std::string& path) {

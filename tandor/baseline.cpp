@@ -135,7 +135,9 @@ void writeCommunity(const std::string& path, const std::vector<int>* community) 
     put(community ? int(community->size()) : 0, '\n');
     if (community)
         for (int v : *community) put(v, ' ');
-    common::AtomicFile file(path);
+    // Written inside the timed query: whole under its name even if the run is
+    // killed, but not synced, which would cost more than many queries take.
+    common::AtomicFile file(path, common::AtomicFile::kKilled);
     file.write(text);
     file.commit();
 }
