@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/error.h"
+#include "common/memory_budget.h"
 #include "tandor/timing.h"
 #include "tandor/cliques.h"
 #include "tandor/densitygraph.h"
@@ -61,6 +62,21 @@ void progress(const char* text) {
     std::fflush(stderr);
 }
 
+// Ends the process, before they are allocated, when the node-to-clique lists
+// (4 bytes per membership, a list header and a heap block per node) would not
+// fit in the memory left.
+void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::string& dir) {
+    uint64_t memberships = 0;
+    for (const auto& clique : cliques) memberships += clique.size();
+    const uint64_t need = memberships * sizeof(int) + static_cast<uint64_t>(n) * 48;
+    const uint64_t available = common::availableMemory();
+    if (need > available)
+        common::fatal("%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
+                      "but only %s is available",
+                      dir.c_str(), cliques.size(), common::gigabytes(need).c_str(),
+                      common::gigabytes(available).c_str());
+}
+
 }  // namespace
 
 void Tandor::buildOAT(std::string dir) {
@@ -78,6 +94,7 @@ void Tandor::buildOAT(std::string dir) {
     std::fprintf(stderr, "clique size: %zu\n", cliques.size());
     std::fflush(stderr);
     progress("node2cliques......");
+    requireNode2CliqueMemory(cliques, n, dir);
     for (auto& clique : cliques) clique.shrink_to_fit();
     std::vector<std::vector<int>> node2clique = cliquesOfNodes(cliques, n);
     ForestLists mst;
