@@ -10,8 +10,10 @@
 #include <ctime>
 
 #include "common/error.h"
+#include "common/progress.h"
 #include "coretruss/core_decomposition.h"
 #include "coretruss/graph.h"
+#include "coretruss/graph_check.h"
 
 namespace coresearch {
 
@@ -84,17 +86,26 @@ std::string formatIndex(const std::vector<int>& coreness) {
 }  // namespace
 
 int buildcoreIndex(const std::string& dir) {
+    coretruss::checkGraphFile(dir + "graph.txt");
     AppendedIndex index(dir + "core_index.txt");
     coretruss::State s;
     std::printf("Graph loading...\n");
-    coretruss::Readin_Graph(s, dir + "graph.txt");
+    {
+        common::Progress shown("coresearch: loading " + dir + "graph.txt");
+        coretruss::Readin_Graph(s, dir + "graph.txt");
+    }
     std::printf("Building Core Index...\n");
-    const std::clock_t start = std::clock();
-    coretruss::core_decompostion(s);
-    const std::clock_t stop = std::clock();
+    std::clock_t start, stop;
+    {
+        common::Progress shown("coresearch: core decomposition");
+        start = std::clock();
+        coretruss::core_decompostion(s);
+        stop = std::clock();
+    }
     const double ms = static_cast<double>(stop - start) / 1000000.0 * 1000.0;
     std::printf("Index Time (ms): %g\n", ms);
     std::fflush(stdout);
+    common::Progress shown("coresearch: writing " + dir + "core_index.txt");
     index.appendAndClose(formatIndex(s.coreness));
     return 0;
 }

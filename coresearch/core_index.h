@@ -1,7 +1,8 @@
 // Mode "-i" of coresearch: builds the core index "core_index.txt".
 //
-// Opens dir + "core_index.txt" for appending (creating it) before anything
-// else, loads dir + "graph.txt", runs the core decomposition and appends one
+// Checks dir + "graph.txt" in full (a rejected graph ends the run before any
+// file is created), opens dir + "core_index.txt" for appending (creating it),
+// loads the graph, runs the core decomposition and appends one
 // line "<id> <core number>\n" per id 0..n, in id order. Prints "Graph
 // loading...", "Building Core Index...", the decomposition's summary line and
 // "Index Time (ms): <processor ms of the decomposition>". The lines are
