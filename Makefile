@@ -48,8 +48,17 @@ fuzz: fuzz-build
 	python3 tests/fuzz/fuzz.py run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) \
 		--jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
+# The index query's time per query comes from bench/tandor_query_bench when
+# Google Benchmark is installed (built alone in $(BUILD)-qbench).
 demo: programs
-	python3 scripts/demo.py --build $(BUILD)
+	@if cmake -S . -B $(BUILD)-qbench -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON \
+		-DSUITE_TESTS=OFF > /dev/null 2>&1 && \
+		cmake --build $(BUILD)-qbench -j $(JOBS) --target tandor_query_bench > /dev/null; then \
+		python3 scripts/demo.py --build $(BUILD) \
+			--query-bench $(BUILD)-qbench/bench/tandor_query_bench; \
+	else \
+		python3 scripts/demo.py --build $(BUILD); \
+	fi
 
 # PREFIX/bin: the four programs; PREFIX/share/communitysearch: the data of the
 # runs without arguments, found relative to the programs.
@@ -57,4 +66,4 @@ install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-qbench $(ASAN_BUILD) $(FUZZ_BUILD)
