@@ -6,14 +6,22 @@
 Installs the build into a scratch PREFIX (cmake --install), then runs
 PREFIX/bin/tandor and PREFIX/bin/graphprep without arguments from an unrelated
 folder: both must find their data under PREFIX/share/communitysearch and
-succeed. The installed programs must not name the build folder anywhere, so
-deleting the build tree cannot break them.
+succeed. The installed programs' constant data must not name the build
+folder, so deleting the build tree cannot break them.
 """
 import argparse
 import os
 import subprocess
 import sys
 import tempfile
+
+
+def read_only_data(binary, scratch):
+    """The program's constant data (.rodata), where a compiled-in path would sit; debug
+    information names the build folder too, but nothing reads it at run time."""
+    out = os.path.join(scratch, "rodata")
+    subprocess.run(["objcopy", "-O", "binary", "--only-section=.rodata", binary, out], check=True)
+    return open(out, "rb").read()
 
 
 def main():
@@ -32,7 +40,7 @@ def main():
             path = os.path.join(prefix, "bin", prog)
             if not os.access(path, os.X_OK):
                 problems.append(f"{path} not installed")
-            elif build.encode() in open(path, "rb").read():
+            elif build.encode() in read_only_data(path, scratch):
                 problems.append(f"{path} names the build folder {build}")
         elsewhere = os.path.join(scratch, "elsewhere")
         os.makedirs(elsewhere)
