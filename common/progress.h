@@ -11,6 +11,14 @@
 //
 // Callers update the counts with `set` (a relaxed atomic store, cheap enough
 // for a per-query loop); counts below 0 are not shown.
+//
+// Lines that other code writes to the same terminal while the progress line
+// shows (a program's own progress messages, or standard output when it is
+// the same terminal) start after the progress text on that row; the next
+// redraw continues on the following row. Processor-time figures of the
+// process include the helper thread's few microseconds per redraw, and a
+// phase that is timed as a whole includes starting and joining the thread
+// (tens of microseconds), both only when standard error is a terminal.
 #pragma once
 
 #include <atomic>
