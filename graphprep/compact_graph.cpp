@@ -6,7 +6,8 @@
 // an original id into its rank among the marked ids in O(1). Every edge is
 // renumbered in place, then sorted and deduplicated by the loader's
 // adjacency builder. Time O(file size + E log d); memory that of the load
-// plus 1.25 bits per id up to the largest.
+// plus 1.5 bits per id up to the largest (a 64-bit word and a 32-bit count per
+// 64 ids).
 #include <sys/stat.h>
 
 #include <bit>
