@@ -13,7 +13,6 @@
 #include "common/progress.h"
 #include "coretruss/core_decomposition.h"
 #include "coretruss/graph.h"
-#include "coretruss/graph_check.h"
 
 namespace coresearch {
 
@@ -86,14 +85,14 @@ std::string formatIndex(const std::vector<int>& coreness) {
 }  // namespace
 
 int buildcoreIndex(const std::string& dir) {
-    coretruss::checkGraphFile(dir + "graph.txt");
-    AppendedIndex index(dir + "core_index.txt");
     coretruss::State s;
     std::printf("Graph loading...\n");
     {
         common::Progress shown("coresearch: loading " + dir + "graph.txt");
         coretruss::Readin_Graph(s, dir + "graph.txt");
     }
+    // Opened (and created) only once the graph is known to be good.
+    AppendedIndex index(dir + "core_index.txt");
     std::printf("Building Core Index...\n");
     std::clock_t start, stop;
     {

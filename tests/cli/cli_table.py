@@ -66,8 +66,8 @@ CASES = help_cases() + [
     Case("graphprep, help after a job name is no job", ["graphprep", "graph-cp"], 1,
          echo("graph-cp"), r"graphprep: graph-cp: missing arguments; .*\n"),
     # 2. a rejected input creates or changes no file
-    Case("coresearch -i, bad graph", ["coresearch", "net/", "-i"], 1,
-         err=r"coresearch: net/graph\.txt line 2: \"x\" is not an integer\n",
+    Case("coresearch -i, bad graph", ["coresearch", "net/", "-i"], 1, r"Graph loading\.\.\.\n",
+         r"coresearch: net/graph\.txt line 2: \"x\" is not an integer\n",
          files={"net/graph.txt": "0 1\n1 x\n"}, absent=["net/core_index.txt"]),
     Case("coresearch -s, bad graph", ["coresearch", "net/", "-s"], 1,
          err=r"coresearch: net/graph\.txt line 1: negative node id -1\n",
