@@ -18,13 +18,20 @@ FUZZ_TARGETS ?=
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build asan fuzz-build fuzz test demo clean
+PREFIX ?= /usr/local
+
+.PHONY: all build programs asan fuzz-build fuzz test demo install clean
 
 all: build
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The four programs and the data of their runs without arguments, nothing else.
+programs:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target tandor coresearch trusssearch graphprep default_data
 
 asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON \
@@ -44,8 +51,22 @@ fuzz: fuzz-build
 	python3 tests/fuzz/fuzz.py run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS) \
 		--jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
-demo: build
-	python3 scripts/demo.py --build $(BUILD)
+# The index query's time per query comes from bench/tandor_query_bench when
+# Google Benchmark is installed (built alone in $(BUILD)-qbench).
+demo: programs
+	@if cmake -S . -B $(BUILD)-qbench -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON \
+		-DSUITE_TESTS=OFF > /dev/null 2>&1 && \
+		cmake --build $(BUILD)-qbench -j $(JOBS) --target tandor_query_bench > /dev/null; then \
+		python3 scripts/demo.py --build $(BUILD) \
+			--query-bench $(BUILD)-qbench/bench/tandor_query_bench; \
+	else \
+		python3 scripts/demo.py --build $(BUILD); \
+	fi
+
+# PREFIX/bin: the four programs; PREFIX/share/communitysearch: the data of the
+# runs without arguments, found relative to the programs.
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-qbench $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -6,7 +6,7 @@
 #
 # BUILD_DIR (default build) is configured in Release and built; WORK_DIR
 # (default /tmp/tandor-baselines-bench) receives the data directories; astro-ph
-# is read from SHARED_DATA/astro-ph/graph.txt (default /work/shared/data) and
+# is read from SHARED_DATA/astro-ph/graph.txt (default ../shared/data beside the project root) and
 # skipped when absent. The planted graph is `gen planted 200000 20000 8 1`.
 # Every mode reads the ten queries of the directory's query1.txt (written by
 # `gen ... --tandor`); mode o needs the index, so mode t runs first.
@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
 work="${2:-/tmp/tandor-baselines-bench}"
-shared="${3:-/work/shared/data}"
+shared="${3:-$root/../shared/data}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -179,7 +179,7 @@ def main():
     ap.add_argument("--work", default="/tmp/core-bench")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--skip-index", action="store_true", help="run the query part only")
-    ap.add_argument("--shared-data", default="/work/shared/data")
+    ap.add_argument("--shared-data", default=os.path.normpath(os.path.join(ROOT, "..", "shared", "data")))
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     gen, peer, core = ensure_tools(args)

@@ -4,7 +4,7 @@
 #   bench/truss_vs_igraph.sh [WORKDIR] [SHARED_DATA]
 #
 # For each graph (the planted-clique graph of bench/gen, and as-22july06 from
-# SHARED_DATA, default /work/shared/data, when it is there) it runs the igraph
+# SHARED_DATA, default ../shared/data beside the project root, when it is there) it runs the igraph
 # peer (igraph_trussness over the whole graph, wall seconds) and then
 # trusssearch on two queries: k = the largest trussness, whose bounded
 # decomposition peels every level, and k = 3. trusssearch's time is the
@@ -16,7 +16,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="${1:-$root/build-bench/truss}"
-shared="${2:-/work/shared/data}"
+shared="${2:-$root/../shared/data}"
 out="$root/build-bench"
 
 cmake -S "$root" -B "$out/suite" -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=OFF >/dev/null

@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "common/file_read.h"
 #include "common/folder_lock.h"
+#include "common/progress.h"
 #include "coretruss/core_decomposition.h"
 #include "coretruss/graph.h"
 
@@ -81,14 +82,22 @@ int buildcoreIndex(const std::string& dir) {
     common::AtomicFile index(target);
     coretruss::State s;
     std::printf("Graph loading...\n");
-    coretruss::Readin_Graph(s, dir + "graph.txt");
+    {
+        common::Progress shown("coresearch: loading " + dir + "graph.txt");
+        coretruss::Readin_Graph(s, dir + "graph.txt");
+    }
     std::printf("Building Core Index...\n");
-    const std::clock_t start = std::clock();
-    coretruss::core_decompostion(s);
-    const std::clock_t stop = std::clock();
+    std::clock_t start, stop;
+    {
+        common::Progress shown("coresearch: core decomposition");
+        start = std::clock();
+        coretruss::core_decompostion(s);
+        stop = std::clock();
+    }
     const double ms = static_cast<double>(stop - start) / 1000000.0 * 1000.0;
     std::printf("Index Time (ms): %g\n", ms);
     std::fflush(stdout);
+    common::Progress shown("coresearch: writing " + dir + "core_index.txt");
     index.write(oldLines(target));
     index.write(formatIndex(s.coreness));
     index.commit();

@@ -8,8 +8,10 @@
 #include "common/error.h"
 #include "common/file_read.h"
 #include "common/folder_lock.h"
+#include "common/progress.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
+#include "coretruss/graph_check.h"
 #include "coretruss/int_pairs.h"
 #include "coretruss/kcore_search.h"
 
@@ -39,24 +41,26 @@ void checkCount(const std::string& path, int64_t line, int64_t value, const char
                       static_cast<long long>(line), what, static_cast<long long>(value));
 }
 
-void loadCoreIndex(coretruss::State& s, const std::string& path) {
-    s.coreness.assign(static_cast<size_t>(s.n) + 1, 0);
+// The core number of every id 0..n; ids the file leaves out get 0.
+std::vector<int> loadCoreIndex(int n, const std::string& path) {
+    std::vector<int> coreness(static_cast<size_t>(n) + 1, 0);
     const std::string text = common::readFileOrDie(path);
     // -i replaces the file whole, so a cut last line means a damaged file, not a build in progress.
     if (!text.empty() && text.back() != '\n')
         common::fatal("%s ends inside a line: the file was cut; run -i again", path.c_str());
     coretruss::scanIntPairs(path, text, [&](int64_t id, int64_t c, int64_t line) {
-        checkId(path, line, id, s.n);
+        checkId(path, line, id, n);
         checkCount(path, line, c, "core number");
-        s.coreness[id] = static_cast<int>(c);
+        coreness[id] = static_cast<int>(c);
     });
+    return coreness;
 }
 
-std::vector<Query> loadQueries(const coretruss::State& s, const std::string& path) {
+std::vector<Query> loadQueries(int n, const std::string& path) {
     std::vector<Query> queries;
     const std::string text = common::readFileOrDie(path);
     coretruss::scanIntPairs(path, text, [&](int64_t id, int64_t k, int64_t line) {
-        checkId(path, line, id, s.n);
+        checkId(path, line, id, n);
         checkCount(path, line, k, "k");
         queries.push_back({static_cast<int>(id), static_cast<int>(k)});
     });
@@ -69,15 +73,22 @@ int indexinputSearch(const std::string& dir) {
     common::FolderLock lock(dir);  // held until the last result is appended
     const std::string folder = dir + "corecom/";
     const std::string csv = dir + "core_query_index.csv";
+    // Every input is read and checked before the first file is created.
+    const int n = coretruss::checkGraphFile(dir + "graph.txt");
+    std::vector<int> coreness = loadCoreIndex(n, dir + "core_index.txt");
+    const std::vector<Query> queries = loadQueries(n, dir + "core_querynodes.txt");
+
     bool ok = coretruss::createResultFolder(folder);
     ok = coretruss::writeCsvHeader(csv) && ok;
 
     coretruss::State s;
     std::printf("Graph loading...\n");
-    coretruss::Readin_Graph(s, dir + "graph.txt");
+    {
+        common::Progress shown("coresearch: loading " + dir + "graph.txt");
+        coretruss::Readin_Graph(s, dir + "graph.txt");
+    }
     std::printf("Core Index Loading...\n");
-    loadCoreIndex(s, dir + "core_index.txt");
-    const std::vector<Query> queries = loadQueries(s, dir + "core_querynodes.txt");
+    s.coreness = std::move(coreness);
     coretruss::prepareKcoreSearch(s);
 
     for (const Query& q : queries) {

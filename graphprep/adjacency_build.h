@@ -30,6 +30,13 @@ public:
     }
     size_t size() const { return size_; }
 
+    // Calls f(edge) for every edge in list order; f may change the ids.
+    template <class F>
+    void forEach(F&& f) {
+        for (auto& block : blocks_)
+            for (Edge& e : block) f(e);
+    }
+
 private:
     friend Adjacency buildAdjacency(EdgeList&& edges, int n);
     static constexpr size_t kBlock = size_t{1} << 20;

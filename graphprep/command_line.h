@@ -5,17 +5,22 @@
 //   graphprep graph-cp  DIR/            graph.meta and graph.e
 //   graphprep query-cp  DIR/ COUNT      query1.txt
 //   graphprep gen-graph DIR/ PREFIX N   PREFIX edge_i.txt for i = 1..N
+//   graphprep graph-compact IN/ OUT/    OUT/graph.txt (ids 0..n-1), OUT/node_ids.txt
 //   graphprep                           test_gen_graph()
+//   graphprep -h | --help | --version   the usage or the version, status 0
 //
-// The arguments are echoed first ("argc=..", "argv[i]=.."); standard output
-// and standard error are unbuffered. An unknown command runs nothing and
-// exits with status 0. A known command with missing arguments, or a count
-// that is not a non-negative decimal number, ends with a message and status 1.
+// The arguments are echoed first ("argc=..", "argv[i]=.."; not for help and
+// version); standard output and standard error are unbuffered. An unknown
+// command runs nothing and ends with a message and status 1. A known command
+// with missing arguments, or a count that is not a non-negative decimal
+// number, ends with a message and status 1. A directory argument without its
+// trailing "/" that names a directory holding no prefixed "graph.txt" is read
+// as that directory.
 #pragma once
 
 #include <string>
 
-// The data directory of the run without arguments, fixed at build time.
+// The data directory of the run without arguments (common::defaultDataDir).
 std::string defaultDataDir();
 
 // `Graph::gen_graph` on the default data directory, prefix "output_ecc_", 100 files.

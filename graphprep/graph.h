@@ -83,4 +83,11 @@ public:
     // For i = 1 .. count: reads the node set dir + prefix + i + ".txt" and
     // writes the edges it induces into dir + prefix + "edge_" + i + ".txt".
     static void gen_graph(std::string dir, std::string prefix, int count);
+    // Loads in + "graph.txt" and writes out + "graph.txt" in the strict form
+    // of coresearch and trusssearch: the ids that end an edge renumbered 0 to
+    // n-1 in ascending order of the original ids, every edge once as "u v",
+    // u < v, ordered by u and then v; and out + "node_ids.txt", whose line i
+    // is the original id of node i. The output folder is created when `out`
+    // ends with "/" and does not exist; `out` must not lead to in's graph.txt.
+    static void graph_compact(std::string in, std::string out);
 };

@@ -29,6 +29,8 @@ void PieceReader::refill() {
             common::fatal("cannot read %s: %s", path_.c_str(), common::errnoText().c_str());
         }
         if (got == 0) eof_ = true;
+        if (!sawNul_ && std::memchr(buf_.data() + end_, '\0', static_cast<size_t>(got)))
+            sawNul_ = true;
         end_ += static_cast<size_t>(got);
     }
 }

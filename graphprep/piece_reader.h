@@ -24,6 +24,10 @@ public:
     // Hands out the next piece; returns false at the end of the file.
     bool next(const char*& data, size_t& len);
 
+    // Whether any block read so far holds a NUL byte (pieces handed out so far
+    // or still to come); one memchr per 1 MiB block.
+    bool sawNul() const { return sawNul_; }
+
     // The 1-based number of the line the last piece handed out belongs to.
     long long lineNumber() const { return line_; }
 
@@ -43,4 +47,5 @@ private:
     long long line_ = 0;
     bool lastEndedLine_ = true;
     bool startsLine_ = true;
+    bool sawNul_ = false;
 };

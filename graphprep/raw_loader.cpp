@@ -1,14 +1,49 @@
 // The lenient loader of "graph.txt": Graph::get_edge, get_num_cnt, load and
-// get_graph_from_txt (rules in graph.h).
+// get_graph_from_txt (rules in graph.h), and readRawEdges (raw_edges.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "common/error.h"
+#include "common/progress.h"
 #include "graphprep/adjacency_build.h"
 #include "graphprep/edge_line.h"
 #include "graphprep/graph.h"
 #include "graphprep/piece_reader.h"
+#include "graphprep/raw_edges.h"
+
+namespace {
+
+struct Magic {
+    const char* bytes;
+    size_t size;
+    const char* format;
+    const char* tool;
+};
+
+constexpr Magic kCompressed[] = {
+    {"\x1f\x8b", 2, "gzip", "gunzip"},
+    {"BZh", 3, "bzip2", "bunzip2"},
+    {"\xfd" "7zXZ\0", 6, "xz", "unxz"},
+    {"\x28\xb5\x2f\xfd", 4, "zstd", "unzstd"},
+};
+
+// Ends the process when the file starts like a compressed file. A file that
+// cannot be opened is left to the reader, which names the reason.
+void rejectCompressed(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    char head[6] = {};
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    for (const Magic& m : kCompressed)
+        if (got >= m.size && std::memcmp(head, m.bytes, m.size) == 0)
+            common::fatal("%s is %s-compressed, not a text edge list; decompress it first "
+                          "(%s %s)",
+                          path.c_str(), m.format, m.tool, path.c_str());
+}
+
+}  // namespace
 
 bool Graph::get_edge(char* line, int& u, int& v, int num_cnt) {
     size_t len = std::strlen(line);
@@ -35,35 +70,72 @@ int Graph::get_num_cnt(std::string dir) {
     return result;
 }
 
-Adjacency Graph::load(std::string dir) {
-    std::string path = dir + "graph.txt";
-    int numCnt = get_num_cnt(dir);
-    PieceReader in(path);
-    std::printf("Loading text, num_cnt=%d...\n", numCnt);
+RawEdges readRawEdges(const std::string& dir) {
+    RawEdges raw;
+    raw.path = dir + "graph.txt";
+    rejectCompressed(raw.path);
+    raw.numCnt = Graph::get_num_cnt(dir);
+    PieceReader in(raw.path);
+    std::printf("Loading text, num_cnt=%d...\n", raw.numCnt);
 
-    EdgeList edges;
+    common::Progress shown("graphprep: loading " + raw.path + ", lines");
+    LoadCounts& c = raw.counts;
     int n = 0;
-    long long accepted = 0;
     const char* s;
     size_t len;
     while (in.next(s, len)) {
+        if (in.sawNul() && std::memchr(s, '\0', len))
+            common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
+                          raw.path.c_str(), in.lineNumber());
+        shown.set(in.lineNumber());
         // The rest of a long line (a comment, say) is never an edge line of its own.
         if (!in.startsLine()) continue;
         int u, v;
-        LineKind kind = classifyLine(s, len, numCnt, u, v);
-        if (kind == LineKind::NoEdge) continue;
+        LineKind kind = classifyLine(s, len, raw.numCnt, u, v);
+        if (kind == LineKind::NoEdge) {
+            if (!startsWithDigit(s, len))
+                ++c.notDigit;
+            else if (countTokens(s, len) != raw.numCnt)
+                ++c.columns;
+            else
+                ++c.noNumber;
+            continue;
+        }
         if (kind == LineKind::IdOutOfRange)
             common::fatal("%s: line %lld: node id out of range (ids must lie in 0..%d)",
-                          path.c_str(), in.lineNumber(), kMaxNodeId);
-        if (u == v) continue;
-        edges.push(u, v);
+                          raw.path.c_str(), in.lineNumber(), kMaxNodeId);
+        if (u == v) {
+            ++c.loops;
+            continue;
+        }
+        raw.edges.push(u, v);
         n = std::max({n, u + 1, v + 1});
-        if (++accepted % 10000000 == 0) std::printf("%lld lines finished\n", accepted);
+        if (++c.accepted % 10000000 == 0) std::printf("%lld lines finished\n", c.accepted);
     }
+    c.lines = in.lineNumber();
+    raw.n = n;
+    return raw;
+}
 
+void reportLoad(const RawEdges& raw, long long distinctEdges) {
+    const LoadCounts& c = raw.counts;
+    common::warn("%s: %lld lines read, %lld edges kept; skipped: %lld not starting with a digit, "
+                 "%lld not of %d columns, %lld without a number in column 2, %lld self loops, "
+                 "%lld repeats",
+                 raw.path.c_str(), c.lines, distinctEdges, c.notDigit, c.columns, raw.numCnt,
+                 c.noNumber, c.loops, c.accepted - distinctEdges);
+    if (distinctEdges == 0)
+        common::warn("%s gives no edge: no line that starts with a digit holds two different "
+                     "node ids in a file of %d columns",
+                     raw.path.c_str(), raw.numCnt);
+}
+
+Adjacency Graph::load(std::string dir) {
+    RawEdges raw = readRawEdges(dir);
     std::printf("Deduplicating...\n");
-    Adjacency g = buildAdjacency(std::move(edges), n);
+    Adjacency g = buildAdjacency(std::move(raw.edges), raw.n);
     std::printf("Graph loaded: n=%d, m=%lld\n", g.n, g.m);
+    reportLoad(raw, g.m / 2);
     return g;
 }
 

@@ -6,14 +6,20 @@ tracked tree):
 
   <build>/demo/work/      the data directory of the run: graph.txt, the files
                           graphprep writes, the index, every result and report
-  <build>/demo/default/   the data directory that `tandor` without arguments uses
-  <build>/demo/graphprep/ the data directory that `graphprep` without arguments uses
   <build>/demo/chart.svg  per-query time by method, logarithmic axis
+  <build>/demo/summary.csv  the summary table as CSV
 
-The run ends with a summary table on standard output.
+The runs without arguments use the data that the build places in
+<build>/share/communitysearch/. The run ends with a summary table on standard
+output. `tandor DIR/ o` prints whole microseconds, and an index query takes
+less than one; with --query-bench (the Google Benchmark binary
+bench/tandor_query_bench) the index query's time per query comes from that
+benchmark over many queries, and the summary says so.
 """
 import argparse
 import collections
+import csv
+import json
 import math
 import os
 import random
@@ -22,6 +28,7 @@ import shutil
 import struct
 import subprocess
 import sys
+from xml.sax.saxutils import escape
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE_NAME = "astro-ph"
@@ -176,34 +183,48 @@ def write_chart(path, bars):
     colors = ["#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02"]
     for i, (label, v) in enumerate(bars):
         y = top + i * row
-        out.append(f'<text x="{left - 8}" y="{y + row / 2 + 4}" text-anchor="end">{label}</text>')
+        out.append(f'<text x="{left - 8}" y="{y + row / 2 + 4}" text-anchor="end">'
+                   f'{escape(label)}</text>')
         out.append(f'<rect x="{left}" y="{y + 5}" width="{max(x(v) - left, 1):.1f}" '
                    f'height="{row - 10}" fill="{colors[i % len(colors)]}"/>')
-        shown = f"{v:,.1f}" if v >= 1 else "< 1"
-        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{shown}</text>')
+        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{escape(shown_us(v))}</text>')
     out.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
 
 
-def prepare_graphprep_default(directory, adj, rng):
-    """graph.txt and the node-set files output_ecc_1.txt ... output_ecc_100.txt."""
-    os.makedirs(directory, exist_ok=True)
-    shutil.copy(SAMPLE, os.path.join(directory, "graph.txt"))
-    seeds = sorted(adj)
-    for i in range(1, 101):
-        seed = rng.choice(seeds)
-        ball = [seed] + sorted(adj[seed])
-        for w in sorted(adj[seed]):
-            ball.extend(sorted(adj[w]))
-        ball = sorted(set(ball))[:50]
-        with open(os.path.join(directory, f"output_ecc_{i}.txt"), "w") as f:
-            f.write(f"{len(ball)}\n" + " ".join(map(str, ball)) + "\n")
+def shown_us(v):
+    """A time in microseconds as the summary and the chart show it."""
+    if v >= 1:
+        return f"{v:,.1f}"
+    if v > 0:
+        return f"{v:.3f}"
+    return "< 1"
+
+
+def bench_query_us(binary, work):
+    """Mean time of one index query (queryProcess) over the benchmark's many one-node queries."""
+    env = dict(os.environ, TANDOR_QUERY_BENCH_DIRS=work)
+    r = subprocess.run([binary, "--benchmark_filter=^QueryProcess/", "--benchmark_format=json"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    if r.returncode != 0:
+        sys.exit(f"demo: {binary} failed: {r.stderr[-2000:]}")
+    run = json.loads(r.stdout)["benchmarks"][0]
+    return run["time/query"] * 1e6, int(run["queries"])
+
+
+def write_summary_csv(path, rows):
+    with open(path, "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(["step", "time_us", "vs_o"])
+        for name, us, ratio in rows:
+            w.writerow([name, "" if us is None else f"{us:.3f}", ratio])
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--query-bench", help="bench/tandor_query_bench, for the index query's time")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     p = Pipeline(build)
@@ -229,6 +250,11 @@ def main():
     p.run("tandor", p.work, "g")
     out, _ = p.run("tandor", p.work, "o")
     o_us = number_after("avg:", out)
+    o_label = "index query, per query (o)"
+    if args.query_bench:
+        print("query benchmark: the index query over many one-node queries")
+        o_us, count = bench_query_us(args.query_bench, p.work)
+        o_label = f"index query, per query (query benchmark, {count:,} queries)"
     out, _ = p.run("tandor", p.work, "i")
     i_us = number_after("average processing time/query =", out)
     out, _ = p.run("tandor", p.work, "b")
@@ -251,41 +277,43 @@ def main():
     p.run("trusssearch", p.work)
     truss_ms = csv_mean_time(p.work + "truss_query.csv")
 
-    default = os.path.join(p.demo, "default")
-    os.makedirs(default)
-    for f in ("graph.meta", "graph.e", "query1.txt"):
-        shutil.copy(p.work + f, default)
-    prepare_graphprep_default(os.path.join(p.demo, "graphprep"), adj, rng)
-    print("runs without arguments (built-in data directories)")
+    share = os.path.join(build, "share", "communitysearch")
+    print(f"runs without arguments (data in {share}/)")
     out, _ = p.run("tandor")
     number_after("agv:", out)
     p.run("graphprep")
 
     chart = os.path.join(p.demo, "chart.svg")
-    write_chart(chart, [("o: index query", o_us), ("i: naive index query", i_us),
+    write_chart(chart, [("o: index query (benchmark)" if args.query_bench else "o: index query",
+                         o_us), ("i: naive index query", i_us),
                         ("b: clique-graph baseline", b_us),
                         ("b2: clique-adjacency baseline", b2_us),
                         ("k-core search", core_ms * 1000), ("k-truss search", truss_ms * 1000)])
 
+    # Ratios to o only where o has a resolution that makes them mean something.
     def ratio(v):
-        return f"{v / o_us:,.1f}x" if o_us > 0 else "n/a"
+        return f"{v / o_us:,.1f}x" if o_us >= 1 or args.query_bench and o_us > 0 else "n/a"
 
     print()
     print(f"Summary ({SAMPLE_NAME})")
-    rows = [
-        ("OAT index build (tandor t)", f"{build_us / 1000:,.1f} ms", ""),
-        ("index query, per query (o)", f"{o_us:,.1f} us" if o_us >= 1 else "< 1 us", "1.0x"),
-        ("naive index query, per query (i)", f"{i_us:,.1f} us", ratio(i_us)),
-        ("clique-graph baseline, per query (b)", f"{b_us:,.1f} us", ratio(b_us)),
-        ("clique-adjacency baseline, per query (b2)", f"{b2_us:,.1f} us", ratio(b2_us)),
-        ("core index build (coresearch -i)", f"{core_index_ms:,.3f} ms", ""),
-        ("k-core search, per query (coresearch -s)", f"{core_ms * 1000:,.1f} us", ""),
-        ("k-truss search, per query (trusssearch)", f"{truss_ms * 1000:,.1f} us", ""),
+    rows = [  # (step, microseconds, ratio to o)
+        ("OAT index build (tandor t)", build_us, ""),
+        (o_label, o_us, "1.0x" if ratio(o_us) != "n/a" else "n/a"),
+        ("naive index query, per query (i)", i_us, ratio(i_us)),
+        ("clique-graph baseline, per query (b)", b_us, ratio(b_us)),
+        ("clique-adjacency baseline, per query (b2)", b2_us, ratio(b2_us)),
+        ("core index build (coresearch -i)", core_index_ms * 1000, ""),
+        ("k-core search, per query (coresearch -s)", core_ms * 1000, ""),
+        ("k-truss search, per query (trusssearch)", truss_ms * 1000, ""),
     ]
     w = max(len(r[0]) for r in rows)
     print(f"  {'step':<{w}}  {'time':>14}  {'vs o':>8}")
-    for name, t, r in rows:
+    for name, us, r in rows:
+        t = f"{us / 1000:,.3f} ms" if name.endswith("build (tandor t)") or "index build" in name \
+            else f"{shown_us(us)} us"
         print(f"  {name:<{w}}  {t:>14}  {r:>8}")
+    summary = os.path.join(p.demo, "summary.csv")
+    write_summary_csv(summary, rows)
     print()
     print("Output files")
     print(f"  index:          {p.work}index.bin meta.bin mc.bin imci.bin")
@@ -295,8 +323,9 @@ def main():
     print(f"  core results:   {p.work}core_query_index.csv, {p.work}corecom/")
     print(f"  truss results:  {p.work}truss_query.csv, {p.work}trusscom/")
     print(f"  program output: {p.log}/")
-    print(f"  tandor default: {default}/   graphprep default: {p.demo}/graphprep/")
+    print(f"  defaults:       {share}/tandor/, {share}/graphprep/")
     print(f"Chart: {chart}")
+    print(f"Summary as CSV: {summary}")
 
 
 if __name__ == "__main__":

@@ -5,23 +5,48 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/command_line.h"
 #include "common/error.h"
 #include "common/memory_budget.h"
+#include "common/progress.h"
 #include "tandor/timing.h"
 #include "tandor/cliques.h"
 #include "tandor/densitygraph.h"
 #include "tandor/tree.h"
 
-#ifndef TANDOR_DEFAULT_DIR
-#define TANDOR_DEFAULT_DIR "data/"
-#endif
-
 std::string Tandor::output_name;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tandor DIR/ MODE [IGNORED]   (DIR/ holds the graph files; it ends with \"/\")\n"
+    "  tandor DIR/ t    build the OAT index (index.bin, meta.bin, mc.bin, imci.bin)\n"
+    "                   from graph.meta and graph.e, then reload it\n"
+    "  tandor DIR/ o    answer the queries of query1.txt from the index (avg, var)\n"
+    "  tandor DIR/ i    answer them with the naive index query (average)\n"
+    "  tandor DIR/ b    clique-graph baseline per query -> output_clique_J.txt\n"
+    "  tandor DIR/ b2   clique-adjacency baseline\n"
+    "  tandor DIR/ g    write query_100_S.txt for S = 2, 5, 10, 20, 30; print query1.txt\n"
+    "  tandor           mode b on the installed sample (share/communitysearch/tandor/)\n"
+    "  tandor -h | --help | --version\n"
+    "example:\n"
+    "  graphprep graph-cp net/ && graphprep query-cp net/ 10 && tandor net/ t && tandor net/ o\n";
+
+// The first file a mode reads, which decides how a directory argument
+// without its trailing "/" is read.
+std::string firstInput(const std::string& option) {
+    if (option == "t") return "graph.meta";
+    if (option == "g") return "index.bin";
+    return "query1.txt";
+}
+
+}  // namespace
 
 int tandorMain(int argc, char** argv) {
     common::setProgramName("tandor");
+    common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc == 1) {
-        run_baseline(TANDOR_DEFAULT_DIR);
+        run_baseline(common::defaultDataDir("tandor"));
         return 0;
     }
     if (argc != 3 && argc != 4) {
@@ -30,8 +55,8 @@ int tandorMain(int argc, char** argv) {
             "t(building tree) or b2(baseline2)\n");
         return -1;
     }
-    std::string dir = argv[1];
     std::string option = argv[2];
+    std::string dir = common::dataDirArgument(argv[1], firstInput(option));
     Tandor tandor;
     if (option == "o") {
         tandor.runOAT(dir);
@@ -85,7 +110,11 @@ void Tandor::buildOAT(std::string dir) {
     progress("start computing cliques......");
     CliqueList cliques;
     uint64_t maxCliqueSize = 0;
-    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+    int n;
+    {
+        common::Progress shown("tandor: reading the graph and listing maximal cliques");
+        n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+    }
     progress("finish computing cliques......");
     // Tree node ids run up to twice the clique count and are 32-bit in the index files.
     if (cliques.size() > static_cast<size_t>(INT_MAX / 2))
@@ -95,11 +124,20 @@ void Tandor::buildOAT(std::string dir) {
     std::fflush(stderr);
     progress("node2cliques......");
     requireNode2CliqueMemory(cliques, n, dir);
-    for (auto& clique : cliques) clique.shrink_to_fit();
-    std::vector<std::vector<int>> node2clique = cliquesOfNodes(cliques, n);
-    ForestLists mst;
-    DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique);
+    std::vector<std::vector<int>> node2clique;
     {
+        common::Progress shown("tandor: node-to-clique lists of " +
+                               std::to_string(cliques.size()) + " cliques");
+        for (auto& clique : cliques) clique.shrink_to_fit();
+        node2clique = cliquesOfNodes(cliques, n);
+    }
+    ForestLists mst;
+    {
+        common::Progress shown("tandor: density graph and maximum spanning forest");
+        DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique);
+    }
+    {
+        common::Progress shown("tandor: OAT tree and index files");
         OATTreeArray tree(dir, static_cast<int>(cliques.size()), 0, mst, cliques, node2clique);
         tree.buildOATTree();
     }
@@ -117,6 +155,7 @@ void Tandor::loadOAT(std::string dir) {
     ForestLists mst;
     CliqueList cliques;
     std::vector<std::vector<int>> node2clique;
+    common::Progress shown("tandor: reloading the index");
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();
 }

@@ -5,13 +5,10 @@
 
 #include <cstdio>
 
+#include "common/progress.h"
 #include "tandor/baseline.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
-
-namespace {
-
-}  // namespace
 
 void Tandor::runBaseline(std::string dir) {
     loadQuery(dir);
@@ -19,7 +16,9 @@ void Tandor::runBaseline(std::string dir) {
         std::fprintf(stderr, "10, %zu\n", group.size());
         std::fflush(stderr);
         std::vector<int64_t> times(group.size());
+        common::Progress shown("tandor b: listing cliques per query, done");
         for (size_t j = 1; j <= group.size(); ++j) {
+            shown.set(static_cast<long long>(j - 1), static_cast<long long>(group.size()));
             output_name = dir + "output_clique_" + std::to_string(j) + ".txt";
             timeval before, after;
             gettimeofday(&before, nullptr);
@@ -36,6 +35,7 @@ void Tandor::runBaseline(std::string dir) {
 
 void Tandor::runBaseline2(std::string dir) {
     loadQuery(dir);
+    common::Progress shown("tandor b2: listing cliques, density graph and queries");
     baseline2(queryNodeSets, dir);
 }
 

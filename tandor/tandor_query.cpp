@@ -29,6 +29,7 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/progress.h"
 #include "tandor/timing.h"
 #include "common/file_read.h"
 #include "tandor/tandor.h"
@@ -166,6 +167,7 @@ struct LoadedIndex {
     OATTreeArray tree;
 
     explicit LoadedIndex(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
+        common::Progress shown("tandor: loading the index of " + dir);
         tree.load_index();
     }
 };

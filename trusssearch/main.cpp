@@ -3,17 +3,31 @@
 #include <cstdio>
 #include <new>
 
+#include "common/command_line.h"
 #include "common/error.h"
 #include "trusssearch/truss_batch.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trusssearch DIR/   (DIR/ holds graph.txt; it ends with \"/\")\n"
+    "  trusssearch DIR/   (node, k) queries of truss_querynodes.txt -> trusscom/ID.txt,\n"
+    "                     truss_query.csv (appended)\n"
+    "  trusssearch -h | --help | --version\n"
+    "example:\n"
+    "  echo \"205 10\" > net/truss_querynodes.txt && trusssearch net/\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     common::setProgramName("trusssearch");
+    common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc < 2) {
         std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
         return 1;
     }
     try {
-        return trusssearch::runTrussSearch(argv[1]);
+        return trusssearch::runTrussSearch(common::dataDirArgument(argv[1], "graph.txt"));
     } catch (const std::bad_alloc&) {
         common::fatal("out of memory");
     }

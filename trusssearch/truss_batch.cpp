@@ -10,8 +10,10 @@
 #include "common/error.h"
 #include "common/file_read.h"
 #include "common/folder_lock.h"
+#include "common/progress.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
+#include "coretruss/graph_check.h"
 #include "coretruss/int_pairs.h"
 #include "coretruss/truss_community.h"
 #include "coretruss/truss_decomposition.h"
@@ -63,15 +65,25 @@ int runTrussSearch(const std::string& dir) {
     const std::string folder = dir + "trusscom/";
     common::FolderLock lock(dir);  // held until the last result is appended
 
+    // Both inputs are read and checked before the first file is created.
+    const int n = coretruss::checkGraphFile(dir + "graph.txt");
+    const std::vector<Query> queries = readQueries(queryPath, n);
+
     bool ok = coretruss::createResultFolder(folder);
     ok = coretruss::writeCsvHeader(csvPath) && ok;
 
     std::printf("Graph loading...\n");
     coretruss::State s;
-    coretruss::Readin_Graph(s, dir + "graph.txt");
+    {
+        common::Progress shown("trusssearch: loading " + dir + "graph.txt");
+        coretruss::Readin_Graph(s, dir + "graph.txt");
+    }
     coretruss::prepareKtrussSearch(s);
 
-    for (const Query& q : readQueries(queryPath, s.n)) {
+    common::Progress shown("trusssearch: truss decomposition and search, queries done");
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const Query& q = queries[i];
+        shown.set(static_cast<long long>(i), static_cast<long long>(queries.size()));
         std::printf("community search: id= %d, k=%d\n", q.id, q.k);
         const double ms = answer(s, q);
         ok = coretruss::Print_ktrussCommunty(s, dir, folder, q.id, q.k, ms) && ok;

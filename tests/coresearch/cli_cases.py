@@ -68,7 +68,7 @@ def check_usage(binary):
     before = ls(c.d)
     for mode in ("-x", "i", ""):
         r = c.run("DIR", mode)
-        expect(r.returncode == 0 and r.stdout == "input error!\n" and r.stderr == "" and
+        expect(r.returncode == 1 and r.stdout == "input error!\n" and r.stderr == "" and
                ls(c.d) == before, f"mode {mode!r}: {r}")
 
 
@@ -104,9 +104,9 @@ def check_bad_graphs(binary):
             msg = "coresearch: " + pattern.replace("DIR/", re.escape(c.d)) + "\n"
             ok = r.returncode == 1 and re.fullmatch(msg, r.stderr)
             ok = ok and c.read("core_index.txt") == "0 0\n"
-            if mode == "-s":
-                ok = ok and os.listdir(c.d + "corecom") == []
-                ok = ok and c.read("core_query_index.csv").count("\n") == 1
+            # A rejected graph creates no result folder and no CSV report.
+            ok = ok and not os.path.exists(c.d + "corecom")
+            ok = ok and not os.path.exists(c.d + "core_query_index.csv")
             expect(ok, f"bad graph '{name}' with {mode}: {r}")
 
 
@@ -143,8 +143,7 @@ def check_bad_search_inputs(binary):
         msg = "coresearch: " + pattern.replace("DIR/", re.escape(c.d)) + "\n"
         ok = r.returncode == 1 and re.fullmatch(msg, r.stderr)
         ok = ok and os.listdir(c.d + "corecom") == ["0.txt"] and c.read("corecom/0.txt") == "0 1\n-1\n"
-        ok = ok and c.read("core_query_index.csv").splitlines() == [
-            "old", "node id,query k,community number,running time(ms)"]
+        ok = ok and c.read("core_query_index.csv") == "old\n"
         ok = ok and "community search" not in r.stdout
         expect(ok, f"bad search input '{name}': {r}")
 
@@ -205,12 +204,12 @@ def check_unwritable_outputs(binary):
            r.stderr == f"coresearch: cannot open {c.d}corecom/0.txt: Is a directory\n" and
            c.read("corecom/3.txt") == "2 3\n1 2\n0 2\n0 1\n-1\n",
            f"community file not openable: {r}")
-    # The index cannot be opened: nothing is loaded.
+    # The index cannot be opened: the run ends after loading the graph.
     c = Case(binary)
     c.put("graph.txt", TRIANGLE_TAIL)
     os.mkdir(c.d + "core_index.txt")
     r = c.run("DIR", "-i")
-    expect(r.returncode == 1 and r.stdout == "" and
+    expect(r.returncode == 1 and r.stdout == "Graph loading...\n" and
            r.stderr == f"coresearch: cannot open {c.d}core_index.txt: Is a directory\n",
            f"index not openable: {r}")
     # Writing the index fails: reported, status 1.

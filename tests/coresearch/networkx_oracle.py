@@ -2,7 +2,7 @@
 """Checks coresearch against networkx.
 
 For every graph (the golden fixtures of tests/golden, the real networks of
-/work/shared/data when present, and seeded random graphs with repeated edges,
+../shared/data (relative to the project root) when present, and seeded random graphs with repeated edges,
 self loops and id gaps), runs `coresearch DIR/ -i` and compares core_index.txt
 with networkx.core_number, then runs `-s` on a spread of (node, k) queries and
 compares every community's edge set with the edges that the search must reach:
@@ -145,7 +145,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--tests", required=True, help="the tests/ folder")
-    ap.add_argument("--shared-data", default="/work/shared/data",
+    ap.add_argument("--shared-data", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")),
                     help="real networks to sweep; the sweep is skipped when absent")
     ap.add_argument("--set", choices=["local", "shared"], required=True,
                     help="local: the golden fixtures and random graphs; shared: the real networks")

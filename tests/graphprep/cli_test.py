@@ -17,8 +17,9 @@ LONG = "a" * 240  # a name prefix that fits, while prefix + "graph.e.tmp.<pid>" 
 
 # name, arguments ({D} is the data directory), files to create, status, stderr pattern
 CASES = [
-    ("unknown command", ["graph-xyz", "{D}"], {}, 0, r""),
-    ("case matters", ["Graph-cp", "{D}"], {}, 0, r""),
+    ("unknown command", ["graph-xyz", "{D}"], {}, 1,
+     r'graphprep: unknown job "graph-xyz"; graphprep --help lists the jobs\n'),
+    ("case matters", ["Graph-cp", "{D}"], {}, 1, r'graphprep: unknown job "Graph-cp".*\n'),
     ("missing directory", ["graph-ecc"], {}, 1,
      r"graphprep: graph-ecc: missing arguments; usage: graphprep graph-ecc DIR/\n"),
     ("missing count", ["query-cp", "{D}"], {}, 1,
@@ -33,6 +34,9 @@ CASES = [
      r'graphprep: query-cp: the count "3000000000" is not a non-negative number\n'),
     ("graph.txt missing", ["graph-cp", "{D}"], {}, 1,
      r"graphprep: cannot open {D}graph.txt: No such file or directory\n"),
+    ("gzip-compressed graph.txt", ["graph-cp", "{D}"], {"graph.txt": b"\x1f\x8b\x08 0 1\n"}, 1,
+     r"graphprep: {D}graph.txt is gzip-compressed, not a text edge list; decompress it "
+     r"first \(gunzip {D}graph.txt\)\n"),
     ("graph.txt a directory", ["graph-ecc", "{D}"], {"graph.txt/": ""}, 1,
      r"graphprep: cannot open {D}graph.txt: Is a directory\n"),
     ("output cannot be created", ["graph-cp", "{D}" + LONG], {LONG + "graph.txt": TRIANGLE}, 1,
@@ -78,7 +82,7 @@ def make_files(d, files):
             os.makedirs(path)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
+        with open(path, "wb" if isinstance(text, bytes) else "w") as f:
             f.write(text)
 
 
@@ -98,12 +102,15 @@ def check(binary, case):
         out = r.stdout.decode()
         if not out.startswith(echo):
             problems.append(f"stdout does not start with the argument echo: {out!r}")
-        if status == 0 and args[0] not in ("graph-ecc", "query-ecc", "graph-cp", "query-cp",
-                                           "gen-graph") and out != echo:
+        if args[0] not in ("graph-ecc", "query-ecc", "graph-cp", "query-cp", "gen-graph",
+                           "graph-compact") and out != echo:
             problems.append(f"an unknown command printed more than the echo: {out!r}")
         pattern = re.escape(d).join(err.split("{D}"))
-        if not re.fullmatch(pattern, r.stderr.decode(), re.DOTALL):
-            problems.append(f"stderr {r.stderr.decode()!r} does not match {pattern!r}")
+        # The load's summary lines come before any later error; they are checked elsewhere.
+        errors = re.sub(r"graphprep: \S*graph\.txt(: \d+ lines read, | gives no edge: ).*\n", "",
+                        r.stderr.decode())
+        if not re.fullmatch(pattern, errors, re.DOTALL):
+            problems.append(f"stderr {errors!r} does not match {pattern!r}")
         left = [f for f in set(os.listdir(d)) - before if ".tmp." in f]
         if left:
             problems.append(f"temporary files left: {left}")
@@ -111,8 +118,9 @@ def check(binary, case):
 
 
 def check_default_run(binary, default_dir):
-    """The run without arguments works on the built-in directory: when `make demo` has filled it,
-    all 100 node sets are cut out; otherwise the loader names the missing file."""
+    """The run without arguments works on the data the build places beside the programs
+    (share/communitysearch/graphprep/): all 100 node sets are cut out; when that data is
+    missing, the loader names the missing file."""
     r = subprocess.run(["graphprep"], executable=binary, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=120)
     out, err = r.stdout.decode(), r.stderr.decode()

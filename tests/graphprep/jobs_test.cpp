@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "graphprep/graph.h"
 #include "temp_dir.h"
@@ -55,6 +56,33 @@ TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
     for (const auto& e : std::filesystem::directory_iterator(d.dir()))
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"graph.txt", "graph.e", "graph.meta"}));
+}
+
+// graph-compact: ids renumbered by rank, each edge once, ids that end no
+// edge (self loops only) dropped; the ids around word boundaries of the rank
+// table (63, 64, 127, 128) and a large id check the ranks.
+TEST(GraphprepCompact, RenumbersInAscendingOrderOfTheOriginalIds) {
+    struct CompactCase {
+        const char* name;
+        std::string text;
+        std::string graph;
+        std::string ids;
+    };
+    const std::vector<CompactCase> cases = {
+        {"triangle with repeat and loop", kTriangle, "0 1\n0 2\n1 2\n", "1\n2\n3\n"},
+        {"word boundaries", "128 63\n64 127\n63 64\n1000000 0\n", "0 5\n1 2\n1 4\n2 3\n",
+         "0\n63\n64\n127\n128\n1000000\n"},
+        {"no edge", "# none\n7 7\n", "", ""},
+    };
+    for (const CompactCase& c : cases) {
+        TempDir in, out;
+        in.write("graph.txt", c.text);
+        testing::internal::CaptureStderr();
+        quiet([&] { Graph::graph_compact(in.dir(), out.dir()); });
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.read("graph.txt"), c.graph) << c.name;
+        EXPECT_EQ(out.read("node_ids.txt"), c.ids) << c.name;
+    }
 }
 
 TEST(GraphprepInducedEdges, NodeSetFiles) {

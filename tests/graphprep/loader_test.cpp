@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/error.h"
 #include "graphprep/graph.h"
+#include "graphprep/raw_edges.h"
 #include "temp_dir.h"
 
 namespace {
@@ -65,12 +67,6 @@ std::vector<LoadCase> loadCases() {
          {{0, {1, 2}}, {1, {0, 2}}, {2, {0, 1}}}},
         {"SecondTokenStartingWithPeriodSkipsLine", "1 2\n3 .5\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"SingleTokenLinesNotCounted", "5\n1 2 3\n", 3, 3, 2, {{1, {2}}, {2, {1}}}},
-        {"NulByteEndsTheLineText",
-         std::string("1 2\0 3\n4 5\n", 11),
-         2,
-         6,
-         4,
-         {{1, {2}}, {2, {1}}, {4, {5}}, {5, {4}}}},
         {"LeadingZerosAndNoFinalLineFeed",
          "007 08\n1 2",
          2,
@@ -183,6 +179,65 @@ TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
     EXPECT_EQ(g.m, 4);
     EXPECT_EQ(g.degree(999999), 0);
     EXPECT_EQ(std::vector<int>(g.of(1).begin(), g.of(1).end()), (std::vector<int>{0, 1000000}));
+}
+
+// What the loader dropped, line by line, as its summary counts it.
+TEST(GraphprepLoad, CountsEverySkippedLine) {
+    struct CountCase {
+        const char* name;
+        std::string text;
+        LoadCounts want;  // lines, notDigit, columns, noNumber, loops, accepted
+    };
+    const std::vector<CountCase> cases = {
+        {"published header, blank-led line", "# c\n 1 2\n1 2\n2 1\n3 3\n", {5, 2, 0, 0, 1, 2}},
+        {"three columns after ten of two", repeatLine("0 1\n", 10) + "1 2 3\n", {11, 0, 1, 0, 0, 10}},
+        {"second column not a number", "1 2\n3 .5\n", {2, 0, 0, 1, 0, 1}},
+        {"no edge at all", "# nothing\n%\n", {2, 2, 0, 0, 0, 0}},
+        {"empty file", "", {0, 0, 0, 0, 0, 0}},
+    };
+    for (const CountCase& c : cases) {
+        TempDir d;
+        d.write("graph.txt", c.text);
+        testing::internal::CaptureStdout();
+        RawEdges raw = readRawEdges(d.dir());
+        testing::internal::GetCapturedStdout();
+        const LoadCounts& got = raw.counts;
+        EXPECT_EQ(got.lines, c.want.lines) << c.name;
+        EXPECT_EQ(got.notDigit, c.want.notDigit) << c.name;
+        EXPECT_EQ(got.columns, c.want.columns) << c.name;
+        EXPECT_EQ(got.noNumber, c.want.noNumber) << c.name;
+        EXPECT_EQ(got.loops, c.want.loops) << c.name;
+        EXPECT_EQ(got.accepted, c.want.accepted) << c.name;
+    }
+}
+
+// Compressed and binary files end the load with a message instead of a few stray edges.
+TEST(GraphprepLoad, RejectsCompressedAndBinaryFiles) {
+    struct BinaryCase {
+        std::string bytes;
+        std::string message;  // a part of the message
+    };
+    const std::vector<BinaryCase> cases = {
+        {std::string("\x1f\x8b\x08\x00", 4) + "0 1\n", "is gzip-compressed"},
+        {"BZh91AY&SY0 1\n", "is bzip2-compressed"},
+        {std::string("\xfd" "7zXZ\0\0", 7) + "1 2\n", "is xz-compressed"},
+        {std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n", "is zstd-compressed"},
+        {std::string("0 1\n1 2\0 3\n", 12), "graph.txt line 2: a NUL byte"},
+    };
+    common::setFatalThrows(true);
+    for (const BinaryCase& c : cases) {
+        TempDir d;
+        d.write("graph.txt", c.bytes);
+        testing::internal::CaptureStdout();
+        try {
+            Graph::load(d.dir());
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const common::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        testing::internal::GetCapturedStdout();
+    }
+    common::setFatalThrows(false);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ every query node must have at least four neighbours, and every induced edge
 file must list the edges of networkx's induced subgraph.
 
 Networks: the published-style inputs of tests/golden (always present), and
-every graph.txt under /work/shared/data when that folder exists.
+every graph.txt under ../shared/data (relative to the project root) when that
+folder exists.
 """
 import glob
 import os
@@ -22,7 +23,7 @@ import tempfile
 import networkx as nx
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = "/work/shared/data"
+SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
 
 
 def read_plain(path):

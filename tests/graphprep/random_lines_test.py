@@ -3,14 +3,15 @@
 
 Each file mixes edge lines with two or three columns, fractions, ".5"
 tokens, commas, semicolons, minus signs, tabs, CRLF, comment lines, lines
-that start with a blank, NUL bytes and lines longer than one 1023-byte
-piece. The model below restates the rules (pieces as fgets with a 1024-byte
+that start with a blank, NUL bytes (which make the file rejected) and lines
+longer than one 1023-byte piece. The model below restates the rules (pieces as fgets with a 1024-byte
 buffer cuts them, of which only those that start a line count, tokens of digits and periods, the column count of the
 first ten counted pieces); `graphprep graph-ecc` must write exactly the
 edges.txt it predicts.
 
     random_lines_test.py GRAPHPREP
 """
+import os
 import random
 import re
 import subprocess
@@ -97,12 +98,19 @@ def main():
         d = scratch + "/"
         for i in range(300):
             data = random_file(rng)
+            if os.path.exists(d + "edges.txt"):
+                os.remove(d + "edges.txt")
             with open(d + "graph.txt", "wb") as f:
                 f.write(data)
             r = subprocess.run(["graphprep", "graph-ecc", d], executable=binary,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
             got = open(d + "edges.txt").read() if r.returncode == 0 else r.stderr.decode()
-            want = expected_edges_txt(data)
+            if b"\0" in data:  # a binary file: rejected, whatever else it holds
+                line_no = data[:data.index(b"\0")].count(b"\n") + 1
+                want = (f"graphprep: {d}graph.txt line {line_no}: a NUL byte; this is a "
+                        "binary file, not a text edge list\n")
+            else:
+                want = expected_edges_txt(data)
             if got != want:
                 failures += 1
                 print(f"file {i} differs:\n{data!r}\nexpected:\n{want}got:\n{got}")

@@ -112,7 +112,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tandor", required=True)
     ap.add_argument("--golden", required=True, help="tests/golden")
-    ap.add_argument("--shared", default="/work/shared/data")
+    ap.add_argument("--shared", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")))
     args = ap.parse_args()
 
     graphs = []

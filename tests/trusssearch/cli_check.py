@@ -5,8 +5,8 @@ directory, bad command lines and bad input files.
 Each bad-input case starts from a data directory holding K4 on 0..3 plus the edge
 {3, 4} (so n = 5) and a valid query file, changes one thing, and checks the
 exit status, a message on standard error, and what the run wrote. A rejected
-query file must stop the run before any query runs and leave earlier result
-files as they were (everything is appended to).
+graph or query file must stop the run before any file is created or changed,
+so earlier result files stay as they were (everything is appended to).
 """
 import argparse
 import os
@@ -65,8 +65,10 @@ def run_case(binary, name, files, status, fragment, queries_run, scratch):
     if not want and r.stderr:
         problems.append(f"unexpected stderr {r.stderr!r}")
     csv = open(d + "truss_query.csv").read() if os.path.exists(d + "truss_query.csv") else ""
-    if not csv.startswith("earlier run\n" + HEADER):
+    if queries_run and not csv.startswith("earlier run\n" + HEADER):
         problems.append(f"earlier CSV contents lost: {csv!r}")
+    if not queries_run and csv != "earlier run\n":
+        problems.append(f"a rejected input changed the CSV: {csv!r}")
     ran = "community search: id=" in r.stdout
     if ran != queries_run or (csv.count("\n") > 2) != queries_run:
         problems.append(f"queries ran: {ran}, CSV {csv!r}; want queries run: {queries_run}")

@@ -89,7 +89,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tool", required=True)
     ap.add_argument("--golden", required=True, help="tests/golden")
-    ap.add_argument("--shared", default="/work/shared/data")
+    ap.add_argument("--shared", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")))
     ap.add_argument("--only", help="check just this shared graph")
     ap.add_argument("--skip", action="append", default=[],
                     help="leave out this shared graph (checked by a run with --only)")

@@ -1,0 +1,45 @@
+// The first half of every graphprep job: "graph.txt" read leniently (rules in
+// graph.h) into an edge list, with a count of everything the rules dropped.
+//
+// `readRawEdges` rejects, before it parses anything, a file that starts with
+// the magic bytes of gzip, bzip2, xz or zstd, and, once met, a file holding a
+// NUL byte (both are binary files, never an edge list): each ends the process
+// with a message naming the file, status 1, before any job writes a file.
+// It prints the loader's standard-output lines ("Loading text, num_cnt=..",
+// "<count> lines finished") and, while it reads, a progress line on a
+// terminal. O(file size) time; memory 8 bytes per accepted line.
+//
+// `reportLoad` writes the one summary line of a load on standard error, and a
+// second line when the file gave no edge at all:
+//   graphprep: D/graph.txt: L lines read, E edges kept; skipped: A not starting
+//   with a digit, B not of C columns, D without a number in column 2, S self
+//   loops, R repeats
+// "Lines" are the pieces of graph.h (a line longer than 1023 bytes counts as
+// several); repeats are accepted lines whose edge an earlier line already gave.
+#pragma once
+
+#include <string>
+
+#include "graphprep/adjacency_build.h"
+
+struct LoadCounts {
+    long long lines = 0;     // lines of the file
+    long long notDigit = 0;  // pieces that do not start with a digit
+    long long columns = 0;   // pieces of another column count than num_cnt
+    long long noNumber = 0;  // pieces of the right shape whose second token starts with "."
+    long long loops = 0;     // accepted pieces whose two ends are equal
+    long long accepted = 0;  // pieces that gave an edge (repeats included)
+};
+
+struct RawEdges {
+    std::string path;
+    int numCnt = 0;
+    int n = 0;  // one more than the largest id of an accepted edge
+    EdgeList edges;
+    LoadCounts counts;
+};
+
+RawEdges readRawEdges(const std::string& dir);
+
+// `distinctEdges` is the number of distinct undirected edges kept.
+void reportLoad(const RawEdges& raw, long long distinctEdges);
