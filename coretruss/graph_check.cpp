@@ -11,7 +11,7 @@
 namespace coretruss {
 
 int checkGraphFile(const std::string& path) {
-    constexpr int64_t kMaxNodeId = INT_MAX - 1;
+    constexpr int64_t kMaxNodeId = INT_MAX - 2;  // so that n + 1 fits a 32-bit int
     const std::string text = common::readFileOrDie(path);
     int64_t largest = 0;
     uint64_t pairs = 0;

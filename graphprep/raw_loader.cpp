@@ -73,8 +73,8 @@ int Graph::get_num_cnt(std::string dir) {
 RawEdges readRawEdges(const std::string& dir) {
     RawEdges raw;
     raw.path = dir + "graph.txt";
+    raw.numCnt = Graph::get_num_cnt(dir);  // refuses devices, FIFOs and folders first
     rejectCompressed(raw.path);
-    raw.numCnt = Graph::get_num_cnt(dir);
     PieceReader in(raw.path);
     std::printf("Loading text, num_cnt=%d...\n", raw.numCnt);
 

@@ -204,12 +204,12 @@ def check_unwritable_outputs(binary):
            r.stderr == f"coresearch: cannot open {c.d}corecom/0.txt: Is a directory\n" and
            c.read("corecom/3.txt") == "2 3\n1 2\n0 2\n0 1\n-1\n",
            f"community file not openable: {r}")
-    # The index cannot be opened: the run ends after loading the graph.
+    # The index cannot be opened: the run ends before the graph is loaded.
     c = Case(binary)
     c.put("graph.txt", TRIANGLE_TAIL)
     os.mkdir(c.d + "core_index.txt")
     r = c.run("DIR", "-i")
-    expect(r.returncode == 1 and r.stdout == "Graph loading...\n" and
+    expect(r.returncode == 1 and r.stdout == "" and
            r.stderr == f"coresearch: cannot open {c.d}core_index.txt: Is a directory\n",
            f"index not openable: {r}")
     # Writing the index fails: reported, status 1.
