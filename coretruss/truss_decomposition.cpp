@@ -1,9 +1,10 @@
 #include "coretruss/truss_decomposition.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
-
-#include "coretruss/truss_triangles.h"
 
 namespace coretruss {
 
@@ -32,6 +33,9 @@ public:
     // The edge at position i; positions run in order of current support.
     int at(int i) const { return order_[i]; }
 
+    // Cache hint ahead of lower(sup, e).
+    void prefetch(int e) const { __builtin_prefetch(&pos_[e]); }
+
     // Lowers sup[e] by one and moves e into the bin below. Precondition: e
     // lies behind the walk position (its support exceeds the level peeled).
     void lower(EdgeValues& sup, int e) {
@@ -54,49 +58,157 @@ private:
     std::vector<int> start_;
 };
 
+using Entry = EdgeSet::Entry;
+
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
-void countSupports(State& s, int edges) {
-    s.maxsup = 0;
-    for (int e = 0; e < edges; ++e) {
-        const EdgeScan next =
-            e + 1 < edges ? scanOf(s, s.eg[e + 1].u, s.eg[e + 1].v, TieEnd::Larger) : EdgeScan{};
-        int count = 0;
-        forEachTriangle(
-            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next, [](int) { return true; },
-            [&count](int, int) { ++count; });
-        s.sup[e] = count;
-        s.maxsup = std::max(s.maxsup, count);
+//
+// Each triangle is found once, from its lowest-ranked node u: the out entries
+// of u are marked in a per-rank array, then for every out neighbour v of u the
+// out entries of v are checked against the marks. Counts are kept per entry
+// position rather than per edge id, so that all three increments of a
+// triangle land in the two lists being walked (cache-resident) instead of at
+// random edge ids; they are moved to s.sup once at the end.
+void countSupports(State& s) {
+    const EdgeSet& es = s.eset;
+    const std::span<const Entry> ent = es.entries();
+    const int nodes = es.nodes();
+    std::vector<uint32_t> count(ent.size(), 0);
+    std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);  // entry position + 1
+    for (int r = 0; r < nodes; ++r) {
+        const uint32_t first = es.outBegin(r);
+        const uint32_t last = es.end(r);
+        if (last - first < 2) continue;
+        for (uint32_t p = first; p < last; ++p) mark[ent[p].rank] = p + 1;
+        for (uint32_t p = first; p < last; ++p) {
+            // The out lists walked next lie at random places: fetch the bounds
+            // four neighbours ahead, the lists two ahead.
+            if (p + 4 < last) es.prefetchBounds(ent[p + 4].rank);
+            if (p + 2 < last) es.prefetchOut(ent[p + 2].rank);
+            const int v = ent[p].rank;
+            uint32_t found = 0;
+            for (uint32_t q = es.outBegin(v), qe = es.end(v); q < qe; ++q) {
+                const uint32_t t = mark[ent[q].rank];
+                if (t == 0) continue;
+                ++found;
+                ++count[q];
+                ++count[t - 1];
+            }
+            count[p] += found;
+        }
+        for (uint32_t p = first; p < last; ++p) mark[ent[p].rank] = 0;
     }
+    s.maxsup = 0;
+    for (int r = 0; r < nodes; ++r)
+        for (uint32_t p = es.outBegin(r), pe = es.end(r); p < pe; ++p) {
+            const int c = static_cast<int>(count[p]);
+            s.sup[ent[p].eid] = c;
+            s.maxsup = std::max(s.maxsup, c);
+        }
+}
+
+// The first position in [at, last) whose rank is not below `target`:
+// exponential steps from `at`, then a binary search in the last step.
+inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target) {
+    if (at >= last || ent[at].rank >= target) return at;
+    uint32_t step = 1;
+    uint32_t below = at;  // ent[below].rank < target
+    while (below + step < last && ent[below + step].rank < target) {
+        below += step;
+        step *= 2;
+    }
+    const uint32_t hi = std::min(below + step, last);
+    return static_cast<uint32_t>(
+        std::lower_bound(ent + below + 1, ent + hi, target,
+                         [](const Entry& e, int r) { return e.rank < r; }) -
+        ent);
+}
+
+// The position of the entry of rank `target` in [first, last); it must exist.
+inline uint32_t locate(const Entry* ent, uint32_t first, uint32_t last, int target) {
+    return static_cast<uint32_t>(
+        std::lower_bound(ent + first, ent + last, target,
+                         [](const Entry& e, int r) { return e.rank < r; }) -
+        ent);
 }
 
 }  // namespace
 
+// How many positions ahead of the walk each stage of the peel's prefetching
+// runs: the edge's ends, their ranks, their list bounds, the lists. Every
+// peeled edge is a random one, so this keeps several misses in flight.
+constexpr int kEndsAhead = 16;
+constexpr int kRanksAhead = 8;
+constexpr int kBoundsAhead = 4;
+constexpr int kListsAhead = 2;
+
 void truss_decompostion_K(State& s, int k) {
     const int edges = static_cast<int>(s.eg.size());
-    countSupports(s, edges);
+    countSupports(s);
     s.del.assign(edges, 0);
     SupportBins bins(s.sup, s.maxsup, edges);
+    EdgeSet& es = s.eset;
+    Entry* ent = es.entries().data();
+    const edgepair* eg = s.eg.data();
+    // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
+    // edges, gathered first so that their support updates overlap in memory.
+    std::vector<std::pair<int, int>> found;
     for (int i = 0; i < bins.size(); ++i) {
         const int e = bins.at(i);
         const int level = s.sup[e];
         if (level + 2 > k) break;
+        if (i + kEndsAhead < edges) {
+            const int a = bins.at(i + kEndsAhead);
+            __builtin_prefetch(&eg[a]);
+            __builtin_prefetch(&s.sup[a]);
+        }
+        if (i + kRanksAhead < edges) {
+            const edgepair a = eg[bins.at(i + kRanksAhead)];
+            es.prefetchRank(a.u);
+            es.prefetchRank(a.v);
+        }
+        if (i + kBoundsAhead < edges) {
+            const edgepair a = eg[bins.at(i + kBoundsAhead)];
+            es.prefetchBounds(es.rank(a.u));
+            es.prefetchBounds(es.rank(a.v));
+        }
+        if (i + kListsAhead < edges) {
+            const edgepair a = eg[bins.at(i + kListsAhead)];
+            es.prefetchList(es.rank(a.u));
+            es.prefetchList(es.rank(a.v));
+        }
         s.truss[e] = level + 2;
         s.del[e] = 1;
-        // The edge peeled next is most likely the one now behind e.
-        EdgeScan next;
-        if (i + 1 < bins.size()) {
-            const edgepair ends = s.eg[bins.at(i + 1)];
-            next = scanOf(s, ends.u, ends.v, TieEnd::Larger);
+        int lo = es.rank(eg[e].u);
+        int hi = es.rank(eg[e].v);
+        if (lo > hi) std::swap(lo, hi);
+        const uint32_t loFirst = es.begin(lo), loLast = es.end(lo);
+        const uint32_t hiFirst = es.begin(hi), hiLast = es.end(hi);
+        ent[locate(ent, es.outBegin(lo), loLast, hi)].eid |= EdgeSet::kRemovedBit;
+        ent[locate(ent, hiFirst, es.outBegin(hi), lo)].eid |= EdgeSet::kRemovedBit;
+        // Every standing triangle on e: a live entry w in both lists. The list
+        // of the lower-ranked end is the shorter one; it is walked and the
+        // other is searched forward from the last match.
+        found.clear();
+        uint32_t at = hiFirst;
+        for (uint32_t p = loFirst; p < loLast && at < hiLast; ++p) {
+            const Entry a = ent[p];
+            if (a.eid & EdgeSet::kRemovedBit) continue;
+            at = gallop(ent, at, hiLast, a.rank);
+            if (at == hiLast) break;
+            const Entry b = ent[at];
+            if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+            found.push_back({a.eid, b.eid});
+            __builtin_prefetch(&s.sup[a.eid]);
+            __builtin_prefetch(&s.sup[b.eid]);
+            bins.prefetch(a.eid);
+            bins.prefetch(b.eid);
         }
-        forEachTriangle(
-            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next,
-            [&s](int e1) { return s.del[e1] == 0; },
-            [&s, &bins, level](int e1, int e2) {
-                if (s.del[e2]) return;
-                if (s.sup[e2] > level) bins.lower(s.sup, e2);
-                if (s.sup[e1] > level) bins.lower(s.sup, e1);
-            });
+        for (const auto& [e1, e2] : found) {
+            if (s.sup[e2] > level) bins.lower(s.sup, e2);
+            if (s.sup[e1] > level) bins.lower(s.sup, e1);
+        }
     }
+    for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
 }
 
 }  // namespace coretruss
