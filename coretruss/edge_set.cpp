@@ -25,17 +25,15 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
     std::vector<uint32_t>().swap(byDegree);
 
     bounds_.resize(static_cast<size_t>(nodes) + 1);
-    std::vector<uint32_t> fill(nodes);
     uint32_t total = 0;
     for (int r = 0; r < nodes; ++r) {
-        bounds_[r].begin = fill[r] = total;
+        bounds_[r].begin = total;
         total += g.degree(nodeOf[r]);
     }
     bounds_[nodes] = {total, total};
     entries_.resize(total);
-    // Walking the nodes in rank order appends to every list in rank order.
-    for (int r = 0; r < nodes; ++r)
-        for (const endpoint& en : g[nodeOf[r]]) entries_[fill[rank_[en.u]]++] = {r, en.eid};
+    std::vector<int>().swap(nodeOf);
+    fill(g);
 
     for (int r = 0; r < nodes; ++r) {
         const Entry* first = entries_.data() + begin(r);
@@ -43,6 +41,21 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
         bounds_[r].outBegin = static_cast<uint32_t>(
             std::partition_point(first, last, [r](const Entry& e) { return e.rank < r; }) -
             entries_.data());
+    }
+}
+
+void EdgeSet::refill(const AdjacencyLists& g) { fill(g); }
+
+void EdgeSet::fill(const AdjacencyLists& g) {
+    const int nodes = static_cast<int>(rank_.size());
+    std::vector<int> nodeOf(nodes);
+    for (int x = 0; x < nodes; ++x) nodeOf[rank_[x]] = x;
+    // List by list, so that writes run sequentially; each list is then sorted.
+    for (int r = 0; r < nodes; ++r) {
+        Entry* out = entries_.data() + bounds_[r].begin;
+        for (const endpoint& en : g[nodeOf[r]]) *out++ = {rank_[en.u], en.eid};
+        std::sort(entries_.data() + bounds_[r].begin, out,
+                  [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
     }
 }
 

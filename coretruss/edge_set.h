@@ -13,9 +13,10 @@
 // accept either order of the two nodes and any int ids (ids outside 0..n give
 // -1).
 //
-// Removed marks: an entry's edge id may carry kRemovedBit, set and cleared by
-// the truss decomposition during one call (every mark is cleared before that
-// call returns). find() ignores the bit.
+// Removed marks: an entry's edge id may carry kRemovedBit, set by the truss
+// decomposition during one call; find() ignores the bit. The decomposition may
+// also compact lists while it runs; before it returns it clears every mark
+// or refills the lists, so between calls the lists are exactly as built.
 //
 // Memory: 16 bytes an edge (two 8-byte entries) and 12 bytes a node. Build
 // O(edges + nodes) time: lists are filled in rank order, so they come out
@@ -44,6 +45,10 @@ public:
     // Indexes the graph `g` (its lists 0..g.size()-1, each neighbour once, no
     // self entry; edge ids below kRemovedBit). Keeps no reference to `g`.
     void build(const AdjacencyLists& g, int edges);
+
+    // Rewrites every list from `g` (the graph given to build) as build left
+    // it, for a caller that reordered or marked entries.
+    void refill(const AdjacencyLists& g);
 
     // The id of the edge between a and b (either order), or -1 if there is none.
     int find(int a, int b) const;
@@ -80,6 +85,9 @@ private:
     std::vector<int> rank_;       // by node id
     std::vector<Entry> entries_;
     int count_ = 0;
+
+    // Fills every list from g, in rank order; bounds_ and rank_ are set.
+    void fill(const AdjacencyLists& g);
 };
 
 }  // namespace coretruss

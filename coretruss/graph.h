@@ -119,9 +119,6 @@ struct State {
     // caller after each query) and the largest edge support.
     std::vector<unsigned char> del;
     int maxsup = 0;
-    // Scratch of the k-truss search, sized on first use: per-edge stamps.
-    std::vector<uint32_t> edgeStamp;
-    uint32_t edgeStampNow = 0;
 };
 
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.

@@ -123,15 +123,40 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
-// The position of the entry of rank `target` in [first, last); it must exist.
-inline uint32_t locate(const Entry* ent, uint32_t first, uint32_t last, int target) {
-    return static_cast<uint32_t>(
-        std::lower_bound(ent + first, ent + last, target,
-                         [](const Entry& e, int r) { return e.rank < r; }) -
-        ent);
-}
-
 }  // namespace
+
+// The peel's view of the ranked lists: list r is [es.begin(r), last[r]), its
+// live (not removed) entries number live[r]. A list in which removed entries
+// outnumber live ones is compacted in place (order kept), so that walking a
+// list costs in proportion to what still stands; the lists are rebuilt from
+// the graph before the decomposition returns.
+struct LiveLists {
+    std::vector<uint32_t> last;
+    std::vector<uint32_t> live;
+    bool compacted = false;
+
+    explicit LiveLists(const EdgeSet& es) : last(es.nodes()), live(es.nodes()) {
+        for (int r = 0; r < es.nodes(); ++r) {
+            last[r] = es.end(r);
+            live[r] = es.end(r) - es.begin(r);
+        }
+    }
+
+    // Counts one removed entry of list r and compacts the list when due.
+    void removed(Entry* ent, uint32_t first, int r) {
+        --live[r];
+        const uint32_t length = last[r] - first;
+        if (length < kCompactAtLeast || live[r] * 2 >= length) return;
+        uint32_t w = first;
+        for (uint32_t p = first; p < last[r]; ++p)
+            if (!(ent[p].eid & EdgeSet::kRemovedBit)) ent[w++] = ent[p];
+        last[r] = w;
+        compacted = true;
+    }
+
+    // Shorter lists are left as they are: walking them is cheap anyway.
+    static constexpr uint32_t kCompactAtLeast = 16;
+};
 
 // How many positions ahead of the walk each stage of the peel's prefetching
 // runs: the edge's ends, their ranks, their list bounds, the lists. Every
@@ -149,6 +174,7 @@ void truss_decompostion_K(State& s, int k) {
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
     const edgepair* eg = s.eg.data();
+    LiveLists lists(es);
     // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
     // edges, gathered first so that their support updates overlap in memory.
     std::vector<std::pair<int, int>> found;
@@ -168,8 +194,11 @@ void truss_decompostion_K(State& s, int k) {
         }
         if (i + kBoundsAhead < edges) {
             const edgepair a = eg[bins.at(i + kBoundsAhead)];
-            es.prefetchBounds(es.rank(a.u));
-            es.prefetchBounds(es.rank(a.v));
+            for (const int r : {es.rank(a.u), es.rank(a.v)}) {
+                es.prefetchBounds(r);
+                __builtin_prefetch(&lists.last[r]);
+                __builtin_prefetch(&lists.live[r]);
+            }
         }
         if (i + kListsAhead < edges) {
             const edgepair a = eg[bins.at(i + kListsAhead)];
@@ -178,23 +207,25 @@ void truss_decompostion_K(State& s, int k) {
         }
         s.truss[e] = level + 2;
         s.del[e] = 1;
-        int lo = es.rank(eg[e].u);
-        int hi = es.rank(eg[e].v);
-        if (lo > hi) std::swap(lo, hi);
-        const uint32_t loFirst = es.begin(lo), loLast = es.end(lo);
-        const uint32_t hiFirst = es.begin(hi), hiLast = es.end(hi);
-        ent[locate(ent, es.outBegin(lo), loLast, hi)].eid |= EdgeSet::kRemovedBit;
-        ent[locate(ent, hiFirst, es.outBegin(hi), lo)].eid |= EdgeSet::kRemovedBit;
-        // Every standing triangle on e: a live entry w in both lists. The list
-        // of the lower-ranked end is the shorter one; it is walked and the
-        // other is searched forward from the last match.
+        // Walk the end with fewer live entries, search the other.
+        int x = es.rank(eg[e].u);
+        int y = es.rank(eg[e].v);
+        if (lists.live[x] > lists.live[y]) std::swap(x, y);
+        const uint32_t xFirst = es.begin(x), xLast = lists.last[x];
+        const uint32_t yFirst = es.begin(y), yLast = lists.last[y];
+        // The walked end usually has the lower rank, so its entry lies near
+        // the front of the other list, where the search from the front ends.
+        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+        ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
+        // Every standing triangle on e: a live entry w in both lists, found by
+        // searching the other list forward from the last match.
         found.clear();
-        uint32_t at = hiFirst;
-        for (uint32_t p = loFirst; p < loLast && at < hiLast; ++p) {
+        uint32_t at = yFirst;
+        for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
             const Entry a = ent[p];
             if (a.eid & EdgeSet::kRemovedBit) continue;
-            at = gallop(ent, at, hiLast, a.rank);
-            if (at == hiLast) break;
+            at = gallop(ent, at, yLast, a.rank);
+            if (at == yLast) break;
             const Entry b = ent[at];
             if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
             found.push_back({a.eid, b.eid});
@@ -207,8 +238,14 @@ void truss_decompostion_K(State& s, int k) {
             if (s.sup[e2] > level) bins.lower(s.sup, e2);
             if (s.sup[e1] > level) bins.lower(s.sup, e1);
         }
+        lists.removed(ent, xFirst, x);
+        lists.removed(ent, yFirst, y);
     }
-    for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
+    if (lists.compacted) {
+        es.refill(s.g);
+    } else {
+        for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
+    }
 }
 
 }  // namespace coretruss

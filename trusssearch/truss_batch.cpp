@@ -64,7 +64,6 @@ int runTrussSearch(const std::string& dir) {
     std::printf("Graph loading...\n");
     coretruss::State s;
     coretruss::Readin_Graph(s, dir + "graph.txt");
-    coretruss::prepareKtrussSearch(s);
 
     for (const Query& q : readQueries(queryPath, s.n)) {
         std::printf("community search: id= %d, k=%d\n", q.id, q.k);
