@@ -73,12 +73,19 @@ void countSupports(State& s) {
     const std::span<const Entry> ent = es.entries();
     const int nodes = es.nodes();
     std::vector<uint32_t> count(ent.size(), 0);
-    std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);  // entry position + 1
+    // The marks: one bit per rank, small enough to stay in cache, and for a
+    // set bit the entry's position, read only on a hit.
+    std::vector<uint64_t> marked((static_cast<size_t>(nodes) + 63) / 64, 0);
+    std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);
     for (int r = 0; r < nodes; ++r) {
         const uint32_t first = es.outBegin(r);
         const uint32_t last = es.end(r);
         if (last - first < 2) continue;
-        for (uint32_t p = first; p < last; ++p) mark[ent[p].rank] = p + 1;
+        for (uint32_t p = first; p < last; ++p) {
+            const int w = ent[p].rank;
+            marked[w >> 6] |= uint64_t{1} << (w & 63);
+            mark[w] = p;
+        }
         for (uint32_t p = first; p < last; ++p) {
             // The out lists walked next lie at random places: fetch the bounds
             // four neighbours ahead, the lists two ahead.
@@ -87,15 +94,15 @@ void countSupports(State& s) {
             const int v = ent[p].rank;
             uint32_t found = 0;
             for (uint32_t q = es.outBegin(v), qe = es.end(v); q < qe; ++q) {
-                const uint32_t t = mark[ent[q].rank];
-                if (t == 0) continue;
+                const int w = ent[q].rank;
+                if (!((marked[w >> 6] >> (w & 63)) & 1)) continue;
                 ++found;
                 ++count[q];
-                ++count[t - 1];
+                ++count[mark[w]];
             }
             count[p] += found;
         }
-        for (uint32_t p = first; p < last; ++p) mark[ent[p].rank] = 0;
+        for (uint32_t p = first; p < last; ++p) marked[ent[p].rank >> 6] = 0;
     }
     s.maxsup = 0;
     for (int r = 0; r < nodes; ++r)
