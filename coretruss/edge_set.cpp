@@ -48,14 +48,13 @@ void EdgeSet::refill(const AdjacencyLists& g) { fill(g); }
 
 void EdgeSet::fill(const AdjacencyLists& g) {
     const int nodes = static_cast<int>(rank_.size());
-    std::vector<int> nodeOf(nodes);
-    for (int x = 0; x < nodes; ++x) nodeOf[rank_[x]] = x;
-    // List by list, so that writes run sequentially; each list is then sorted.
-    for (int r = 0; r < nodes; ++r) {
-        Entry* out = entries_.data() + bounds_[r].begin;
-        for (const endpoint& en : g[nodeOf[r]]) *out++ = {rank_[en.u], en.eid};
-        std::sort(entries_.data() + bounds_[r].begin, out,
-                  [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+    // Node by node, so that g is read in order and each list written in one
+    // run; each list is then sorted.
+    for (int x = 0; x < nodes; ++x) {
+        Entry* const first = entries_.data() + bounds_[rank_[x]].begin;
+        Entry* out = first;
+        for (const endpoint& en : g[x]) *out++ = {rank_[en.u], en.eid};
+        std::sort(first, out, [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
     }
 }
 

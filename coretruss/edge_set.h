@@ -70,10 +70,9 @@ public:
 
     // Cache hints for callers that know which nodes they visit next (results
     // are unchanged): the rank of node x, the bounds of the list of rank r,
-    // and the first entries, or the first out entries, of that list.
+    // and the first out entries of that list.
     void prefetchRank(int x) const { __builtin_prefetch(&rank_[x]); }
     void prefetchBounds(int r) const { __builtin_prefetch(&bounds_[r]); }
-    void prefetchList(int r) const { __builtin_prefetch(&entries_[bounds_[r].begin]); }
     void prefetchOut(int r) const { __builtin_prefetch(&entries_[bounds_[r].outBegin]); }
 
 private:

@@ -132,37 +132,48 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 
 }  // namespace
 
-// The peel's view of the ranked lists: list r is [es.begin(r), last[r]), its
-// live (not removed) entries number live[r]. A list in which removed entries
-// outnumber live ones is compacted in place (order kept), so that walking a
-// list costs in proportion to what still stands; the lists are rebuilt from
-// the graph before the decomposition returns.
-struct LiveLists {
-    std::vector<uint32_t> last;
-    std::vector<uint32_t> live;
-    bool compacted = false;
+// The peel's view of the ranked lists: list r is [first, last) of lists[r],
+// holding live (not removed) entries and removed ones. A list in which
+// removed entries outnumber live ones is compacted in place (order kept), so
+// that walking a list costs in proportion to what still stands; the lists are
+// rebuilt from the graph before the decomposition returns. The three values of
+// a list share one record, so a peeled edge costs one miss per end for them.
+class LiveLists {
+public:
+    struct List {
+        uint32_t first;
+        uint32_t last;
+        uint32_t live;
+    };
 
-    explicit LiveLists(const EdgeSet& es) : last(es.nodes()), live(es.nodes()) {
-        for (int r = 0; r < es.nodes(); ++r) {
-            last[r] = es.end(r);
-            live[r] = es.end(r) - es.begin(r);
-        }
+    explicit LiveLists(const EdgeSet& es) : lists_(es.nodes()) {
+        for (int r = 0; r < es.nodes(); ++r)
+            lists_[r] = {es.begin(r), es.end(r), es.end(r) - es.begin(r)};
     }
+
+    const List& operator[](int r) const { return lists_[r]; }
+    void prefetch(int r) const { __builtin_prefetch(&lists_[r]); }
+    bool compacted() const { return compacted_; }
 
     // Counts one removed entry of list r and compacts the list when due.
-    void removed(Entry* ent, uint32_t first, int r) {
-        --live[r];
-        const uint32_t length = last[r] - first;
-        if (length < kCompactAtLeast || live[r] * 2 >= length) return;
-        uint32_t w = first;
-        for (uint32_t p = first; p < last[r]; ++p)
+    void removed(Entry* ent, int r) {
+        List& l = lists_[r];
+        --l.live;
+        const uint32_t length = l.last - l.first;
+        if (length < kCompactAtLeast || l.live * 2 >= length) return;
+        uint32_t w = l.first;
+        for (uint32_t p = l.first; p < l.last; ++p)
             if (!(ent[p].eid & EdgeSet::kRemovedBit)) ent[w++] = ent[p];
-        last[r] = w;
-        compacted = true;
+        l.last = w;
+        compacted_ = true;
     }
 
+private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
+
+    std::vector<List> lists_;
+    bool compacted_ = false;
 };
 
 // How many positions ahead of the walk each stage of the peel's prefetching
@@ -201,25 +212,22 @@ void truss_decompostion_K(State& s, int k) {
         }
         if (i + kBoundsAhead < edges) {
             const edgepair a = eg[bins.at(i + kBoundsAhead)];
-            for (const int r : {es.rank(a.u), es.rank(a.v)}) {
-                es.prefetchBounds(r);
-                __builtin_prefetch(&lists.last[r]);
-                __builtin_prefetch(&lists.live[r]);
-            }
+            lists.prefetch(es.rank(a.u));
+            lists.prefetch(es.rank(a.v));
         }
         if (i + kListsAhead < edges) {
             const edgepair a = eg[bins.at(i + kListsAhead)];
-            es.prefetchList(es.rank(a.u));
-            es.prefetchList(es.rank(a.v));
+            __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
+            __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
         }
         s.truss[e] = level + 2;
         s.del[e] = 1;
         // Walk the end with fewer live entries, search the other.
         int x = es.rank(eg[e].u);
         int y = es.rank(eg[e].v);
-        if (lists.live[x] > lists.live[y]) std::swap(x, y);
-        const uint32_t xFirst = es.begin(x), xLast = lists.last[x];
-        const uint32_t yFirst = es.begin(y), yLast = lists.last[y];
+        if (lists[x].live > lists[y].live) std::swap(x, y);
+        const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
+        const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
         // The walked end usually has the lower rank, so its entry lies near
         // the front of the other list, where the search from the front ends.
         ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
@@ -245,10 +253,10 @@ void truss_decompostion_K(State& s, int k) {
             if (s.sup[e2] > level) bins.lower(s.sup, e2);
             if (s.sup[e1] > level) bins.lower(s.sup, e1);
         }
-        lists.removed(ent, xFirst, x);
-        lists.removed(ent, yFirst, y);
+        lists.removed(ent, x);
+        lists.removed(ent, y);
     }
-    if (lists.compacted) {
+    if (lists.compacted()) {
         es.refill(s.g);
     } else {
         for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
