@@ -19,8 +19,8 @@
 // or refills the lists, so between calls the lists are exactly as built.
 //
 // Memory: 16 bytes an edge (two 8-byte entries) and 12 bytes a node. Build
-// O(edges + nodes) time: lists are filled in rank order, so they come out
-// sorted without a sort. Lookup O(log(out entries)).
+// and refill O(edges log dmax + nodes): a counting sort of the nodes by
+// degree, then each list written from g and sorted. Lookup O(log(out entries)).
 #pragma once
 
 #include <cstdint>
