@@ -33,7 +33,7 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
     bounds_[nodes] = {total, total};
     entries_.resize(total);
     std::vector<int>().swap(nodeOf);
-    fill(g);
+    refill(g);
 
     for (int r = 0; r < nodes; ++r) {
         const Entry* first = entries_.data() + begin(r);
@@ -44,9 +44,7 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
     }
 }
 
-void EdgeSet::refill(const AdjacencyLists& g) { fill(g); }
-
-void EdgeSet::fill(const AdjacencyLists& g) {
+void EdgeSet::refill(const AdjacencyLists& g) {
     const int nodes = static_cast<int>(rank_.size());
     // Node by node, so that g is read in order and each list written in one
     // run; each list is then sorted.

@@ -85,8 +85,6 @@ private:
     std::vector<Entry> entries_;
     int count_ = 0;
 
-    // Fills every list from g, in rank order; bounds_ and rank_ are set.
-    void fill(const AdjacencyLists& g);
 };
 
 }  // namespace coretruss

@@ -63,8 +63,8 @@ using Entry = EdgeSet::Entry;
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
 //
 // Each triangle is found once, from its lowest-ranked node u: the out entries
-// of u are marked in a per-rank array, then for every out neighbour v of u the
-// out entries of v are checked against the marks. Counts are kept per entry
+// of u are marked (a bit per rank, and the entry's position), then for every
+// out neighbour v of u the out entries of v are checked against the marks. Counts are kept per entry
 // position rather than per edge id, so that all three increments of a
 // triangle land in the two lists being walked (cache-resident) instead of at
 // random edge ids; they are moved to s.sup once at the end.
@@ -130,8 +130,6 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
-}  // namespace
-
 // The peel's view of the ranked lists: list r is [first, last) of lists[r],
 // holding live (not removed) entries and removed ones. A list in which
 // removed entries outnumber live ones is compacted in place (order kept), so
@@ -183,6 +181,8 @@ constexpr int kEndsAhead = 16;
 constexpr int kRanksAhead = 8;
 constexpr int kBoundsAhead = 4;
 constexpr int kListsAhead = 2;
+
+}  // namespace
 
 void truss_decompostion_K(State& s, int k) {
     const int edges = static_cast<int>(s.eg.size());
