@@ -1,67 +1,73 @@
 #include "coretruss/edge_set.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "coretruss/graph.h"
 
 namespace coretruss {
 
-namespace {
-constexpr uint64_t kEmpty = ~uint64_t{0};
-constexpr int kPrefetchAhead = 16;
-}  // namespace
+void EdgeSet::build(const AdjacencyLists& g, int edges) {
+    count_ = edges;
+    const int nodes = g.size();
+    // Counting sort by degree; ids ascending within one degree.
+    int dmax = 0;
+    for (int x = 0; x < nodes; ++x) dmax = std::max(dmax, g.degree(x));
+    std::vector<uint32_t> byDegree(static_cast<size_t>(dmax) + 2, 0);
+    for (int x = 0; x < nodes; ++x) ++byDegree[g.degree(x) + 1];
+    for (size_t d = 1; d < byDegree.size(); ++d) byDegree[d] += byDegree[d - 1];
+    rank_.resize(nodes);
+    std::vector<int> nodeOf(nodes);
+    for (int x = 0; x < nodes; ++x) {
+        const int r = static_cast<int>(byDegree[g.degree(x)]++);
+        rank_[x] = r;
+        nodeOf[r] = x;
+    }
+    std::vector<uint32_t>().swap(byDegree);
 
-uint64_t EdgeSet::hashOf(uint32_t lo, uint32_t hi) {
-    uint64_t x = (static_cast<uint64_t>(hi) << 32) | lo;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
+    bounds_.resize(static_cast<size_t>(nodes) + 1);
+    uint32_t total = 0;
+    for (int r = 0; r < nodes; ++r) {
+        bounds_[r].begin = total;
+        total += g.degree(nodeOf[r]);
+    }
+    bounds_[nodes] = {total, total};
+    entries_.resize(total);
+    std::vector<int>().swap(nodeOf);
+    refill(g);
 
-uint64_t EdgeSet::home(uint64_t h) const {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(h)) * slots_.size()) >> 32;
-}
-
-void EdgeSet::build(const edgepair* eg, int count) {
-    eg_ = eg;
-    count_ = count;
-    slots_.assign(static_cast<size_t>(count) * 2 + 1, kEmpty);
-    const uint64_t capacity = slots_.size();
-    for (int e = 0; e < count; ++e) {
-        if (e + kPrefetchAhead < count) {
-            const edgepair& ahead = eg[e + kPrefetchAhead];
-            __builtin_prefetch(&slots_[home(hashOf(ahead.u, ahead.v))], 1);
-        }
-        const uint64_t h = hashOf(eg[e].u, eg[e].v);
-        uint64_t i = home(h);
-        while (slots_[i] != kEmpty) i = (i + 1 == capacity) ? 0 : i + 1;
-        slots_[i] = (h & 0xffffffff00000000ULL) | static_cast<uint32_t>(e);
+    for (int r = 0; r < nodes; ++r) {
+        const Entry* first = entries_.data() + begin(r);
+        const Entry* last = entries_.data() + end(r);
+        bounds_[r].outBegin = static_cast<uint32_t>(
+            std::partition_point(first, last, [r](const Entry& e) { return e.rank < r; }) -
+            entries_.data());
     }
 }
 
-void EdgeSet::prefetch(int a, int b) const {
-    if (count_ == 0) return;
-    if (a > b) std::swap(a, b);
-    __builtin_prefetch(&slots_[home(hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b)))]);
+void EdgeSet::refill(const AdjacencyLists& g) {
+    const int nodes = static_cast<int>(rank_.size());
+    // Node by node, so that g is read in order and each list written in one
+    // run; each list is then sorted.
+    for (int x = 0; x < nodes; ++x) {
+        Entry* const first = entries_.data() + bounds_[rank_[x]].begin;
+        Entry* out = first;
+        for (const endpoint& en : g[x]) *out++ = {rank_[en.u], en.eid};
+        std::sort(first, out, [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+    }
 }
 
 int EdgeSet::find(int a, int b) const {
-    if (count_ == 0) return -1;
-    if (a > b) std::swap(a, b);
-    const uint64_t h = hashOf(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
-    const uint64_t tag = h & 0xffffffff00000000ULL;
-    const uint64_t capacity = slots_.size();
-    for (uint64_t i = home(h);; i = (i + 1 == capacity) ? 0 : i + 1) {
-        const uint64_t slot = slots_[i];
-        if (slot == kEmpty) return -1;
-        if ((slot & 0xffffffff00000000ULL) == tag) {
-            const int e = static_cast<int>(static_cast<uint32_t>(slot));
-            if (eg_[e].u == a && eg_[e].v == b) return e;
-        }
-    }
+    const unsigned size = static_cast<unsigned>(rank_.size());
+    if (static_cast<unsigned>(a) >= size || static_cast<unsigned>(b) >= size) return -1;
+    int lo = rank_[a];
+    int hi = rank_[b];
+    if (lo > hi) std::swap(lo, hi);
+    const Entry* first = entries_.data() + outBegin(lo);
+    const Entry* last = entries_.data() + end(lo);
+    const Entry* at =
+        std::lower_bound(first, last, hi, [](const Entry& e, int r) { return e.rank < r; });
+    if (at == last || at->rank != hi) return -1;
+    return at->eid & kIdMask;
 }
 
 }  // namespace coretruss

@@ -1,45 +1,90 @@
-// Edge map of the loaded graph: answers "is {a, b} an edge, and which one".
+// Edge map of the loaded graph: answers "is {a, b} an edge, and which one",
+// and the degree-ranked adjacency that the truss decomposition walks.
 //
-// An open-addressing hash table over the edge ids, keyed by the edge's two
-// ends as held in the edge array `eg` (smaller id first). A slot stores the
-// edge id and 32 bits of the key's hash, so a lookup of a non-edge almost never
-// touches `eg`. Lookups accept either order of the two nodes. The table has
-// 2 * edges + 1 slots of 8 bytes (load just under one half): 16 bytes an edge.
-// Linear probing; build O(edges), lookup O(1) expected.
+// Every node x gets a rank: nodes ordered by (degree, id) ascending, rank 0
+// first. The node of rank r has one list holding an entry (rank of w, edge id)
+// per neighbour w, sorted by that rank. Because rank follows degree, the list
+// of the lower-ranked end of an edge is never the longer one. The entries of
+// higher rank than the list's own node (its "out" entries) form a suffix of
+// the list; orienting every edge towards its higher-ranked end leaves at most
+// sqrt(2 * edges) out entries per node.
+//
+// find(a, b) binary-searches the out entries of the lower-ranked end. Lookups
+// accept either order of the two nodes and any int ids (ids outside 0..n give
+// -1).
+//
+// Removed marks: an entry's edge id may carry kRemovedBit, set by the truss
+// decomposition during one call; find() ignores the bit. The decomposition may
+// also compact lists while it runs; before it returns it clears every mark
+// or refills the lists, so between calls the lists are exactly as built.
+//
+// Memory: 16 bytes an edge (two 8-byte entries) and 12 bytes a node. Build
+// and refill O(edges log dmax + nodes): a counting sort of the nodes by
+// degree, then each list written from g and sorted. Lookup O(log(out entries)).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace coretruss {
 
-struct edgepair;
+struct AdjacencyLists;
 
 class EdgeSet {
 public:
-    // Indexes edges 0..count-1 of `eg`; every pair must be distinct with u < v.
-    // `eg` must outlive the table and stay unchanged.
-    void build(const edgepair* eg, int count);
+    // One entry of a ranked list: the neighbour's rank and the joining edge's
+    // id, possibly with kRemovedBit set.
+    struct Entry {
+        int rank;
+        int eid;
+    };
+    static constexpr int kRemovedBit = 1 << 30;
+    static constexpr int kIdMask = kRemovedBit - 1;
+
+    // Indexes the graph `g` (its lists 0..g.size()-1, each neighbour once, no
+    // self entry; edge ids below kRemovedBit). Keeps no reference to `g`.
+    void build(const AdjacencyLists& g, int edges);
+
+    // Rewrites every list from `g` (the graph given to build) as build left
+    // it, for a caller that reordered or marked entries.
+    void refill(const AdjacencyLists& g);
 
     // The id of the edge between a and b (either order), or -1 if there is none.
     int find(int a, int b) const;
     bool contains(int a, int b) const { return find(a, b) >= 0; }
 
-    // Starts loading the slot that find(a, b) reads first, for callers that
-    // know their coming lookups (a cache hint only; results are unchanged).
-    void prefetch(int a, int b) const;
-
     // Number of edges indexed.
     int edges() const { return count_; }
+    // Number of ranked lists (nodes).
+    int nodes() const { return static_cast<int>(rank_.size()); }
+
+    int rank(int x) const { return rank_[x]; }
+    // Entries of the node of rank r: [begin(r), end(r)) in entries(), sorted by
+    // rank; its out entries are [outBegin(r), end(r)).
+    uint32_t begin(int r) const { return bounds_[r].begin; }
+    uint32_t end(int r) const { return bounds_[r + 1].begin; }
+    uint32_t outBegin(int r) const { return bounds_[r].outBegin; }
+    std::span<const Entry> entries() const { return entries_; }
+    std::span<Entry> entries() { return entries_; }
+
+    // Cache hints for callers that know which nodes they visit next (results
+    // are unchanged): the rank of node x, the bounds of the list of rank r,
+    // and the first out entries of that list.
+    void prefetchRank(int x) const { __builtin_prefetch(&rank_[x]); }
+    void prefetchBounds(int r) const { __builtin_prefetch(&bounds_[r]); }
+    void prefetchOut(int r) const { __builtin_prefetch(&entries_[bounds_[r].outBegin]); }
 
 private:
-    static uint64_t hashOf(uint32_t lo, uint32_t hi);
-    // The first slot probed for hash h: its low 32 bits scaled to the table size.
-    uint64_t home(uint64_t h) const;
-
-    std::vector<uint64_t> slots_;  // (high 32 hash bits << 32) | edge id; all ones when free
-    const edgepair* eg_ = nullptr;
+    struct Bounds {
+        uint32_t begin;
+        uint32_t outBegin;
+    };
+    std::vector<Bounds> bounds_;  // by rank, nodes() + 1 values (the last one ends the entries)
+    std::vector<int> rank_;       // by node id
+    std::vector<Entry> entries_;
     int count_ = 0;
+
 };
 
 }  // namespace coretruss

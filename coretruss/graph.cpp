@@ -158,7 +158,7 @@ void Readin_Graph(State& s, const std::string& path) {
     s.sup.allocate(edges);
     s.truss.allocate(edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
-    s.eset.build(s.eg.data(), static_cast<int>(edges));
+    s.eset.build(s.g, static_cast<int>(edges));
 }
 
 }  // namespace coretruss

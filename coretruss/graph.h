@@ -29,7 +29,7 @@
 // the line), status 1, before anything is printed or written.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
-// 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
+// 8 for eg, 16 for eset, 16 per node id for the list offsets and ranks (sup and truss
 // take no memory until written). While loading, the file text, the raw pairs
 // (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
 #pragma once
@@ -95,7 +95,7 @@ private:
 // and searches the rest.
 struct State {
     State() = default;
-    State(const State&) = delete;  // eset refers into eg
+    State(const State&) = delete;  // one graph per run; never copied
     State& operator=(const State&) = delete;
 
     AdjacencyLists g;
@@ -120,9 +120,6 @@ struct State {
     // caller after each query) and the largest edge support.
     std::vector<unsigned char> del;
     int maxsup = 0;
-    // Scratch of the k-truss search, sized on first use: per-edge stamps.
-    std::vector<uint32_t> edgeStamp;
-    uint32_t edgeStampNow = 0;
 };
 
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.

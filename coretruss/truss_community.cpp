@@ -1,6 +1,5 @@
 #include "coretruss/truss_community.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "coretruss/truss_triangles.h"
@@ -9,20 +8,16 @@ namespace coretruss {
 
 namespace {
 
-// Starts a query's visited marks: a mark is the query's stamp, so starting
-// costs nothing once the array exists.
-void startStamps(State& s) {
-    prepareKtrussSearch(s);
-    if (++s.edgeStampNow == 0) {
-        std::fill(s.edgeStamp.begin(), s.edgeStamp.end(), 0);
-        s.edgeStampNow = 1;
-    }
-}
+// Visited marks live in s.sup, whose values the decomposition leaves as
+// working values of no further use, all non-negative: a negative entry marks a
+// visited edge. The search sets visited entries back to 0 before it returns,
+// so that every search finds sup without marks.
+bool visited(const State& s, int e) { return s.sup[e] < 0; }
 
 // Marks edge e visited; false when it already was.
 bool mark(State& s, int e) {
-    if (s.edgeStamp[e] == s.edgeStampNow) return false;
-    s.edgeStamp[e] = s.edgeStampNow;
+    if (s.sup[e] < 0) return false;
+    s.sup[e] = -1;
     return true;
 }
 
@@ -34,7 +29,7 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
     for (size_t head = 0; head < community.size(); ++head) {
         const edgepair ends = s.eg[community[head]];
         forEachTriangle(
-            s, scanOf(s, ends.u, ends.v, TieEnd::Smaller), EdgeScan{},
+            s, scanOf(s, ends.u, ends.v),
             [&s, k](int e1) { return s.truss[e1] >= k; },
             [&s, k, &community](int e1, int e2) {
                 if (s.truss[e2] < k) return;
@@ -46,17 +41,15 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
 
 }  // namespace
 
-void prepareKtrussSearch(State& s) {
-    if (s.edgeStamp.size() < s.eg.size()) s.edgeStamp.resize(s.eg.size(), 0);
-}
-
 void ktrussCommunitySearch(State& s, int id, int k) {
-    startStamps(s);
+    const size_t before = s.comm.size();
     for (const endpoint& p : s.g[id]) {
-        if (s.truss[p.eid] < k || s.edgeStamp[p.eid] == s.edgeStampNow) continue;
+        if (s.truss[p.eid] < k || visited(s, p.eid)) continue;
         s.comm.emplace_back();
         growCommunity(s, p.eid, k, s.comm.back());
     }
+    for (size_t c = before; c < s.comm.size(); ++c)
+        for (const int e : s.comm[c]) s.sup[e] = 0;
 }
 
 }  // namespace coretruss

@@ -12,19 +12,17 @@
 // two lists (the smaller end's on a tie), in list order, and enqueues the two
 // other edges of every k-truss triangle found, the walked end's edge first.
 //
-// Precondition: 0 <= id <= n, s.truss as left by truss_decompostion_K(s, k).
+// Precondition: 0 <= id <= n, s.truss as left by truss_decompostion_K(s, k),
+// every s.sup entry non-negative (as the decomposition leaves them; the search
+// keeps its visited marks there and clears them to 0 before it returns).
 // Cost: one edge-map lookup per walked k-truss entry of every returned edge;
 // time and memory follow the size of the returned communities, not the
-// graph's. Visited marks are per-query stamps in a per-edge array allocated
-// once, by prepareKtrussSearch or else by the first search.
+// graph's.
 #pragma once
 
 #include "coretruss/graph.h"
 
 namespace coretruss {
-
-// Allocates the search's per-edge stamps (O(edges)), so that no query pays for them.
-void prepareKtrussSearch(State& s);
 
 void ktrussCommunitySearch(State& s, int id, int k);
 

@@ -1,9 +1,10 @@
 #include "coretruss/truss_decomposition.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
-
-#include "coretruss/truss_triangles.h"
 
 namespace coretruss {
 
@@ -32,6 +33,9 @@ public:
     // The edge at position i; positions run in order of current support.
     int at(int i) const { return order_[i]; }
 
+    // Cache hint ahead of lower(sup, e).
+    void prefetch(int e) const { __builtin_prefetch(&pos_[e]); }
+
     // Lowers sup[e] by one and moves e into the bin below. Precondition: e
     // lies behind the walk position (its support exceeds the level peeled).
     void lower(EdgeValues& sup, int e) {
@@ -54,48 +58,208 @@ private:
     std::vector<int> start_;
 };
 
+using Entry = EdgeSet::Entry;
+
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
-void countSupports(State& s, int edges) {
-    s.maxsup = 0;
-    for (int e = 0; e < edges; ++e) {
-        const EdgeScan next =
-            e + 1 < edges ? scanOf(s, s.eg[e + 1].u, s.eg[e + 1].v, TieEnd::Larger) : EdgeScan{};
-        int count = 0;
-        forEachTriangle(
-            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next, [](int) { return true; },
-            [&count](int, int) { ++count; });
-        s.sup[e] = count;
-        s.maxsup = std::max(s.maxsup, count);
+//
+// Each triangle is found once, from its lowest-ranked node u: the out entries
+// of u are marked (a bit per rank, and the entry's position), then for every
+// out neighbour v of u the out entries of v are checked against the marks. Counts are kept per entry
+// position rather than per edge id, so that all three increments of a
+// triangle land in the two lists being walked (cache-resident) instead of at
+// random edge ids; they are moved to s.sup once at the end.
+void countSupports(State& s) {
+    const EdgeSet& es = s.eset;
+    const std::span<const Entry> ent = es.entries();
+    const int nodes = es.nodes();
+    std::vector<uint32_t> count(ent.size(), 0);
+    // The marks: one bit per rank, small enough to stay in cache, and for a
+    // set bit the entry's position, read only on a hit.
+    std::vector<uint64_t> marked((static_cast<size_t>(nodes) + 63) / 64, 0);
+    std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);
+    for (int r = 0; r < nodes; ++r) {
+        const uint32_t first = es.outBegin(r);
+        const uint32_t last = es.end(r);
+        if (last - first < 2) continue;
+        for (uint32_t p = first; p < last; ++p) {
+            const int w = ent[p].rank;
+            marked[w >> 6] |= uint64_t{1} << (w & 63);
+            mark[w] = p;
+        }
+        for (uint32_t p = first; p < last; ++p) {
+            // The out lists walked next lie at random places: fetch the bounds
+            // four neighbours ahead, the lists two ahead.
+            if (p + 4 < last) es.prefetchBounds(ent[p + 4].rank);
+            if (p + 2 < last) es.prefetchOut(ent[p + 2].rank);
+            const int v = ent[p].rank;
+            uint32_t found = 0;
+            for (uint32_t q = es.outBegin(v), qe = es.end(v); q < qe; ++q) {
+                const int w = ent[q].rank;
+                if (!((marked[w >> 6] >> (w & 63)) & 1)) continue;
+                ++found;
+                ++count[q];
+                ++count[mark[w]];
+            }
+            count[p] += found;
+        }
+        for (uint32_t p = first; p < last; ++p) marked[ent[p].rank >> 6] = 0;
     }
+    s.maxsup = 0;
+    for (int r = 0; r < nodes; ++r)
+        for (uint32_t p = es.outBegin(r), pe = es.end(r); p < pe; ++p) {
+            const int c = static_cast<int>(count[p]);
+            s.sup[ent[p].eid] = c;
+            s.maxsup = std::max(s.maxsup, c);
+        }
 }
+
+// The first position in [at, last) whose rank is not below `target`:
+// exponential steps from `at`, then a binary search in the last step.
+inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target) {
+    if (at >= last || ent[at].rank >= target) return at;
+    uint32_t step = 1;
+    uint32_t below = at;  // ent[below].rank < target
+    while (below + step < last && ent[below + step].rank < target) {
+        below += step;
+        step *= 2;
+    }
+    const uint32_t hi = std::min(below + step, last);
+    return static_cast<uint32_t>(
+        std::lower_bound(ent + below + 1, ent + hi, target,
+                         [](const Entry& e, int r) { return e.rank < r; }) -
+        ent);
+}
+
+// The peel's view of the ranked lists: list r is [first, last) of lists[r],
+// holding live (not removed) entries and removed ones. A list in which
+// removed entries outnumber live ones is compacted in place (order kept), so
+// that walking a list costs in proportion to what still stands; the lists are
+// rebuilt from the graph before the decomposition returns. The three values of
+// a list share one record, so a peeled edge costs one miss per end for them.
+class LiveLists {
+public:
+    struct List {
+        uint32_t first;
+        uint32_t last;
+        uint32_t live;
+    };
+
+    explicit LiveLists(const EdgeSet& es) : lists_(es.nodes()) {
+        for (int r = 0; r < es.nodes(); ++r)
+            lists_[r] = {es.begin(r), es.end(r), es.end(r) - es.begin(r)};
+    }
+
+    const List& operator[](int r) const { return lists_[r]; }
+    void prefetch(int r) const { __builtin_prefetch(&lists_[r]); }
+    bool compacted() const { return compacted_; }
+
+    // Counts one removed entry of list r and compacts the list when due.
+    void removed(Entry* ent, int r) {
+        List& l = lists_[r];
+        --l.live;
+        const uint32_t length = l.last - l.first;
+        if (length < kCompactAtLeast || l.live * 2 >= length) return;
+        uint32_t w = l.first;
+        for (uint32_t p = l.first; p < l.last; ++p)
+            if (!(ent[p].eid & EdgeSet::kRemovedBit)) ent[w++] = ent[p];
+        l.last = w;
+        compacted_ = true;
+    }
+
+private:
+    // Shorter lists are left as they are: walking them is cheap anyway.
+    static constexpr uint32_t kCompactAtLeast = 16;
+
+    std::vector<List> lists_;
+    bool compacted_ = false;
+};
+
+// How many positions ahead of the walk each stage of the peel's prefetching
+// runs: the edge's ends, their ranks, their list bounds, the lists. Every
+// peeled edge is a random one, so this keeps several misses in flight.
+constexpr int kEndsAhead = 16;
+constexpr int kRanksAhead = 8;
+constexpr int kBoundsAhead = 4;
+constexpr int kListsAhead = 2;
 
 }  // namespace
 
 void truss_decompostion_K(State& s, int k) {
     const int edges = static_cast<int>(s.eg.size());
-    countSupports(s, edges);
+    countSupports(s);
     s.del.assign(edges, 0);
     SupportBins bins(s.sup, s.maxsup, edges);
+    EdgeSet& es = s.eset;
+    Entry* ent = es.entries().data();
+    const edgepair* eg = s.eg.data();
+    LiveLists lists(es);
+    // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
+    // edges, gathered first so that their support updates overlap in memory.
+    std::vector<std::pair<int, int>> found;
     for (int i = 0; i < bins.size(); ++i) {
         const int e = bins.at(i);
         const int level = s.sup[e];
         if (level + 2 > k) break;
+        if (i + kEndsAhead < edges) {
+            const int a = bins.at(i + kEndsAhead);
+            __builtin_prefetch(&eg[a]);
+            __builtin_prefetch(&s.sup[a]);
+        }
+        if (i + kRanksAhead < edges) {
+            const edgepair a = eg[bins.at(i + kRanksAhead)];
+            es.prefetchRank(a.u);
+            es.prefetchRank(a.v);
+        }
+        if (i + kBoundsAhead < edges) {
+            const edgepair a = eg[bins.at(i + kBoundsAhead)];
+            lists.prefetch(es.rank(a.u));
+            lists.prefetch(es.rank(a.v));
+        }
+        if (i + kListsAhead < edges) {
+            const edgepair a = eg[bins.at(i + kListsAhead)];
+            __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
+            __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
+        }
         s.truss[e] = level + 2;
         s.del[e] = 1;
-        // The edge peeled next is most likely the one now behind e.
-        EdgeScan next;
-        if (i + 1 < bins.size()) {
-            const edgepair ends = s.eg[bins.at(i + 1)];
-            next = scanOf(s, ends.u, ends.v, TieEnd::Larger);
+        // Walk the end with fewer live entries, search the other.
+        int x = es.rank(eg[e].u);
+        int y = es.rank(eg[e].v);
+        if (lists[x].live > lists[y].live) std::swap(x, y);
+        const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
+        const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
+        // The walked end usually has the lower rank, so its entry lies near
+        // the front of the other list, where the search from the front ends.
+        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+        ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
+        // Every standing triangle on e: a live entry w in both lists, found by
+        // searching the other list forward from the last match.
+        found.clear();
+        uint32_t at = yFirst;
+        for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
+            const Entry a = ent[p];
+            if (a.eid & EdgeSet::kRemovedBit) continue;
+            at = gallop(ent, at, yLast, a.rank);
+            if (at == yLast) break;
+            const Entry b = ent[at];
+            if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+            found.push_back({a.eid, b.eid});
+            __builtin_prefetch(&s.sup[a.eid]);
+            __builtin_prefetch(&s.sup[b.eid]);
+            bins.prefetch(a.eid);
+            bins.prefetch(b.eid);
         }
-        forEachTriangle(
-            s, scanOf(s, s.eg[e].u, s.eg[e].v, TieEnd::Larger), next,
-            [&s](int e1) { return s.del[e1] == 0; },
-            [&s, &bins, level](int e1, int e2) {
-                if (s.del[e2]) return;
-                if (s.sup[e2] > level) bins.lower(s.sup, e2);
-                if (s.sup[e1] > level) bins.lower(s.sup, e1);
-            });
+        for (const auto& [e1, e2] : found) {
+            if (s.sup[e2] > level) bins.lower(s.sup, e2);
+            if (s.sup[e1] > level) bins.lower(s.sup, e1);
+        }
+        lists.removed(ent, x);
+        lists.removed(ent, y);
+    }
+    if (lists.compacted()) {
+        es.refill(s.g);
+    } else {
+        for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
     }
 }
 

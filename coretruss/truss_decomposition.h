@@ -15,11 +15,19 @@
 // nothing. s.sup holds working values only; s.maxsup is the largest support.
 // s.del is allocated here; the caller releases it after the query.
 //
-// Cost: every support count walks the shorter list of its edge with one
-// edge-map lookup per entry, and so does every removal: O(sum over edges of
-// min degree) lookups for the counts, at most as many again for the peeling.
-// Memory: del (one byte an edge), and during the call two int arrays of the
-// edge count and one of maxsup + 2 for the support bins.
+// Cost: supports are counted over the degree-ranked lists of the edge map,
+// every edge oriented towards its higher-ranked end: for each node u and out
+// neighbour v, the out entries of v are checked against marks set for those
+// of u, O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5), no
+// hash lookup. Each removal intersects the live entries of its two ranked
+// lists, walking the one with fewer live entries and galloping through the
+// other: O(min live degree * log(max live degree)). Removed entries carry a
+// mark in the list itself; a list mostly removed is compacted, and the edge
+// map's lists are rebuilt (O(edges log dmax)) before returning if any was.
+// Memory: del (one byte an edge); during the count two int arrays of twice
+// the edge count, one bit and one int per node; during the peel two int
+// arrays of the edge count, one of maxsup + 2 for the support bins and three
+// ints per node.
 #pragma once
 
 #include "coretruss/graph.h"

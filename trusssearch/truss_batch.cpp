@@ -78,7 +78,6 @@ int runTrussSearch(const std::string& dir) {
         common::Progress shown("trusssearch: loading " + dir + "graph.txt");
         coretruss::Readin_Graph(s, dir + "graph.txt");
     }
-    coretruss::prepareKtrussSearch(s);
 
     common::Progress shown("trusssearch: truss decomposition and search, queries done");
     for (size_t i = 0; i < queries.size(); ++i) {

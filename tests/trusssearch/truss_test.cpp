@@ -106,6 +106,32 @@ TEST(Decomposition, SupportDropsCascadeWithinALevel) {
               (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3}));
 }
 
+TEST(Decomposition, RepeatedCallsSeeTheEdgeMapAsLoaded) {
+    // K20 on 0..19 and a hub 20 joined to 0..19 and to 40 pendant nodes: long
+    // lists that lose most of their entries while peeling, at every level.
+    Edges edges;
+    for (int a = 0; a < 20; ++a)
+        for (int b = a + 1; b < 20; ++b) edges.push_back({a, b});
+    for (int x = 0; x < 20; ++x) edges.push_back({20, x});
+    for (int x = 21; x < 61; ++x) edges.push_back({x, 20});
+    coretruss::State s;
+    load(s, edges);
+    for (int k : {100, 3, 21, 100}) {
+        decompose(s, k);
+        for (size_t e = 0; e < s.eg.size(); ++e) {
+            ASSERT_EQ(s.eset.find(s.eg[e].u, s.eg[e].v), static_cast<int>(e)) << "k " << k;
+            ASSERT_EQ(s.eset.find(s.eg[e].v, s.eg[e].u), static_cast<int>(e)) << "k " << k;
+            // K21 (K20 plus the hub) has trussness 21; pendant edges 2.
+            ASSERT_EQ(s.truss[e], std::min(k, s.eg[e].v < 21 ? 21 : 2)) << "k " << k;
+        }
+        EXPECT_EQ(s.eset.find(21, 22), -1);
+        EXPECT_EQ(s.eset.find(0, 21), -1);
+    }
+    coretruss::ktrussCommunitySearch(s, 20, 21);
+    ASSERT_EQ(s.comm.size(), 1u);
+    EXPECT_EQ(s.comm[0].size(), 210u);
+}
+
 using Community = std::vector<std::pair<int, int>>;
 
 struct SearchCase {
