@@ -34,7 +34,8 @@ class Search {
           listStart_(n_, 0),
           listCount_(n_, 0),
           pool_(1, 0),
-          run_(n_, 0) {
+          run_(n_, 0),
+          candidate_((static_cast<size_t>(n_) + 63) / 64, 0) {
         for (int x = 0; x < n_; ++x) arrangement_[x] = positionOf_[x] = x;
     }
 
@@ -57,6 +58,18 @@ class Search {
         return static_cast<unsigned>(positionOf_[w] - lo) < static_cast<unsigned>(hi - lo);
     }
     int* list(int x) { return pool_.data() + listStart_[x]; }
+    // The outer step reads the following lists of all neighbours of its node,
+    // scattered over the order's storage: the lists a few nodes ahead are
+    // requested while the current one is scanned, so the misses overlap.
+    void prefetchList(int x) const {
+        const int* l = order_.entries[x].followingNeighbors;
+        __builtin_prefetch(l);
+        __builtin_prefetch(l + 16);
+    }
+    // Candidate bits of the outer step: the range test on positionOf_ for the
+    // range [c, last), from an array 32 times smaller.
+    bool isCandidate(int w) const { return (candidate_[unsigned(w) >> 6] >> (w & 63)) & 1; }
+    void flipCandidate(int w) { candidate_[unsigned(w) >> 6] ^= uint64_t(1) << (w & 63); }
 
     // One subproblem: v with its later neighbours as candidates and its
     // earlier neighbours as excluded nodes; the candidate-neighbour lists of
@@ -67,7 +80,10 @@ class Search {
         clique_.push_back(v);
         swapTo(v, last);
         int c = last;
-        for (int i = 0; i < ev.followingCount; ++i) swapTo(ev.followingNeighbors[i], --c);
+        for (int i = 0; i < ev.followingCount; ++i) {
+            swapTo(ev.followingNeighbors[i], --c);
+            flipCandidate(ev.followingNeighbors[i]);
+        }
         const int k = last - c;
         size_t need = 0;
         for (int i = 0; i < ev.precedingCount; ++i)
@@ -81,6 +97,7 @@ class Search {
         int x0 = c;
         for (int i = 0; i < ev.precedingCount; ++i) {
             int u = ev.precedingNeighbors[i];
+            if (i + 4 < ev.precedingCount) prefetchList(ev.precedingNeighbors[i + 4]);
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];
             const int capacity = std::min(k, eu.followingCount);
@@ -91,7 +108,7 @@ class Search {
             // Once `capacity` entries are found no later one can be a candidate.
             for (int j = 0; j < eu.followingCount && count < capacity; ++j) {
                 int z = eu.followingNeighbors[j];
-                if (inRange(z, c, last)) l[count++] = z;
+                if (isCandidate(z)) l[count++] = z;
             }
             listCount_[u] = count;
         }
@@ -104,15 +121,17 @@ class Search {
         }
         for (int i = c; i < last; ++i) {
             int y = arrangement_[i];
+            if (i + 4 < last) prefetchList(arrangement_[i + 4]);
             const NodeOrderEntry& ey = order_.entries[y];
             for (int j = 0; j < ey.followingCount; ++j) {
                 int z = ey.followingNeighbors[j];
-                if (inRange(z, c, last)) {
+                if (isCandidate(z)) {
                     list(y)[listCount_[y]++] = z;
                     list(z)[listCount_[z]++] = y;
                 }
             }
         }
+        for (int i = 0; i < ev.followingCount; ++i) flipCandidate(ev.followingNeighbors[i]);
         // Every entry of these exact lists is a candidate: the whole list is the run.
         for (int i = x0; i < last; ++i) run_[arrangement_[i]] = listCount_[arrangement_[i]];
         recurse(x0, c, last);
@@ -238,6 +257,7 @@ class Search {
     std::vector<int> branch_;        // branch lists of the open levels, stacked
     std::vector<int> run_;           // leading run of a node at the innermost open level
     std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked
+    std::vector<uint64_t> candidate_;  // bit per node: a candidate of the current outer step
     long long total_ = 0;
 };
 
