@@ -95,8 +95,11 @@ class Search {
         }
         const int k = last - c;
         size_t need = 0;
-        for (int i = 0; i < ev.precedingCount; ++i)
-            need += std::min(k, order_.entries[ev.precedingNeighbors[i]].followingCount);
+        for (int i = 0; i < ev.precedingCount; ++i) {
+            const int u = ev.precedingNeighbors[i];
+            __builtin_prefetch(&positionOf_[u]);
+            need += std::min(k, order_.entries[u].followingCount);
+        }
         for (int i = c; i < last; ++i) {
             const NodeOrderEntry& ey = order_.entries[arrangement_[i]];
             need += std::min(ey.precedingCount + ey.followingCount, k);
