@@ -58,6 +58,47 @@ void sweepClique(const std::vector<std::vector<int>>& list, int i, std::vector<i
     }
 }
 
+// The part of clique i's forward sweep that threshold t >= 1 (t <= |i|) can
+// use: every clique e > i sharing at least t nodes with i ends in `touched`,
+// in the order sweepClique would first find it, with cnt[e] the overlap;
+// cliques sharing fewer may be there too, with cnt[e] below t. The first node
+// of i that such an e holds is among i's first |i| - t + 1 nodes, so only
+// those nodes discover cliques; the last t - 1 nodes only add to the overlaps
+// of the discovered ones, by walking their own lists or by being looked up in
+// each discovered clique, whichever reads fewer entries.
+void sweepAtThreshold(const std::vector<std::vector<int>>& list, int i, int t,
+                      std::vector<int>& cursor, std::vector<int>& cnt, std::vector<int>& touched) {
+    const std::vector<int>& nodes = list[i];
+    const size_t prefix = nodes.size() - size_t(t) + 1;
+    for (size_t a = 0; a < prefix; ++a) {
+        int v = nodes[a];
+        auto holding = node2clique[v];
+        for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k) {
+            int e = holding[k];
+            if (cnt[e]++ == 0) touched.push_back(e);
+        }
+    }
+    size_t walk = 0;
+    for (size_t a = prefix; a < nodes.size(); ++a)
+        walk += node2clique[nodes[a]].size() - size_t(cursor[nodes[a]]) - 1;
+    // A lookup is a binary search over at most a few dozen nodes.
+    if (walk <= 4 * touched.size() * size_t(t - 1)) {
+        for (size_t a = prefix; a < nodes.size(); ++a) {
+            int v = nodes[a];
+            auto holding = node2clique[v];
+            for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k)
+                if (cnt[holding[k]] > 0) ++cnt[holding[k]];
+        }
+        return;
+    }
+    for (int e : touched) {
+        const std::vector<int>& other = list[e];
+        for (size_t a = prefix; a < nodes.size(); ++a)
+            cnt[e] += std::binary_search(other.begin(), other.end(), nodes[a]);
+    }
+    for (size_t a = prefix; a < nodes.size(); ++a) ++cursor[nodes[a]];
+}
+
 // Per clique, the number of other cliques sharing at least one node with it.
 std::vector<size_t> sharingDegrees() {
     std::vector<size_t> degree(cliques.size(), 0);
@@ -81,7 +122,7 @@ std::vector<size_t> sharingDegrees() {
 // Lays out pair lists so that list x holds, in order, the lower ids i < x that
 // found x (ascending i) and then the cliques x found itself: exactly the order
 // in which appending both ends of each pair during the sweep would leave them.
-void fillPairLists(FlatLists& lists, const std::vector<size_t>& degree,
+void fillPairLists(FlatLists& lists, const std::vector<uint32_t>& degree,
                    const std::vector<size_t>& forwardStart, const std::vector<int>& forward) {
     size_t c = degree.size();
     lists.start.assign(c + 1, 0);
@@ -257,15 +298,23 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
     // Forward sweep: for each clique i, the cliques e > i sharing at least t of
     // its nodes. A clique with fewer than t nodes can share t with nothing.
     std::vector<int> cursor(node2clique.size(), 0), cnt(c, 0), touched, forward;
-    std::vector<size_t> forwardStart, degree(c, 0);
+    std::vector<size_t> forwardStart;
+    std::vector<uint32_t> degree(c, 0);  // a clique's pairs number fewer than its int ids
     forwardStart.reserve(c + 1);
     for (size_t i = 0; i < c; ++i) {
         forwardStart.push_back(forward.size());
+        // The nodes of a clique are scattered: their cursors and list starts
+        // are requested a few cliques ahead, so the misses overlap.
+        if (i + 4 < c)
+            for (int v : cliques[i + 4]) {
+                __builtin_prefetch(&cursor[v]);
+                __builtin_prefetch(&node2clique.start[v]);
+            }
         if (cliques[i].size() < size_t(t)) {
             for (int v : cliques[i]) ++cursor[v];
             continue;
         }
-        sweepClique(cliques, int(i), cursor, cnt, touched);
+        sweepAtThreshold(cliques, int(i), t, cursor, cnt, touched);
         for (int e : touched) {
             if (cnt[e] >= t) {
                 forward.push_back(e);
@@ -282,6 +331,9 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
     // Breadth-first over the clique graph from every unvisited clique in
     // ascending order; a lone clique counts only with more than t nodes.
     cliqueCommunity.assign(c, -1);
+    // Visited bits beside the community ids: the walk tests one bit per
+    // clique-graph entry, from an array 32 times smaller.
+    std::vector<uint64_t> taken((c + 63) / 64, 0);
     std::vector<int> queue(c), nodeMark(node2clique.size(), -1);
     for (size_t s = 0; s < c; ++s) {
         if (cliqueCommunity[s] >= 0) continue;
@@ -290,6 +342,7 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
         std::vector<int> nodes;
         size_t head = 0, tail = 0;
         auto take = [&](int clique) {
+            taken[unsigned(clique) >> 6] |= uint64_t(1) << (clique & 63);
             cliqueCommunity[clique] = id;
             queue[tail++] = clique;
             for (int v : cliques[clique])
@@ -301,7 +354,7 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
         take(int(s));
         while (head < tail)
             for (int g : graph[queue[head++]])
-                if (cliqueCommunity[g] < 0) take(g);
+                if (!((taken[unsigned(g) >> 6] >> (g & 63)) & 1)) take(g);
         std::sort(nodes.begin(), nodes.end());
         result.push_back(std::move(nodes));
     }

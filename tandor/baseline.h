@@ -74,8 +74,10 @@ struct BaselineAnswer {
 BaselineAnswer baseline(std::set<int>& query, std::string dir);
 
 // Rebuilds `graph` and `result` for threshold t >= 1 from `cliques` and
-// `node2clique` (built from the same cliques). Cost: one sweep over the
-// node-to-clique lists of every clique, plus the size of the communities.
+// `node2clique` (built from the same cliques). Cost: at most one sweep over
+// the node-to-clique lists of the cliques of t or more nodes (only the first
+// |c| - t + 1 nodes of clique c discover pairs), plus the kept pairs and the
+// size of the communities.
 void detectKCPC(std::vector<std::vector<int>>& cliques, int t);
 
 // Steps after clique listing: binary search over 1 .. maxCliqueSize for the

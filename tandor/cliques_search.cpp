@@ -16,6 +16,13 @@
 // levels; only the set of entries in a run matters, never their order. A level
 // saves the runs of its nodes on entry and restores them on exit, so that a
 // deeper level's runs never leak into its parent.
+//
+// Because a run is exactly N(u) ∩ P and adjacency is symmetric, the nodes of a
+// level adjacent to branch node b are b's own run (candidates and the earlier
+// branch nodes, which came from P) plus the excluded nodes whose runs hold b.
+// The latter are gathered for all branch nodes of the level in one pass over
+// the runs of X; each branch then stamps its neighbours and splits X and P by
+// one stamp test per node, with the same exchanges as a scan of every run.
 #include <algorithm>
 
 #include "tandor/cliques.h"
@@ -34,7 +41,10 @@ class Search {
           listStart_(n_, 0),
           listCount_(n_, 0),
           pool_(1, 0),
-          run_(n_, 0) {
+          run_(n_, 0),
+          slot_(n_, 0),
+          mark_(n_, 0),
+          candidate_((static_cast<size_t>(n_) + 63) / 64, 0) {
         for (int x = 0; x < n_; ++x) arrangement_[x] = positionOf_[x] = x;
     }
 
@@ -57,6 +67,18 @@ class Search {
         return static_cast<unsigned>(positionOf_[w] - lo) < static_cast<unsigned>(hi - lo);
     }
     int* list(int x) { return pool_.data() + listStart_[x]; }
+    // The outer step reads the following lists of all neighbours of its node,
+    // scattered over the order's storage: the lists a few nodes ahead are
+    // requested while the current one is scanned, so the misses overlap.
+    void prefetchList(int x) const {
+        const int* l = order_.entries[x].followingNeighbors;
+        __builtin_prefetch(l);
+        __builtin_prefetch(l + 16);
+    }
+    // Candidate bits of the outer step: the range test on positionOf_ for the
+    // range [c, last), from an array 32 times smaller.
+    bool isCandidate(int w) const { return (candidate_[unsigned(w) >> 6] >> (w & 63)) & 1; }
+    void flipCandidate(int w) { candidate_[unsigned(w) >> 6] ^= uint64_t(1) << (w & 63); }
 
     // One subproblem: v with its later neighbours as candidates and its
     // earlier neighbours as excluded nodes; the candidate-neighbour lists of
@@ -67,11 +89,17 @@ class Search {
         clique_.push_back(v);
         swapTo(v, last);
         int c = last;
-        for (int i = 0; i < ev.followingCount; ++i) swapTo(ev.followingNeighbors[i], --c);
+        for (int i = 0; i < ev.followingCount; ++i) {
+            swapTo(ev.followingNeighbors[i], --c);
+            flipCandidate(ev.followingNeighbors[i]);
+        }
         const int k = last - c;
         size_t need = 0;
-        for (int i = 0; i < ev.precedingCount; ++i)
-            need += std::min(k, order_.entries[ev.precedingNeighbors[i]].followingCount);
+        for (int i = 0; i < ev.precedingCount; ++i) {
+            const int u = ev.precedingNeighbors[i];
+            __builtin_prefetch(&positionOf_[u]);
+            need += std::min(k, order_.entries[u].followingCount);
+        }
         for (int i = c; i < last; ++i) {
             const NodeOrderEntry& ey = order_.entries[arrangement_[i]];
             need += std::min(ey.precedingCount + ey.followingCount, k);
@@ -81,6 +109,7 @@ class Search {
         int x0 = c;
         for (int i = 0; i < ev.precedingCount; ++i) {
             int u = ev.precedingNeighbors[i];
+            if (i + 4 < ev.precedingCount) prefetchList(ev.precedingNeighbors[i + 4]);
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];
             const int capacity = std::min(k, eu.followingCount);
@@ -91,7 +120,7 @@ class Search {
             // Once `capacity` entries are found no later one can be a candidate.
             for (int j = 0; j < eu.followingCount && count < capacity; ++j) {
                 int z = eu.followingNeighbors[j];
-                if (inRange(z, c, last)) l[count++] = z;
+                if (isCandidate(z)) l[count++] = z;
             }
             listCount_[u] = count;
         }
@@ -104,15 +133,17 @@ class Search {
         }
         for (int i = c; i < last; ++i) {
             int y = arrangement_[i];
+            if (i + 4 < last) prefetchList(arrangement_[i + 4]);
             const NodeOrderEntry& ey = order_.entries[y];
             for (int j = 0; j < ey.followingCount; ++j) {
                 int z = ey.followingNeighbors[j];
-                if (inRange(z, c, last)) {
+                if (isCandidate(z)) {
                     list(y)[listCount_[y]++] = z;
                     list(z)[listCount_[z]++] = y;
                 }
             }
         }
+        for (int i = 0; i < ev.followingCount; ++i) flipCandidate(ev.followingNeighbors[i]);
         // Every entry of these exact lists is a candidate: the whole list is the run.
         for (int i = x0; i < last; ++i) run_[arrangement_[i]] = listCount_[arrangement_[i]];
         recurse(x0, c, last);
@@ -173,6 +204,49 @@ class Search {
         return count;
     }
 
+    // For every branch node of the level (branch_[base .. base + count)), the
+    // nodes of X = [xS, pS) adjacent to it, in one pass over the runs of X:
+    // the ones of branch node t are excludedOf_[excludedStart_[s + t] ..
+    // excludedStart_[s + t + 1]) with s the size of excludedStart_ on entry.
+    void collectExcludedNeighbours(int xS, int pS, size_t base, size_t count) {
+        const size_t startBase = excludedStart_.size();
+        excludedStart_.resize(startBase + count + 1, 0);
+        size_t* start = excludedStart_.data() + startBase;
+        for (size_t t = 0; t < count; ++t) slot_[branch_[base + t]] = static_cast<int>(t) + 1;
+        for (int j = xS; j < pS; ++j) {
+            int u = arrangement_[j];
+            const int* l = list(u);
+            for (int e = 0; e < run_[u]; ++e)
+                if (int t = slot_[l[e]]) ++start[t - 1];
+        }
+        // Ends of the regions first; filling backwards leaves each at its start.
+        size_t end = excludedOf_.size();
+        for (size_t t = 0; t < count; ++t) start[t] = end += start[t];
+        start[count] = end;
+        excludedOf_.resize(end);
+        for (int j = xS; j < pS; ++j) {
+            int u = arrangement_[j];
+            const int* l = list(u);
+            for (int e = 0; e < run_[u]; ++e)
+                if (int t = slot_[l[e]]) excludedOf_[--start[t - 1]] = u;
+        }
+        for (size_t t = 0; t < count; ++t) slot_[branch_[base + t]] = 0;
+    }
+
+    // Stamps every neighbour of branch node b among the nodes of the level:
+    // its run (the candidates of the level, earlier branch nodes included)
+    // and the excluded nodes excludedOf_[from .. to). Returns the stamp.
+    uint32_t markNeighbours(int b, size_t from, size_t to) {
+        if (++stamp_ == 0) {
+            std::fill(mark_.begin(), mark_.end(), 0);
+            stamp_ = 1;
+        }
+        const int* l = list(b);
+        for (int e = 0; e < run_[b]; ++e) mark_[l[e]] = stamp_;
+        for (size_t i = from; i < to; ++i) mark_[excludedOf_[i]] = stamp_;
+        return stamp_;
+    }
+
     void recurse(int xS, int pS, int rS) {
         if (pS >= rS) {
             if (xS >= pS) report();
@@ -185,35 +259,28 @@ class Search {
         }
         const size_t base = branch_.size();
         const size_t count = pushBranchNodes(xS, pS, rS);
+        const size_t xBase = excludedOf_.size();
+        const size_t startBase = excludedStart_.size();
+        collectExcludedNeighbours(xS, pS, base, count);
         int r = rS - 1;
         int p = pS;
         for (size_t t = 0; t < count; ++t) {
             const int b = branch_[base + t];
             clique_.push_back(b);
             swapTo(b, r);
+            const uint32_t stamp = markNeighbours(b, excludedStart_[startBase + t],
+                                                  excludedStart_[startBase + t + 1]);
             int nX = p;
             for (int j = xS; j < nX;) {
-                int u = arrangement_[j];
-                const int* l = list(u);
-                int bound = run_[u];
-                bool matched = false;
-                for (int e = 0; e < bound; ++e) {
-                    if (l[e] == b) {
-                        exchange(j, --nX);
-                        matched = true;
-                    }
+                if (mark_[arrangement_[j]] == stamp) {
+                    exchange(j, --nX);
+                } else {
+                    ++j;
                 }
-                if (!matched) ++j;
             }
             int nR = p;
-            for (int j = p; j < r; ++j) {
-                int y = arrangement_[j];
-                const int* l = list(y);
-                int bound = run_[y];
-                for (int e = 0; e < bound; ++e) {
-                    if (l[e] == b) exchange(j, nR++);
-                }
-            }
+            for (int j = p; j < r; ++j)
+                if (mark_[arrangement_[j]] == stamp) exchange(j, nR++);
             recurse(nX, p, nR);
             clique_.pop_back();
             swapTo(b, p);
@@ -221,6 +288,8 @@ class Search {
         }
         for (size_t t = 0; t < count; ++t) swapTo(branch_[base + t], --p);
         branch_.resize(base);
+        excludedOf_.resize(xBase);
+        excludedStart_.resize(startBase);
         for (size_t i = saved; i < savedRuns_.size(); ++i)
             run_[savedRuns_[i].first] = savedRuns_[i].second;
         savedRuns_.resize(saved);
@@ -239,6 +308,12 @@ class Search {
     std::vector<int> branch_;        // branch lists of the open levels, stacked
     std::vector<int> run_;           // leading run of a node at the innermost open level
     std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked
+    std::vector<int> slot_;            // 1 + branch index of a node while a level collects X
+    std::vector<int> excludedOf_;      // X-neighbours of the branch nodes, per open level
+    std::vector<size_t> excludedStart_;  // their offsets, per open level
+    std::vector<uint32_t> mark_;       // stamp of the current branch node's neighbours
+    uint32_t stamp_ = 0;
+    std::vector<uint64_t> candidate_;  // bit per node: a candidate of the current outer step
     long long total_ = 0;
 };
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 
 #include "common/error.h"
 
@@ -71,6 +73,89 @@ TEST(DetectKCPC, AdjacencyListsKeepDiscoveryOrder) {
     detectKCPC(cliques, 2);
     EXPECT_EQ(listsOf(graph), (Lists{{3}, {}, {}, {0}}));
     EXPECT_EQ(result, (Lists{{0, 1, 2, 6}}));
+}
+
+// The clique graph and communities as the plain method builds them: every
+// pair sharing a node compared once from its lower clique by a merge count,
+// both ends appended when the overlap reaches t, then a walk from every
+// clique in ascending order.
+std::pair<Lists, Lists> plainKCPC(const Lists& list, int n, int t) {
+    Lists adjacency(list.size()), communities;
+    std::vector<std::vector<int>> holding(n);
+    for (size_t j = 0; j < list.size(); ++j)
+        for (int v : list[j]) holding[v].push_back(int(j));
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::set<int> compared;
+        for (int v : list[i])
+            for (int e : holding[v]) {
+                if (e <= int(i) || !compared.insert(e).second) continue;
+                std::vector<int> shared;
+                std::set_intersection(list[i].begin(), list[i].end(), list[e].begin(),
+                                      list[e].end(), std::back_inserter(shared));
+                if (int(shared.size()) >= t) {
+                    adjacency[i].push_back(e);
+                    adjacency[e].push_back(int(i));
+                }
+            }
+    }
+    std::vector<bool> seen(list.size());
+    for (size_t s = 0; s < list.size(); ++s) {
+        if (seen[s] || (adjacency[s].empty() && int(list[s].size()) <= t)) continue;
+        std::set<int> nodes;
+        std::vector<int> queue{int(s)};
+        seen[s] = true;
+        for (size_t h = 0; h < queue.size(); ++h) {
+            nodes.insert(list[queue[h]].begin(), list[queue[h]].end());
+            for (int g : adjacency[queue[h]])
+                if (!seen[g]) {
+                    seen[g] = true;
+                    queue.push_back(g);
+                }
+        }
+        communities.emplace_back(nodes.begin(), nodes.end());
+    }
+    return {adjacency, communities};
+}
+
+// Random clique lists (not necessarily maximal: the sweep relies only on the
+// lists being ascending) with heavy overlaps and nodes held by many cliques,
+// so that both ways of counting the last t - 1 nodes of a clique are taken.
+TEST(DetectKCPC, AgreesWithThePlainMethodOnRandomCliques) {
+    struct Shape {
+        const char* name;
+        int n;
+        int count;
+        int maxSize;
+        int hubs;  // the highest ids, each joining about half of the cliques
+    };
+    const Shape shapes[] = {
+        {"small cliques, many nodes", 60, 80, 4, 0},
+        {"large overlapping cliques", 25, 40, 12, 0},
+        {"hubs in most cliques", 40, 120, 6, 3},
+        {"rare nodes beside hubs", 300, 150, 3, 4},
+        {"wide cliques over few nodes", 14, 30, 14, 2},
+    };
+    std::mt19937 rng(77);
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 5; ++round) {
+            Lists list;
+            for (int k = 0; k < shape.count; ++k) {
+                std::set<int> c;
+                int size = 1 + int(rng() % shape.maxSize);
+                while (int(c.size()) < size) c.insert(int(rng() % shape.n));
+                for (int h = 0; h < shape.hubs; ++h)
+                    if (rng() & 1) c.insert(shape.n - 1 - h);
+                list.emplace_back(c.begin(), c.end());
+            }
+            useCliques(list, shape.n);
+            for (int t = 1; t <= int(largest(list)) + 1; ++t) {
+                detectKCPC(cliques, t);
+                auto [adjacency, communities] = plainKCPC(list, shape.n, t);
+                EXPECT_EQ(listsOf(graph), adjacency) << shape.name << ", t " << t;
+                EXPECT_EQ(result, communities) << shape.name << ", t " << t;
+            }
+        }
+    }
 }
 
 TEST(DetectKCPC, CommunitiesAtThreshold) {

@@ -1,0 +1,99 @@
+// Mode b's per-query cost beside mode t's clique listing, on one data directory
+// (graph.meta, graph.e and query1.txt), in one run:
+//   TANDOR_BENCH_DIR=DIR/ build-bench-suite/bench/tandor_baseline_bench
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// (one command line).
+// ModeTListing is Cliques::getMaxCliques into a fresh list, as the index build
+// calls it (graph reading included). ModeBListing is the same listing as one
+// `baseline` call makes it: into the program-wide list, after an earlier query
+// left its cliques, node lists and clique graph behind. ModeBQuery is one whole
+// `baseline` call, the interval runBaseline times, on the queries of
+// query1.txt in turn; its result lines go to /dev/null.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/error.h"
+#include "tandor/baseline.h"
+#include "tandor/cliques.h"
+#include "tandor/tandor.h"
+
+namespace {
+
+std::string benchDir() {
+    const char* d = std::getenv("TANDOR_BENCH_DIR");
+    if (!d) common::fatal("set TANDOR_BENCH_DIR to a data directory ending with '/'");
+    return d;
+}
+
+QueryGroup& queries() {
+    static Tandor tandor = [] {
+        Tandor t;
+        t.loadQuery(benchDir());
+        return t;
+    }();
+    return tandor.queryNodeSets[0];
+}
+
+// Standard output sent to /dev/null for the lifetime of the object.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+// One whole query, so that the program-wide state is that of a running mode b.
+void answerOne(size_t j) {
+    QueryGroup& group = queries();
+    Tandor::output_name =
+        benchDir() + "output_clique_" + std::to_string(j % group.size() + 1) + ".txt";
+    baseline(group[j % group.size()], benchDir());
+}
+
+void ModeTListing(benchmark::State& state) {
+    for (auto _ : state) {
+        CliqueList list;
+        uint64_t size = 0;
+        Cliques::getMaxCliques(benchDir(), list, size);
+        state.counters["cliques"] = static_cast<double>(list.size());
+    }
+}
+
+void ModeBListing(benchmark::State& state) {
+    QuietStdout quiet;
+    answerOne(0);
+    for (auto _ : state) {
+        cliques.clear();
+        uint64_t size = 0;
+        Cliques::getMaxCliques(benchDir(), cliques, size);
+        state.counters["cliques"] = static_cast<double>(cliques.size());
+    }
+}
+
+void ModeBQuery(benchmark::State& state) {
+    QuietStdout quiet;
+    size_t j = 0;
+    for (auto _ : state) answerOne(j++);
+}
+
+}  // namespace
+
+BENCHMARK(ModeTListing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ModeBListing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ModeBQuery)->Unit(benchmark::kMillisecond)->Iterations(10);
