@@ -108,7 +108,7 @@ class CliqueScan {
           n_(static_cast<int>(g.cliques.size())),
           hubs_(g.node2clique),
           cursor_(g.node2clique.size(), 1),
-          position_(g.node2clique.size(), 0),
+          positionBit_(g.node2clique.size(), 0),
           sharedMask_(n_, 0),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
           met_(seen_.size(), 0),
@@ -243,14 +243,13 @@ class CliqueScan {
     // F of a clique with a hub: the intersections with the kept edges (c0, u).
     void gatherEarlierFromKept(int u) {
         const std::vector<int>& clique = g_.cliques[u];
-        for (size_t a = 0; a < clique.size(); ++a) position_[clique[a]] = static_cast<int>(a) + 1;
+        for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
         for (int k = firstIn_[u]; k >= 0; k = inNext_[k]) {
             uint64_t p = 0;
-            for (int x : g_.cliques[inFrom_[k]])
-                if (position_[x]) p |= uint64_t{1} << (position_[x] - 1);
+            for (int x : g_.cliques[inFrom_[k]]) p |= positionBit_[x];
             addToFamily(p);
         }
-        for (int x : clique) position_[x] = 0;
+        for (int x : clique) positionBit_[x] = 0;
     }
 
     // Counts every edge (u, v > u) and collects the kept ones: those met by a
@@ -411,7 +410,7 @@ class CliqueScan {
     const int n_;
     const HubSets hubs_;
     std::vector<int> cursor_;       // per node: position just past the current clique
-    std::vector<int> position_;     // per node: 1 + its position in u, 0 outside u
+    std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
     std::vector<Mask> sharedMask_;  // per clique: positions of walked nodes met
     std::vector<uint64_t> seen_;    // cliques met by walked nodes, for the hub words
     std::vector<uint64_t> met_;     // per word: cliques met by hubs only
