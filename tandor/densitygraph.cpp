@@ -65,10 +65,6 @@ class HubSets {
     size_t firstWord(int h) const { return lo_[h]; }
     size_t lastWord(int h) const { return hi_[h]; }
     const uint64_t* words(int h) const { return bits_.data() + start_[h]; }
-    bool has(int h, int c) const {
-        const size_t w = static_cast<size_t>(c) / 64;
-        return w >= lo_[h] && w <= hi_[h] && ((words(h)[w - lo_[h]] >> (c % 64)) & 1);
-    }
 
    private:
     std::vector<int> hubOf_;
@@ -115,7 +111,8 @@ class CliqueScan {
           open_(seen_.size(), 0),
           either_(seen_.size(), 0),
           withHub_(seen_.size(), 0),
-          firstIn_(n_, -1) {
+          lastBlock_(n_, -1),
+          blockFill_(n_, 0) {
         touched_.reserve(n_);
         later_.reserve(n_);
         for (int c = 0; c < n_; ++c)
@@ -149,12 +146,18 @@ class CliqueScan {
         const std::vector<int>& clique = g_.cliques[u];
         slotHub_.clear();
         slotPos_.clear();
+        slotWords_.clear();
+        slotFirst_.clear();
+        slotLast_.clear();
         light_.clear();
         for (size_t a = 0; a < clique.size(); ++a) {
             const int h = hubs_.hubOf(clique[a]);
             if (h >= 0) {
                 slotHub_.push_back(h);
                 slotPos_.push_back(static_cast<int>(a));
+                slotWords_.push_back(hubs_.words(h));
+                slotFirst_.push_back(hubs_.firstWord(h));
+                slotLast_.push_back(hubs_.lastWord(h));
             } else {
                 light_.push_back(static_cast<int>(a));
             }
@@ -173,14 +176,6 @@ class CliqueScan {
     }
 
     bool withHub(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
-
-    // The positions of u held by clique c, over the hub nodes of u.
-    uint64_t hubPattern(int c) const {
-        uint64_t p = 0;
-        for (size_t s = 0; s < slotHub_.size(); ++s)
-            if (hubs_.has(slotHub_[s], c)) p |= uint64_t{1} << slotPos_[s];
-        return p;
-    }
 
     // Marks, in sharedMask_, the positions of u's walked nodes in each
     // clique of list[from, to); newly met cliques go to touched_.
@@ -244,10 +239,13 @@ class CliqueScan {
     void gatherEarlierFromKept(int u) {
         const std::vector<int>& clique = g_.cliques[u];
         for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
-        for (int k = firstIn_[u]; k >= 0; k = inNext_[k]) {
-            uint64_t p = 0;
-            for (int x : g_.cliques[inFrom_[k]]) p |= positionBit_[x];
-            addToFamily(p);
+        for (int b = lastBlock_[u]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
+            const int* block = &inBlocks_[kBlock * b];
+            for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
+                uint64_t p = 0;
+                for (int x : g_.cliques[block[k]]) p |= positionBit_[x];
+                addToFamily(p);
+            }
         }
         for (int x : clique) positionBit_[x] = 0;
     }
@@ -265,15 +263,39 @@ class CliqueScan {
         hubKept_.clear();
         const bool hubs = !slotHub_.empty();
         later_.swap(touched_);
+        if (hubs) {
+            seenWords_.clear();
+            for (int c : later_) {
+                uint64_t& word = seen_[c / 64];
+                if (word == 0) seenWords_.push_back(c / 64);
+                word |= uint64_t{1} << (c % 64);
+            }
+            for (size_t w : seenWords_)
+                addHubPositions(w, seen_[w], [&](int b, int pos) {
+                    sharedMask_[w * 64 + b] |= static_cast<Mask>(Mask{1} << pos);
+                });
+        }
         for (int c : later_) {
-            const uint64_t p = sharedMask_[c] | (hubs ? hubPattern(c) : 0);
+            const uint64_t p = sharedMask_[c];
             sharedMask_[c] = 0;
-            if (hubs) seen_[c / 64] |= uint64_t{1} << (c % 64);
             if (isNew(u, p)) keep(u, c, p);
         }
         g_.edgeTotal += later_.size();
-        if (hubs) scanHubWords(u);
-        for (int c : later_) seen_[c / 64] = 0;
+        if (hubs) {
+            scanHubWords(u);
+            for (size_t w : seenWords_) seen_[w] = 0;
+        }
+    }
+
+    // Calls mark(b, position) for every clique at a bit b of `cliques` (a
+    // word w of clique ids) and the position in u of every hub node it holds.
+    template <typename Mark>
+    void addHubPositions(size_t w, uint64_t cliques, Mark mark) const {
+        for (size_t s = 0; s < slotHub_.size(); ++s) {
+            if (w < slotFirst_[s] || w > slotLast_[s]) continue;
+            for (uint64_t bits = slotWords_[s][w - slotFirst_[s]] & cliques; bits; bits &= bits - 1)
+                mark(__builtin_ctzll(bits), slotPos_[s]);
+        }
     }
 
     // ORs the hub words of the slots in `slots` over [from, to] into `into`,
@@ -330,12 +352,19 @@ class CliqueScan {
             orSlots(out, from, to, either_);
             for (size_t w = from; w <= to; ++w) open_[w] &= either_[w];
         }
-        for (size_t w = from; w <= to; ++w)
+        uint64_t pattern[64] = {};
+        for (size_t w = from; w <= to; ++w) {
+            if (!open_[w]) continue;
+            addHubPositions(w, open_[w],
+                            [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
             for (uint64_t bits = open_[w]; bits; bits &= bits - 1) {
-                const int v = static_cast<int>(w * 64) + __builtin_ctzll(bits);
-                const uint64_t p = hubPattern(v);
-                hubKept_.push_back(KeptEdge{__builtin_ctzll(p), v, bitCount(p)});
+                const int b = __builtin_ctzll(bits);
+                const uint64_t p = pattern[b];
+                pattern[b] = 0;
+                hubKept_.push_back(
+                    KeptEdge{__builtin_ctzll(p), static_cast<int>(w * 64) + b, bitCount(p)});
             }
+        }
     }
 
     void keep(int u, int v, uint64_t p) {
@@ -356,9 +385,15 @@ class CliqueScan {
     void push(int u, int v, int weight) {
         g_.edges[weight].push_back(Edge{u, v});
         if (withHub(v)) {
-            inFrom_.push_back(u);
-            inNext_.push_back(firstIn_[v]);
-            firstIn_[v] = static_cast<int>(inFrom_.size()) - 1;
+            int b = lastBlock_[v];
+            if (b < 0 || blockFill_[v] == kBlock - 1) {
+                const int fresh = static_cast<int>(inBlocks_.size() / kBlock);
+                inBlocks_.resize(inBlocks_.size() + kBlock, -1);
+                inBlocks_[kBlock * fresh + kBlock - 1] = b;
+                lastBlock_[v] = b = fresh;
+                blockFill_[v] = 0;
+            }
+            inBlocks_[kBlock * b + blockFill_[v]++] = u;
         }
     }
 
@@ -417,16 +452,24 @@ class CliqueScan {
     std::vector<uint64_t> open_;    // per word: of those, the kept ones so far
     std::vector<uint64_t> either_;  // per word: cliques holding a hub outside one member
     std::vector<uint64_t> withHub_;  // cliques holding a hub node
-    std::vector<int> firstIn_;       // per clique v: latest kept edge (c0, v), -1 for none
-    std::vector<int> inFrom_;        // per kept edge into a clique with a hub: c0
-    std::vector<int> inNext_;        // and the one kept before it into the same clique
+    // The kept edges (c0, v) into the cliques v with a hub, as chains of
+    // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
+    // the index of the block before, -1 for none.
+    static constexpr int kBlock = 16;
+    std::vector<int> lastBlock_;  // per clique v: its latest block, -1 for none
+    std::vector<uint8_t> blockFill_;  // per clique v: ids in its latest block
+    std::vector<int> inBlocks_;
     std::vector<int> counter_;       // per clique: shared nodes, for the widest cliques
     std::vector<int> touched_;
     std::vector<int> later_;  // the cliques above u met by walked nodes
+    std::vector<size_t> seenWords_;  // the words of seen_ they set
     uint64_t fresh_ = 0;      // positions of u's nodes in no earlier clique
     bool familyReady_ = false;
     std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
     std::vector<int> slotPos_;
+    std::vector<const uint64_t*> slotWords_;  // and the hub's bit set over its word range
+    std::vector<size_t> slotFirst_;
+    std::vector<size_t> slotLast_;
     std::vector<int> light_;  // positions of the walked nodes of u
     std::vector<uint64_t> family_;  // F, an antichain of position masks
     std::vector<uint64_t> outs_;
