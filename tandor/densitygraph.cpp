@@ -103,7 +103,7 @@ class CliqueScan {
         : g_(g),
           n_(static_cast<int>(g.cliques.size())),
           hubs_(g.node2clique),
-          cursor_(g.node2clique.size(), 1),
+          node_(g.node2clique.size()),
           positionBit_(g.node2clique.size(), 0),
           sharedMask_(n_, 0),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
@@ -113,6 +113,7 @@ class CliqueScan {
           withHub_(seen_.size(), 0),
           lastBlock_(n_, -1),
           blockFill_(n_, 0) {
+        for (size_t x = 0; x < node_.size(); ++x) node_[x].hub = hubs_.hubOf(static_cast<int>(x));
         touched_.reserve(n_);
         later_.reserve(n_);
         for (int c = 0; c < n_; ++c)
@@ -130,7 +131,7 @@ class CliqueScan {
                 } else {
                     scanWithCounters(u);
                 }
-                for (int x : clique) ++cursor_[x];
+                for (int x : clique) ++node_[x].cursor;
             }
             if (u % 100000 == 0) {
                 std::printf("%d, %g\n", u, static_cast<double>(u) / static_cast<double>(n_));
@@ -151,7 +152,7 @@ class CliqueScan {
         slotLast_.clear();
         light_.clear();
         for (size_t a = 0; a < clique.size(); ++a) {
-            const int h = hubs_.hubOf(clique[a]);
+            const int h = node_[clique[a]].hub;
             if (h >= 0) {
                 slotHub_.push_back(h);
                 slotPos_.push_back(static_cast<int>(a));
@@ -166,7 +167,7 @@ class CliqueScan {
         familyReady_ = false;
         fresh_ = 0;
         for (size_t a = 0; a < clique.size(); ++a)
-            if (cursor_[clique[a]] == 1) fresh_ |= uint64_t{1} << a;
+            if (node_[clique[a]].cursor == 1) fresh_ |= uint64_t{1} << a;
         if (!slotHub_.empty()) {
             gatherEarlierFromKept(u);
             familyReady_ = true;
@@ -213,7 +214,7 @@ class CliqueScan {
         touched_.clear();
         for (int a : light_) {
             const int x = clique[a];
-            walk(a, g_.node2clique[x], 0, static_cast<size_t>(cursor_[x] - 1));
+            walk(a, g_.node2clique[x], 0, static_cast<size_t>(node_[x].cursor - 1));
         }
         for (int c : touched_) {
             addToFamily(sharedMask_[c]);
@@ -257,7 +258,7 @@ class CliqueScan {
         touched_.clear();
         for (int a : light_) {
             const int x = clique[a];
-            walk(a, g_.node2clique[x], static_cast<size_t>(cursor_[x]), g_.node2clique[x].size());
+            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].cursor), g_.node2clique[x].size());
         }
         kept_.clear();
         hubKept_.clear();
@@ -426,8 +427,8 @@ class CliqueScan {
         bool firstOfSome = false;
         for (int x : clique) {
             const std::vector<int>& list = g_.node2clique[x];
-            if (cursor_[x] == 1) firstOfSome = true;
-            for (size_t k = cursor_[x]; k < list.size(); ++k)
+            if (node_[x].cursor == 1) firstOfSome = true;
+            for (size_t k = node_[x].cursor; k < list.size(); ++k)
                 if (counter_[list[k]]++ == 0) touched_.push_back(list[k]);
         }
         for (int c : touched_) {
@@ -444,7 +445,11 @@ class CliqueScan {
     DensityGraph& g_;
     const int n_;
     const HubSets hubs_;
-    std::vector<int> cursor_;       // per node: position just past the current clique
+    struct NodeState {
+        int cursor = 1;  // position in the node's list just past the current clique
+        int hub = -1;    // hub index, -1 for a walked node
+    };
+    std::vector<NodeState> node_;  // one cache access per node of a clique
     std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
     std::vector<Mask> sharedMask_;  // per clique: positions of walked nodes met
     std::vector<uint64_t> seen_;    // cliques met by walked nodes, for the hub words
