@@ -11,12 +11,12 @@
 
 namespace {
 
-// A node's clique list is held as a bit set over clique ids when it has at
-// least kMinHubCliques cliques and at least kHubDensity of them per 64-bit
-// word of its id range: the bit sets then cost at most 2 bytes per incidence
-// and a word-parallel pass over one is no longer than a walk of the list.
+// A node's clique list may be held as a bit set over clique ids when it has
+// at least kMinHubCliques cliques and one per kMaxWordsPerClique 64-bit words
+// of its id range or more. The densest lists are taken first, while the bit
+// sets fit in the bytes of all clique lists (two words per incidence).
 constexpr size_t kMinHubCliques = 64;
-constexpr size_t kHubDensity = 1;
+constexpr size_t kMaxWordsPerClique = 4;
 
 // Number of set bits, inline (the portable builtin becomes a library call
 // on targets built without a population-count instruction).
@@ -38,16 +38,33 @@ class HubSets {
    public:
     explicit HubSets(const std::vector<std::vector<int>>& node2clique)
         : hubOf_(node2clique.size(), -1) {
-        size_t total = 0;
+        struct Candidate {
+            double density;  // cliques per word
+            int node;
+        };
+        std::vector<Candidate> candidates;
+        size_t budget = 0;
         for (size_t x = 0; x < node2clique.size(); ++x) {
             const std::vector<int>& list = node2clique[x];
+            budget += list.size() / 2;
             if (list.size() < kMinHubCliques) continue;
-            const size_t lo = static_cast<size_t>(list.front()) / 64;
-            const size_t words = static_cast<size_t>(list.back()) / 64 - lo + 1;
-            if (list.size() < kHubDensity * words) continue;
-            hubOf_[x] = static_cast<int>(lo_.size());
-            lo_.push_back(lo);
-            hi_.push_back(lo + words - 1);
+            const size_t words = wordsOf(list);
+            if (words > kMaxWordsPerClique * list.size()) continue;
+            candidates.push_back({static_cast<double>(list.size()) / static_cast<double>(words),
+                                  static_cast<int>(x)});
+        }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) {
+                      return a.density != b.density ? a.density > b.density : a.node < b.node;
+                  });
+        size_t total = 0;
+        for (const Candidate& c : candidates) {
+            const std::vector<int>& list = node2clique[c.node];
+            const size_t words = wordsOf(list);
+            if (total + words > budget) break;
+            hubOf_[c.node] = static_cast<int>(lo_.size());
+            lo_.push_back(static_cast<size_t>(list.front()) / 64);
+            hi_.push_back(lo_.back() + words - 1);
             start_.push_back(total);
             total += words;
         }
@@ -58,6 +75,10 @@ class HubSets {
             uint64_t* set = bits_.data() + start_[h];
             for (int c : node2clique[x]) set[c / 64 - lo_[h]] |= uint64_t{1} << (c % 64);
         }
+    }
+
+    static size_t wordsOf(const std::vector<int>& list) {
+        return static_cast<size_t>(list.back()) / 64 - static_cast<size_t>(list.front()) / 64 + 1;
     }
 
     // Hub index of node x, or -1 when its list is walked.
@@ -177,6 +198,7 @@ class CliqueScan {
     }
 
     bool withHub(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
+
 
     // Marks, in sharedMask_, the positions of u's walked nodes in each
     // clique of list[from, to); newly met cliques go to touched_.

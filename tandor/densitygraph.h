@@ -26,9 +26,10 @@
 // node of a clique has a node-to-clique list, and each list names exactly the
 // cliques containing the node, ascending. Time per clique u: the walked
 // incidences of its non-hub nodes, plus, over the word range of its hubs,
-// O(hubs of u x maximal earlier intersections of u) word operations, plus the
-// kept edges. Memory: the kept edges, the hub bit sets (at most 2 bytes per
-// incidence) and O(cliques + nodes).
+// O(hubs of u x maximal earlier intersections of u) word operations, plus its
+// kept edges, plus, when u has a hub, |c0| per kept edge (c0, u). Memory: the
+// kept edges (those into a clique with a hub twice), the hub bit sets (no
+// more than the bytes of the node-to-clique lists) and O(cliques + nodes).
 #pragma once
 
 #include <cstdint>
