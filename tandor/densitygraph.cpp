@@ -132,14 +132,21 @@ class CliqueScan {
           open_(seen_.size(), 0),
           either_(seen_.size(), 0),
           withHub_(seen_.size(), 0),
-          lastBlock_(n_, -1),
-          blockFill_(n_, 0) {
-        for (size_t x = 0; x < node_.size(); ++x) node_[x].hub = hubs_.hubOf(static_cast<int>(x));
+          withHubBefore_(seen_.size(), 0) {
+        for (size_t x = 0; x < node_.size(); ++x) {
+            node_[x].hub = hubs_.hubOf(static_cast<int>(x));
+            if (node_[x].hub < 0) continue;
+            for (int c : g.node2clique[x]) withHub_[c / 64] |= uint64_t{1} << (c % 64);
+        }
+        int count = 0;
+        for (size_t w = 0; w < withHub_.size(); ++w) {
+            withHubBefore_[w] = count;
+            count += bitCount(withHub_[w]);
+        }
+        lastBlock_.assign(count, -1);
+        blockFill_.assign(count, 0);
         touched_.reserve(n_);
         later_.reserve(n_);
-        for (int c = 0; c < n_; ++c)
-            for (int x : g.cliques[c])
-                if (hubs_.hubOf(x) >= 0) withHub_[c / 64] |= uint64_t{1} << (c % 64);
     }
 
     void run() {
@@ -198,6 +205,11 @@ class CliqueScan {
     }
 
     bool withHub(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
+
+    // The rank of clique c among the cliques with a hub node (c must have one).
+    int hubRank(int c) const {
+        return withHubBefore_[c / 64] + bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
+    }
 
 
     // Marks, in sharedMask_, the positions of u's walked nodes in each
@@ -262,7 +274,7 @@ class CliqueScan {
     void gatherEarlierFromKept(int u) {
         const std::vector<int>& clique = g_.cliques[u];
         for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
-        for (int b = lastBlock_[u]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
+        for (int b = lastBlock_[hubRank(u)]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
             const int* block = &inBlocks_[kBlock * b];
             for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
                 uint64_t p = 0;
@@ -408,15 +420,16 @@ class CliqueScan {
     void push(int u, int v, int weight) {
         g_.edges[weight].push_back(Edge{u, v});
         if (withHub(v)) {
-            int b = lastBlock_[v];
-            if (b < 0 || blockFill_[v] == kBlock - 1) {
+            const int r = hubRank(v);
+            int b = lastBlock_[r];
+            if (b < 0 || blockFill_[r] == kBlock - 1) {
                 const int fresh = static_cast<int>(inBlocks_.size() / kBlock);
                 inBlocks_.resize(inBlocks_.size() + kBlock, -1);
                 inBlocks_[kBlock * fresh + kBlock - 1] = b;
-                lastBlock_[v] = b = fresh;
-                blockFill_[v] = 0;
+                lastBlock_[r] = b = fresh;
+                blockFill_[r] = 0;
             }
-            inBlocks_[kBlock * b + blockFill_[v]++] = u;
+            inBlocks_[kBlock * b + blockFill_[r]++] = u;
         }
     }
 
@@ -479,12 +492,13 @@ class CliqueScan {
     std::vector<uint64_t> open_;    // per word: of those, the kept ones so far
     std::vector<uint64_t> either_;  // per word: cliques holding a hub outside one member
     std::vector<uint64_t> withHub_;  // cliques holding a hub node
+    std::vector<int> withHubBefore_;  // per word of withHub_: its cliques in the words before
     // The kept edges (c0, v) into the cliques v with a hub, as chains of
     // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
     // the index of the block before, -1 for none.
     static constexpr int kBlock = 16;
-    std::vector<int> lastBlock_;  // per clique v: its latest block, -1 for none
-    std::vector<uint8_t> blockFill_;  // per clique v: ids in its latest block
+    std::vector<int> lastBlock_;      // by hub rank of v: its latest block, -1 for none
+    std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
     std::vector<int> inBlocks_;
     std::vector<int> counter_;       // per clique: shared nodes, for the widest cliques
     std::vector<int> touched_;
