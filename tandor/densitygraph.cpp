@@ -93,6 +93,31 @@ class HubSets {
     std::vector<uint64_t> bits_;
 };
 
+// Distinct clique ids, with room for every clique and one more, so that an
+// append can be written unconditionally and counted only when wanted (the
+// walks then carry no branch on whether a clique is new).
+class IdList {
+   public:
+    explicit IdList(size_t room) : ids_(room + 1) {}
+    void clear() { size_ = 0; }
+    void push_back(int c) { ids_[size_++] = c; }
+    void pushIf(int c, bool wanted) {
+        ids_[size_] = c;
+        size_ += wanted;
+    }
+    size_t size() const { return size_; }
+    const int* begin() const { return ids_.data(); }
+    const int* end() const { return ids_.data() + size_; }
+    void swap(IdList& other) {
+        ids_.swap(other.ids_);
+        std::swap(size_, other.size_);
+    }
+
+   private:
+    std::vector<int> ids_;
+    size_t size_ = 0;
+};
+
 struct KeptEdge {
     int first;  // position in u of the first shared node
     int v;
@@ -132,7 +157,9 @@ class CliqueScan {
           open_(seen_.size(), 0),
           either_(seen_.size(), 0),
           withHub_(seen_.size(), 0),
-          withHubBefore_(seen_.size(), 0) {
+          withHubBefore_(seen_.size(), 0),
+          touched_(n_),
+          later_(n_) {
         for (size_t x = 0; x < node_.size(); ++x) {
             node_[x].hub = hubs_.hubOf(static_cast<int>(x));
             if (node_[x].hub < 0) continue;
@@ -145,8 +172,6 @@ class CliqueScan {
         }
         lastBlock_.assign(count, -1);
         blockFill_.assign(count, 0);
-        touched_.reserve(n_);
-        later_.reserve(n_);
     }
 
     void run() {
@@ -221,7 +246,7 @@ class CliqueScan {
             if (k + 16 < to) __builtin_prefetch(&sharedMask_[ids[k + 16]], 1);
             const int c = ids[k];
             const Mask old = sharedMask_[c];
-            if (old == 0) touched_.push_back(c);
+            touched_.pushIf(c, old == 0);
             sharedMask_[c] = static_cast<Mask>(old | bit);
         }
     }
@@ -501,8 +526,8 @@ class CliqueScan {
     std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
     std::vector<int> inBlocks_;
     std::vector<int> counter_;       // per clique: shared nodes, for the widest cliques
-    std::vector<int> touched_;
-    std::vector<int> later_;  // the cliques above u met by walked nodes
+    IdList touched_;
+    IdList later_;  // the cliques above u met by walked nodes
     std::vector<size_t> seenWords_;  // the words of seen_ they set
     uint64_t fresh_ = 0;      // positions of u's nodes in no earlier clique
     bool familyReady_ = false;
