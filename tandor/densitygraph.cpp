@@ -53,10 +53,9 @@ class HubSets {
             candidates.push_back({static_cast<double>(list.size()) / static_cast<double>(words),
                                   static_cast<int>(x)});
         }
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate& a, const Candidate& b) {
-                      return a.density != b.density ? a.density > b.density : a.node < b.node;
-                  });
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.density != b.density ? a.density > b.density : a.node < b.node;
+        });
         size_t total = 0;
         for (const Candidate& c : candidates) {
             const std::vector<int>& list = node2clique[c.node];
@@ -233,9 +232,9 @@ class CliqueScan {
 
     // The rank of clique c among the cliques with a hub node (c must have one).
     int hubRank(int c) const {
-        return withHubBefore_[c / 64] + bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
+        return withHubBefore_[c / 64] +
+               bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
     }
-
 
     // Marks, in sharedMask_, the positions of u's walked nodes in each
     // clique of list[from, to); newly met cliques go to touched_.
@@ -317,7 +316,8 @@ class CliqueScan {
         touched_.clear();
         for (int a : light_) {
             const int x = clique[a];
-            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].cursor), g_.node2clique[x].size());
+            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].cursor),
+                 g_.node2clique[x].size());
         }
         kept_.clear();
         hubKept_.clear();
@@ -415,8 +415,7 @@ class CliqueScan {
         uint64_t pattern[64] = {};
         for (size_t w = from; w <= to; ++w) {
             if (!open_[w]) continue;
-            addHubPositions(w, open_[w],
-                            [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
+            addHubPositions(w, open_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
             for (uint64_t bits = open_[w]; bits; bits &= bits - 1) {
                 const int b = __builtin_ctzll(bits);
                 const uint64_t p = pattern[b];
@@ -471,9 +470,8 @@ class CliqueScan {
             return a.first != b.first ? a.first < b.first : a.v < b.v;
         };
         std::sort(kept_.begin(), kept_.end(), before);
-        std::stable_sort(hubKept_.begin(), hubKept_.end(), [](const KeptEdge& a, const KeptEdge& b) {
-            return a.first < b.first;
-        });
+        std::stable_sort(hubKept_.begin(), hubKept_.end(),
+                         [](const KeptEdge& a, const KeptEdge& b) { return a.first < b.first; });
         merged_.resize(kept_.size() + hubKept_.size());
         std::merge(kept_.begin(), kept_.end(), hubKept_.begin(), hubKept_.end(), merged_.begin(),
                    before);
@@ -509,15 +507,15 @@ class CliqueScan {
         int cursor = 1;  // position in the node's list just past the current clique
         int hub = -1;    // hub index, -1 for a walked node
     };
-    std::vector<NodeState> node_;  // one cache access per node of a clique
+    std::vector<NodeState> node_;        // one cache access per node of a clique
     std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
-    std::vector<Mask> sharedMask_;  // per clique: positions of walked nodes met
-    std::vector<uint64_t> seen_;    // cliques met by walked nodes, for the hub words
-    std::vector<uint64_t> met_;     // per word: cliques met by hubs only
-    std::vector<uint64_t> open_;    // per word: of those, the kept ones so far
-    std::vector<uint64_t> either_;  // per word: cliques holding a hub outside one member
-    std::vector<uint64_t> withHub_;  // cliques holding a hub node
-    std::vector<int> withHubBefore_;  // per word of withHub_: its cliques in the words before
+    std::vector<Mask> sharedMask_;       // per clique: positions of u's nodes it holds, as met
+    std::vector<uint64_t> seen_;         // cliques met by walked nodes, for the hub words
+    std::vector<uint64_t> met_;          // per word: cliques met by hubs only
+    std::vector<uint64_t> open_;         // per word: of those, the kept ones so far
+    std::vector<uint64_t> either_;       // per word: cliques holding a hub outside one member
+    std::vector<uint64_t> withHub_;      // cliques holding a hub node
+    std::vector<int> withHubBefore_;     // per word of withHub_: its cliques in the words before
     // The kept edges (c0, v) into the cliques v with a hub, as chains of
     // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
     // the index of the block before, -1 for none.
@@ -525,18 +523,18 @@ class CliqueScan {
     std::vector<int> lastBlock_;      // by hub rank of v: its latest block, -1 for none
     std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
     std::vector<int> inBlocks_;
-    std::vector<int> counter_;       // per clique: shared nodes, for the widest cliques
+    std::vector<int> counter_;  // per clique: shared nodes, for the widest cliques
     IdList touched_;
-    IdList later_;  // the cliques above u met by walked nodes
+    IdList later_;                   // the cliques above u met by walked nodes
     std::vector<size_t> seenWords_;  // the words of seen_ they set
-    uint64_t fresh_ = 0;      // positions of u's nodes in no earlier clique
+    uint64_t fresh_ = 0;             // positions of u's nodes in no earlier clique
     bool familyReady_ = false;
     std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
     std::vector<int> slotPos_;
     std::vector<const uint64_t*> slotWords_;  // and the hub's bit set over its word range
     std::vector<size_t> slotFirst_;
     std::vector<size_t> slotLast_;
-    std::vector<int> light_;  // positions of the walked nodes of u
+    std::vector<int> light_;        // positions of the walked nodes of u
     std::vector<uint64_t> family_;  // F, an antichain of position masks
     std::vector<uint64_t> outs_;
     std::vector<KeptEdge> kept_;

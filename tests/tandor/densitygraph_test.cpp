@@ -275,11 +275,11 @@ TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
         int sets;
         int universe;
         int maxSize;
-        int hubs;          // nodes 0 .. hubs-1 join a set with probability hubPercent
+        int hubs;  // nodes 0 .. hubs-1 join a set with probability hubPercent
         int hubPercent;
-        int bandFrom;      // hubs join only sets drawn at positions [bandFrom, bandTo)
+        int bandFrom;  // hubs join only sets drawn at positions [bandFrom, bandTo)
         int bandTo;
-        bool mutate;       // a set is the previous one with a few nodes swapped
+        bool mutate;  // most sets start from most of the previous set's other nodes
     };
     const Shape shapes[] = {
         {"small sets", 40, 30, 12, 0, 0, 0, 0, false},
@@ -307,7 +307,8 @@ TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
                 }
                 const int size = 1 + static_cast<int>(rng() % shape.maxSize);
                 while (static_cast<int>(members.size()) < size)
-                    members.insert(shape.hubs + static_cast<int>(rng() % (shape.universe - shape.hubs)));
+                    members.insert(shape.hubs +
+                                   static_cast<int>(rng() % (shape.universe - shape.hubs)));
                 if (at >= shape.bandFrom && at < shape.bandTo)
                     for (int h = 0; h < shape.hubs; ++h)
                         if (static_cast<int>(rng() % 100) < shape.hubPercent) members.insert(h);
