@@ -11,6 +11,13 @@
 
 namespace {
 
+// A node's clique list may be held as a bit set over clique ids when it has
+// at least kMinHubCliques cliques and one per kMaxWordsPerClique 64-bit words
+// of its id range or more. The densest lists are taken first, while the bit
+// sets fit in the bytes of all clique lists (two words per incidence).
+constexpr size_t kMinHubCliques = 64;
+constexpr size_t kMaxWordsPerClique = 4;
+
 // Number of set bits, inline (the portable builtin becomes a library call
 // on targets built without a population-count instruction).
 int bitCount(uint64_t x) {
@@ -25,226 +32,515 @@ void printLine(FILE* stream, const char* text) {
     std::fflush(stream);
 }
 
-// Answers of the current clique by shared set, forgotten in O(1) between
-// cliques (a generation stamp per slot), so that a clique with few edges
-// never pays for the table a clique with many edges once needed.
-class SharedSetMemo {
+// The clique lists of the hub nodes as bit sets, each over the words from its
+// first to its last clique (bit c % 64 of word c / 64 stands for clique c).
+class HubSets {
    public:
-    void clear() {
-        ++generation_;
-        used_ = 0;
-    }
-
-    // The slot of `key`; *fresh tells whether it was absent (its value then false).
-    size_t find(uint64_t key, bool* fresh) {
-        if (2 * (used_ + 1) > keys_.size()) grow();
-        size_t mask = keys_.size() - 1;
-        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            if (stamps_[i] != generation_) {
-                stamps_[i] = generation_;
-                keys_[i] = key;
-                values_[i] = false;
-                ++used_;
-                *fresh = true;
-                return i;
-            }
-            if (keys_[i] == key) {
-                *fresh = false;
-                return i;
-            }
+    explicit HubSets(const std::vector<std::vector<int>>& node2clique)
+        : hubOf_(node2clique.size(), -1) {
+        struct Candidate {
+            double density;  // cliques per word
+            int node;
+        };
+        std::vector<Candidate> candidates;
+        size_t budget = 0;
+        for (size_t x = 0; x < node2clique.size(); ++x) {
+            const std::vector<int>& list = node2clique[x];
+            budget += list.size() / 2;
+            if (list.size() < kMinHubCliques) continue;
+            const size_t words = wordsOf(list);
+            if (words > kMaxWordsPerClique * list.size()) continue;
+            candidates.push_back({static_cast<double>(list.size()) / static_cast<double>(words),
+                                  static_cast<int>(x)});
+        }
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.density != b.density ? a.density > b.density : a.node < b.node;
+        });
+        size_t total = 0;
+        for (const Candidate& c : candidates) {
+            const std::vector<int>& list = node2clique[c.node];
+            const size_t words = wordsOf(list);
+            if (total + words > budget) break;
+            hubOf_[c.node] = static_cast<int>(lo_.size());
+            lo_.push_back(static_cast<size_t>(list.front()) / 64);
+            hi_.push_back(lo_.back() + words - 1);
+            start_.push_back(total);
+            total += words;
+        }
+        bits_.assign(total, 0);
+        for (size_t x = 0; x < node2clique.size(); ++x) {
+            const int h = hubOf_[x];
+            if (h < 0) continue;
+            uint64_t* set = bits_.data() + start_[h];
+            for (int c : node2clique[x]) set[c / 64 - lo_[h]] |= uint64_t{1} << (c % 64);
         }
     }
 
-    bool value(size_t slot) const { return values_[slot] != 0; }
-    void set(size_t slot, bool v) { values_[slot] = v; }
+    static size_t wordsOf(const std::vector<int>& list) {
+        return static_cast<size_t>(list.back()) / 64 - static_cast<size_t>(list.front()) / 64 + 1;
+    }
+
+    // Hub index of node x, or -1 when its list is walked.
+    int hubOf(int x) const { return hubOf_[x]; }
+    size_t firstWord(int h) const { return lo_[h]; }
+    size_t lastWord(int h) const { return hi_[h]; }
+    const uint64_t* words(int h) const { return bits_.data() + start_[h]; }
 
    private:
-    static size_t hash(uint64_t key) {
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20);
-    }
-
-    void grow() {
-        std::vector<uint64_t> keys = std::move(keys_);
-        std::vector<uint32_t> stamps = std::move(stamps_);
-        std::vector<uint8_t> values = std::move(values_);
-        size_t size = std::max<size_t>(64, 2 * keys.size());
-        keys_.assign(size, 0);
-        stamps_.assign(size, 0);
-        values_.assign(size, 0);
-        uint32_t old = generation_;
-        generation_ = 1;
-        used_ = 0;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (stamps[i] != old) continue;
-            bool fresh;
-            set(find(keys[i], &fresh), values[i] != 0);
-        }
-    }
-
-    std::vector<uint64_t> keys_;
-    std::vector<uint32_t> stamps_;
-    std::vector<uint8_t> values_;
-    uint32_t generation_ = 1;
-    size_t used_ = 0;
+    std::vector<int> hubOf_;
+    std::vector<size_t> lo_, hi_, start_;
+    std::vector<uint64_t> bits_;
 };
 
-// Decides, for the edges found while one clique u is scanned, whether the
-// shared nodes S = u ∩ v all lie in some clique c0 < u (then the edge cannot
-// enter the forest). Shared sets are bit masks over the positions of u's
-// nodes; the masks of u's intersections with earlier cliques are gathered on
-// the first test of a shared set of two or more nodes.
-class EarlierCover {
+// Distinct clique ids, with room for every clique and one more, so that an
+// append can be written unconditionally and counted only when wanted (the
+// walks then carry no branch on whether a clique is new).
+class IdList {
    public:
-    EarlierCover(const std::vector<std::vector<int>>& node2clique, size_t cliqueCount)
-        : node2clique_(node2clique), earlierMask_(cliqueCount, 0) {}
-
-    // `earlier[a]` = number of cliques below u that hold node a of u.
-    void start(const std::vector<int>& clique, const std::vector<int>& earlier) {
-        reset();
-        clique_ = &clique;
-        earlier_ = &earlier;
+    explicit IdList(size_t room) : ids_(room + 1) {}
+    void clear() { size_ = 0; }
+    void push_back(int c) { ids_[size_++] = c; }
+    void pushIf(int c, bool wanted) {
+        ids_[size_] = c;
+        size_ += wanted;
     }
-
-    bool covered(uint64_t shared) {
-        bool fresh;
-        size_t slot = memo_.find(shared, &fresh);
-        if (fresh) memo_.set(slot, search(shared));
-        return memo_.value(slot);
-    }
-
-    void reset() {
-        for (int c : gathered_) earlierMask_[c] = 0;
-        gathered_.clear();
-        memo_.clear();
-        ready_ = false;
+    size_t size() const { return size_; }
+    const int* begin() const { return ids_.data(); }
+    const int* end() const { return ids_.data() + size_; }
+    void swap(IdList& other) {
+        ids_.swap(other.ids_);
+        std::swap(size_, other.size_);
     }
 
    private:
-    bool search(uint64_t shared) {
-        // Only the earlier cliques of the member with the fewest can hold all of S.
-        int best = -1;
-        for (uint64_t bits = shared; bits; bits &= bits - 1) {
-            int a = __builtin_ctzll(bits);
-            if (best == -1 || (*earlier_)[a] < (*earlier_)[best]) best = a;
+    std::vector<int> ids_;
+    size_t size_ = 0;
+};
+
+struct KeptEdge {
+    int first;  // position in u of the first shared node
+    int v;
+    int weight;
+};
+
+// Counts the overlaps of every clique u with the later ones and keeps, in
+// Kruskal's order, the edges (u, v) whose shared set S = u ∩ v lies in no
+// clique c0 < u. Shared sets are masks over the positions of u's nodes. The
+// maximal masks of u's intersections with earlier cliques (the family F)
+// decide every edge: (u, v) is kept exactly when S is inside no member of F.
+//
+// Every member of F is the intersection with a kept edge (c0, u): of the
+// cliques c0 < u realising a maximal mask M, the first one has no earlier
+// clique holding M, so its edge to u was kept. A clique with a hub node
+// therefore takes F from the kept edges that reached it; any other clique
+// walks the earlier cliques of its nodes.
+//
+// Walked nodes mark the cliques they meet one by one; hub nodes are taken a
+// 64-bit word of clique ids at a time, and for the cliques met by hubs only,
+// "S lies inside no member m" is the OR of the hub words outside m, so the
+// kept cliques of a word come out of one pass per member of F. Cliques with
+// more nodes than the mask holds are counted with plain counters instead and
+// keep every edge but those of one shared node when u holds no node of its own.
+template <typename Mask>
+class CliqueScan {
+   public:
+    explicit CliqueScan(DensityGraph& g)
+        : g_(g),
+          n_(static_cast<int>(g.cliques.size())),
+          hubs_(g.node2clique),
+          node_(g.node2clique.size()),
+          positionBit_(g.node2clique.size(), 0),
+          sharedMask_(n_, 0),
+          seen_(static_cast<size_t>(n_) / 64 + 1, 0),
+          met_(seen_.size(), 0),
+          open_(seen_.size(), 0),
+          either_(seen_.size(), 0),
+          withHub_(seen_.size(), 0),
+          withHubBefore_(seen_.size(), 0),
+          touched_(n_),
+          later_(n_) {
+        for (size_t x = 0; x < node_.size(); ++x) {
+            node_[x].hub = hubs_.hubOf(static_cast<int>(x));
+            if (node_[x].hub < 0) continue;
+            for (int c : g.node2clique[x]) withHub_[c / 64] |= uint64_t{1} << (c % 64);
         }
-        if ((*earlier_)[best] == 0) return false;
-        gather();
-        const std::vector<int>& list = node2clique_[(*clique_)[best]];
-        for (int k = 0; k < (*earlier_)[best]; ++k)
-            if ((earlierMask_[list[k]] & shared) == shared) return true;
+        int count = 0;
+        for (size_t w = 0; w < withHub_.size(); ++w) {
+            withHubBefore_[w] = count;
+            count += bitCount(withHub_[w]);
+        }
+        lastBlock_.assign(count, -1);
+        blockFill_.assign(count, 0);
+    }
+
+    void run() {
+        g_.edgeTotal = 0;
+        for (int u = 0; u < n_; ++u) {
+            const std::vector<int>& clique = g_.cliques[u];
+            if (!clique.empty()) {
+                if (clique.size() <= kBits) {
+                    scanWithMasks(u);
+                } else {
+                    scanWithCounters(u);
+                }
+                for (int x : clique) ++node_[x].cursor;
+            }
+            if (u % 100000 == 0) {
+                std::printf("%d, %g\n", u, static_cast<double>(u) / static_cast<double>(n_));
+                std::fflush(stdout);
+            }
+        }
+    }
+
+   private:
+    static constexpr size_t kBits = 8 * sizeof(Mask);
+
+    void scanWithMasks(int u) {
+        const std::vector<int>& clique = g_.cliques[u];
+        slotHub_.clear();
+        slotPos_.clear();
+        slotWords_.clear();
+        slotFirst_.clear();
+        slotLast_.clear();
+        light_.clear();
+        for (size_t a = 0; a < clique.size(); ++a) {
+            const int h = node_[clique[a]].hub;
+            if (h >= 0) {
+                slotHub_.push_back(h);
+                slotPos_.push_back(static_cast<int>(a));
+                slotWords_.push_back(hubs_.words(h));
+                slotFirst_.push_back(hubs_.firstWord(h));
+                slotLast_.push_back(hubs_.lastWord(h));
+            } else {
+                light_.push_back(static_cast<int>(a));
+            }
+        }
+        family_.clear();
+        familyReady_ = false;
+        fresh_ = 0;
+        for (size_t a = 0; a < clique.size(); ++a)
+            if (node_[clique[a]].cursor == 1) fresh_ |= uint64_t{1} << a;
+        if (!slotHub_.empty()) {
+            gatherEarlierFromKept(u);
+            familyReady_ = true;
+        }
+        scanLater(u);
+        emit(u);
+    }
+
+    bool withHub(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
+
+    // The rank of clique c among the cliques with a hub node (c must have one).
+    int hubRank(int c) const {
+        return withHubBefore_[c / 64] +
+               bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
+    }
+
+    // Marks, in sharedMask_, the positions of u's walked nodes in each
+    // clique of list[from, to); newly met cliques go to touched_.
+    void walk(int a, const std::vector<int>& list, size_t from, size_t to) {
+        const Mask bit = static_cast<Mask>(Mask{1} << a);
+        const int* ids = list.data();
+        for (size_t k = from; k < to; ++k) {
+            if (k + 16 < to) __builtin_prefetch(&sharedMask_[ids[k + 16]], 1);
+            const int c = ids[k];
+            const Mask old = sharedMask_[c];
+            touched_.pushIf(c, old == 0);
+            sharedMask_[c] = static_cast<Mask>(old | bit);
+        }
+    }
+
+    bool covered(uint64_t p) const {
+        for (uint64_t m : family_)
+            if ((p & ~m) == 0) return true;
         return false;
     }
 
-    void gather() {
-        if (ready_) return;
-        ready_ = true;
-        for (size_t a = 0; a < clique_->size(); ++a) {
-            const std::vector<int>& list = node2clique_[(*clique_)[a]];
-            for (int k = 0; k < (*earlier_)[a]; ++k) {
-                int c = list[k];
-                if (earlierMask_[c] == 0) gathered_.push_back(c);
-                earlierMask_[c] |= uint64_t{1} << a;
+    // Adds p to F unless a member holds it, dropping the members p holds.
+    void addToFamily(uint64_t p) {
+        if (covered(p)) return;
+        size_t kept = 0;
+        for (size_t i = 0; i < family_.size(); ++i)
+            if ((family_[i] & ~p) != 0) family_[kept++] = family_[i];
+        family_.resize(kept);
+        family_.push_back(p);
+    }
+
+    // F of a clique without hubs: the earlier cliques of its nodes, walked.
+    void gatherEarlierByWalk(int u) {
+        const std::vector<int>& clique = g_.cliques[u];
+        touched_.clear();
+        for (int a : light_) {
+            const int x = clique[a];
+            walk(a, g_.node2clique[x], 0, static_cast<size_t>(node_[x].cursor - 1));
+        }
+        for (int c : touched_) {
+            addToFamily(sharedMask_[c]);
+            sharedMask_[c] = 0;
+        }
+        touched_.clear();
+    }
+
+    // Whether the shared set p lies in no clique before u. A set holding a node
+    // of no earlier clique does not; a single other node does. F is gathered
+    // on the first set that needs it.
+    bool isNew(int u, uint64_t p) {
+        if (p & fresh_) return true;
+        if ((p & (p - 1)) == 0) return false;
+        if (!familyReady_) {
+            gatherEarlierByWalk(u);
+            familyReady_ = true;
+        }
+        return !covered(p);
+    }
+
+    // F of a clique with a hub: the intersections with the kept edges (c0, u).
+    void gatherEarlierFromKept(int u) {
+        const std::vector<int>& clique = g_.cliques[u];
+        for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
+        for (int b = lastBlock_[hubRank(u)]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
+            const int* block = &inBlocks_[kBlock * b];
+            for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
+                uint64_t p = 0;
+                for (int x : g_.cliques[block[k]]) p |= positionBit_[x];
+                addToFamily(p);
+            }
+        }
+        for (int x : clique) positionBit_[x] = 0;
+    }
+
+    // Counts every edge (u, v > u) and collects the kept ones: those met by a
+    // walked node in kept_, those met by hubs only in hubKept_ (ascending v).
+    void scanLater(int u) {
+        const std::vector<int>& clique = g_.cliques[u];
+        touched_.clear();
+        for (int a : light_) {
+            const int x = clique[a];
+            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].cursor),
+                 g_.node2clique[x].size());
+        }
+        kept_.clear();
+        hubKept_.clear();
+        const bool hubs = !slotHub_.empty();
+        later_.swap(touched_);
+        if (hubs) {
+            seenWords_.clear();
+            for (int c : later_) {
+                uint64_t& word = seen_[c / 64];
+                if (word == 0) seenWords_.push_back(c / 64);
+                word |= uint64_t{1} << (c % 64);
+            }
+            for (size_t w : seenWords_)
+                addHubPositions(w, seen_[w], [&](int b, int pos) {
+                    sharedMask_[w * 64 + b] |= static_cast<Mask>(Mask{1} << pos);
+                });
+        }
+        for (int c : later_) {
+            const uint64_t p = sharedMask_[c];
+            sharedMask_[c] = 0;
+            if (isNew(u, p)) keep(u, c, p);
+        }
+        g_.edgeTotal += later_.size();
+        if (hubs) {
+            scanHubWords(u);
+            for (size_t w : seenWords_) seen_[w] = 0;
+        }
+    }
+
+    // Calls mark(b, position) for every clique at a bit b of `cliques` (a
+    // word w of clique ids) and the position in u of every hub node it holds.
+    template <typename Mark>
+    void addHubPositions(size_t w, uint64_t cliques, Mark mark) const {
+        for (size_t s = 0; s < slotHub_.size(); ++s) {
+            if (w < slotFirst_[s] || w > slotLast_[s]) continue;
+            for (uint64_t bits = slotWords_[s][w - slotFirst_[s]] & cliques; bits; bits &= bits - 1)
+                mark(__builtin_ctzll(bits), slotPos_[s]);
+        }
+    }
+
+    // ORs the hub words of the slots in `slots` over [from, to] into `into`,
+    // which is cleared first.
+    void orSlots(uint64_t slots, size_t from, size_t to, std::vector<uint64_t>& into) {
+        std::fill(into.begin() + from, into.begin() + to + 1, 0);
+        for (; slots; slots &= slots - 1) {
+            const int h = slotHub_[__builtin_ctzll(slots)];
+            const size_t lo = std::max(from, hubs_.firstWord(h));
+            const size_t hi = std::min(to, hubs_.lastWord(h));
+            const uint64_t* words = hubs_.words(h) + (lo - hubs_.firstWord(h));
+            uint64_t* out = into.data() + lo;
+            for (size_t w = 0; w + lo <= hi; ++w) out[w] |= words[w];
+        }
+    }
+
+    // The cliques above u met by hubs of u only: counted by word, and kept
+    // when each member of F misses one of their hub nodes.
+    void scanHubWords(int u) {
+        size_t to = 0;
+        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
+        const size_t from = static_cast<size_t>(u + 1) / 64;
+        if (from > to) return;
+        const uint64_t allSlots =
+            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
+        orSlots(allSlots, from, to, met_);
+        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
+        uint64_t count = 0;
+        for (size_t w = from; w <= to; ++w) {
+            met_[w] &= ~seen_[w];
+            count += bitCount(met_[w]);
+        }
+        g_.edgeTotal += count;
+        // Hub slots outside each member; a member whose outside holds another's adds nothing.
+        outs_.clear();
+        for (uint64_t m : family_) {
+            uint64_t out = 0;
+            for (size_t s = 0; s < slotHub_.size(); ++s)
+                if (!((m >> slotPos_[s]) & 1)) out |= uint64_t{1} << s;
+            outs_.push_back(out);
+        }
+        std::sort(outs_.begin(), outs_.end(),
+                  [](uint64_t a, uint64_t b) { return bitCount(a) < bitCount(b); });
+        size_t distinct = 0;
+        for (uint64_t out : outs_) {
+            bool needed = true;
+            for (size_t i = 0; i < distinct && needed; ++i) needed = (outs_[i] & ~out) != 0;
+            if (needed) outs_[distinct++] = out;
+        }
+        outs_.resize(distinct);
+        if (!outs_.empty() && outs_[0] == 0) return;
+        std::copy(met_.begin() + from, met_.begin() + to + 1, open_.begin() + from);
+        for (uint64_t out : outs_) {
+            orSlots(out, from, to, either_);
+            for (size_t w = from; w <= to; ++w) open_[w] &= either_[w];
+        }
+        uint64_t pattern[64] = {};
+        for (size_t w = from; w <= to; ++w) {
+            if (!open_[w]) continue;
+            addHubPositions(w, open_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
+            for (uint64_t bits = open_[w]; bits; bits &= bits - 1) {
+                const int b = __builtin_ctzll(bits);
+                const uint64_t p = pattern[b];
+                pattern[b] = 0;
+                hubKept_.push_back(
+                    KeptEdge{__builtin_ctzll(p), static_cast<int>(w * 64) + b, bitCount(p)});
             }
         }
     }
 
-    const std::vector<std::vector<int>>& node2clique_;
-    std::vector<uint64_t> earlierMask_;
-    std::vector<int> gathered_;
-    SharedSetMemo memo_;
-    const std::vector<int>* clique_ = nullptr;
-    const std::vector<int>* earlier_ = nullptr;
-    bool ready_ = false;
+    void keep(int u, int v, uint64_t p) {
+        const int weight = bitCount(p);
+        checkWeight(u, v, weight);
+        kept_.push_back(KeptEdge{__builtin_ctzll(p), v, weight});
+    }
+
+    void checkWeight(int u, int v, int weight) const {
+        if (static_cast<uint64_t>(weight) >= g_.maxCliqueSize)
+            common::fatal(
+                "cliques %d and %d share %d nodes, more than the largest "
+                "clique size %llu allows",
+                u, v, weight, static_cast<unsigned long long>(g_.maxCliqueSize));
+    }
+
+    // Stores the kept edge (u, v) and, when v has a hub, hands it to v's family.
+    void push(int u, int v, int weight) {
+        g_.edges[weight].push_back(Edge{u, v});
+        if (withHub(v)) {
+            const int r = hubRank(v);
+            int b = lastBlock_[r];
+            if (b < 0 || blockFill_[r] == kBlock - 1) {
+                const int fresh = static_cast<int>(inBlocks_.size() / kBlock);
+                inBlocks_.resize(inBlocks_.size() + kBlock, -1);
+                inBlocks_[kBlock * fresh + kBlock - 1] = b;
+                lastBlock_[r] = b = fresh;
+                blockFill_[r] = 0;
+            }
+            inBlocks_[kBlock * b + blockFill_[r]++] = u;
+        }
+    }
+
+    // Appends the kept edges of u in first-touch order: by position of the
+    // first shared node, then ascending v.
+    void emit(int u) {
+        if (slotHub_.empty()) {
+            // Walked nodes only: the walk met the cliques in this order.
+            for (const KeptEdge& e : kept_) push(u, e.v, e.weight);
+            return;
+        }
+        for (const KeptEdge& e : hubKept_) checkWeight(u, e.v, e.weight);
+        const auto before = [](const KeptEdge& a, const KeptEdge& b) {
+            return a.first != b.first ? a.first < b.first : a.v < b.v;
+        };
+        std::sort(kept_.begin(), kept_.end(), before);
+        std::stable_sort(hubKept_.begin(), hubKept_.end(),
+                         [](const KeptEdge& a, const KeptEdge& b) { return a.first < b.first; });
+        merged_.resize(kept_.size() + hubKept_.size());
+        std::merge(kept_.begin(), kept_.end(), hubKept_.begin(), hubKept_.end(), merged_.begin(),
+                   before);
+        for (const KeptEdge& e : merged_) push(u, e.v, e.weight);
+    }
+
+    void scanWithCounters(int u) {
+        const std::vector<int>& clique = g_.cliques[u];
+        if (counter_.empty()) counter_.assign(n_, 0);
+        touched_.clear();
+        bool firstOfSome = false;
+        for (int x : clique) {
+            const std::vector<int>& list = g_.node2clique[x];
+            if (node_[x].cursor == 1) firstOfSome = true;
+            for (size_t k = node_[x].cursor; k < list.size(); ++k)
+                if (counter_[list[k]]++ == 0) touched_.push_back(list[k]);
+        }
+        for (int c : touched_) {
+            const int m = counter_[c];
+            counter_[c] = 0;
+            checkWeight(u, c, m);
+            // Only a single shared node is decided here: it lies in an earlier
+            // clique unless u is the first clique of one of its nodes.
+            if (m > 1 || firstOfSome) push(u, c, m);
+        }
+        g_.edgeTotal += touched_.size();
+    }
+
+    DensityGraph& g_;
+    const int n_;
+    const HubSets hubs_;
+    struct NodeState {
+        int cursor = 1;  // position in the node's list just past the current clique
+        int hub = -1;    // hub index, -1 for a walked node
+    };
+    std::vector<NodeState> node_;        // one cache access per node of a clique
+    std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
+    std::vector<Mask> sharedMask_;       // per clique: positions of u's nodes it holds, as met
+    std::vector<uint64_t> seen_;         // cliques met by walked nodes, for the hub words
+    std::vector<uint64_t> met_;          // per word: cliques met by hubs only
+    std::vector<uint64_t> open_;         // per word: of those, the kept ones so far
+    std::vector<uint64_t> either_;       // per word: cliques holding a hub outside one member
+    std::vector<uint64_t> withHub_;      // cliques holding a hub node
+    std::vector<int> withHubBefore_;     // per word of withHub_: its cliques in the words before
+    // The kept edges (c0, v) into the cliques v with a hub, as chains of
+    // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
+    // the index of the block before, -1 for none.
+    static constexpr int kBlock = 16;
+    std::vector<int> lastBlock_;      // by hub rank of v: its latest block, -1 for none
+    std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
+    std::vector<int> inBlocks_;
+    std::vector<int> counter_;  // per clique: shared nodes, for the widest cliques
+    IdList touched_;
+    IdList later_;                   // the cliques above u met by walked nodes
+    std::vector<size_t> seenWords_;  // the words of seen_ they set
+    uint64_t fresh_ = 0;             // positions of u's nodes in no earlier clique
+    bool familyReady_ = false;
+    std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
+    std::vector<int> slotPos_;
+    std::vector<const uint64_t*> slotWords_;  // and the hub's bit set over its word range
+    std::vector<size_t> slotFirst_;
+    std::vector<size_t> slotLast_;
+    std::vector<int> light_;        // positions of the walked nodes of u
+    std::vector<uint64_t> family_;  // F, an antichain of position masks
+    std::vector<uint64_t> outs_;
+    std::vector<KeptEdge> kept_;
+    std::vector<KeptEdge> hubKept_;
+    std::vector<KeptEdge> merged_;
 };
-
-// Counts the overlaps of every clique with the later ones (each pair once,
-// from its lower clique), fills the kept edges into g.edges and counts all of
-// them into g.edgeTotal; see the header for the pruning rule.
-template <typename Mask>
-void scanCliques(DensityGraph& g) {
-    constexpr size_t kBits = 8 * sizeof(Mask);
-    const int n = static_cast<int>(g.cliques.size());
-    std::vector<int> cursor(g.node2clique.size(), 1);
-    std::vector<int> earlier;
-    std::vector<int> touched;
-    touched.reserve(n);
-    // Shared sets as bit masks over the positions of u's nodes (their
-    // population count is the overlap) when pruning and u fits the mask;
-    // plain counters otherwise.
-    std::vector<Mask> sharedMask(g.prune ? n : 0, 0);
-    std::vector<int> counter;  // sized on the first clique that needs it
-    EarlierCover cover(g.node2clique, g.prune ? n : 0);
-    g.edgeTotal = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::vector<int>& clique = g.cliques[i];
-        if (!clique.empty()) {
-            touched.clear();
-            earlier.resize(clique.size());
-            const bool masks = g.prune && clique.size() <= kBits;
-            if (!masks && counter.empty()) counter.assign(n, 0);
-            for (size_t a = 0; a < clique.size(); ++a) {
-                const int v = clique[a];
-                earlier[a] = cursor[v] - 1;
-                const int* list = g.node2clique[v].data();
-                const size_t size = g.node2clique[v].size();
-                if (masks) {
-                    const Mask bit = static_cast<Mask>(Mask{1} << a);
-                    for (size_t k = cursor[v]; k < size; ++k) {
-                        if (k + 16 < size) __builtin_prefetch(&sharedMask[list[k + 16]], 1);
-                        const int c = list[k];
-                        const Mask old = sharedMask[c];
-                        if (old == 0) touched.push_back(c);
-                        sharedMask[c] = static_cast<Mask>(old | bit);
-                    }
-                } else {
-                    for (size_t k = cursor[v]; k < size; ++k) {
-                        const int c = list[k];
-                        if (counter[c]++ == 0) touched.push_back(c);
-                    }
-                }
-                ++cursor[v];
-            }
-            // Nodes of which u is the first clique: a shared set holding one
-            // of them lies in no earlier clique.
-            uint64_t firstOf = 0;
-            bool firstOfSome = false;
-            for (size_t a = 0; a < clique.size(); ++a) {
-                if (earlier[a] != 0) continue;
-                firstOfSome = true;
-                if (a < 64) firstOf |= uint64_t{1} << a;
-            }
-            if (masks) cover.start(clique, earlier);
-            for (int c : touched) {
-                int m;
-                bool keep = true;
-                if (masks) {
-                    const uint64_t shared = sharedMask[c];
-                    sharedMask[c] = 0;
-                    m = bitCount(shared);
-                    keep = (shared & firstOf) != 0 || (m > 1 && !cover.covered(shared));
-                } else {
-                    m = counter[c];
-                    counter[c] = 0;
-                    // Without masks only a single shared node is decided: it
-                    // has an earlier clique unless u is the first clique of one of its nodes.
-                    if (g.prune && m == 1) keep = firstOfSome;
-                }
-                if (static_cast<uint64_t>(m) >= g.maxCliqueSize)
-                    common::fatal(
-                        "cliques %d and %d share %d nodes, more than the largest "
-                        "clique size %llu allows",
-                        i, c, m, static_cast<unsigned long long>(g.maxCliqueSize));
-                ++g.edgeTotal;
-                if (keep) g.edges[m].push_back(Edge{i, c});
-            }
-        }
-        if (i % 100000 == 0) {
-            std::printf("%d, %g\n", i, static_cast<double>(i) / static_cast<double>(n));
-            std::fflush(stdout);
-        }
-    }
-    cover.reset();
-}
 
 }  // namespace
 
@@ -263,14 +559,14 @@ void DensityGraph::buildGraph(std::string) {
     std::fflush(stdout);
     timeval start;
     gettimeofday(&start, nullptr);
-    // The narrowest shared-set mask that holds every clique keeps the
-    // per-clique array, touched once per incidence, small enough for the caches.
+    // The narrowest mask that holds every clique keeps the per-clique array,
+    // touched once per walked incidence, small enough for the caches.
     if (maxCliqueSize <= 16) {
-        scanCliques<uint16_t>(*this);
+        CliqueScan<uint16_t>(*this).run();
     } else if (maxCliqueSize <= 32) {
-        scanCliques<uint32_t>(*this);
+        CliqueScan<uint32_t>(*this).run();
     } else {
-        scanCliques<uint64_t>(*this);
+        CliqueScan<uint64_t>(*this).run();
     }
     timeval end;
     gettimeofday(&end, nullptr);

@@ -13,10 +13,23 @@
 // already connected. Every edge is still counted for the "graph size" line,
 // and the forest is exactly the one of the full graph.
 //
+// An edge is kept exactly when u ∩ v lies in no clique before u (a clique of
+// more than 64 nodes keeps its edges of two or more shared nodes and, when it
+// holds a node of no earlier clique, all of them). Nodes in many
+// cliques (hubs) are held as bit sets over clique ids and handled 64 cliques
+// per word: the edges met through hubs only are counted by population count
+// and decided by word operations against the maximal earlier intersections of
+// u, so they are never visited one by one; the lists of the other nodes are
+// walked.
+//
 // Preconditions: `maxCliqueSize` is at least the largest clique size, every
 // node of a clique has a node-to-clique list, and each list names exactly the
-// cliques containing the node, ascending. Time: proportional to the number of
-// (node, clique) incidence pairs; memory: the kept edges plus O(cliques).
+// cliques containing the node, ascending. Time per clique u: the walked
+// incidences of its non-hub nodes, plus, over the word range of its hubs,
+// O(hubs of u x maximal earlier intersections of u) word operations, plus its
+// kept edges, plus, when u has a hub, |c0| per kept edge (c0, u). Memory: the
+// kept edges (those into a clique with a hub twice), the hub bit sets (no
+// more than the bytes of the node-to-clique lists) and O(cliques + nodes).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +52,6 @@ class DensityGraph {
     std::vector<std::vector<Edge>> edges;  // bucket w: kept edges of weight w
     std::vector<std::vector<int>>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
-    bool prune = true;       // keep only edges that can enter the forest
 
     DensityGraph(uint64_t maxCliqueSize, std::vector<std::vector<int>>& cliques, ForestLists& mst,
                  std::vector<std::vector<int>>& node2clique)

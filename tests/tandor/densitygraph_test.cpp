@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <random>
 #include <set>
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
+#include "tandor/unionfind.h"
 
 namespace {
 
@@ -43,14 +45,84 @@ std::string maskTimes(const std::string& text) {
     return out + text.substr(at);
 }
 
+// The density graph as first built: every edge, found by walking the later
+// cliques of each node of u with one counter per clique, in the bucket of its
+// weight in first-touch order; `dropped` marks, per bucket, the edges whose
+// shared nodes all lie in one clique before u. Kruskal's method then runs
+// over every edge.
+struct Reference {
+    std::vector<Pairs> buckets;
+    std::vector<std::vector<bool>> dropped;
+    ForestLists forest;
+    uint64_t total = 0;
+
+    // The stored buckets of the phase: the edges not dropped.
+    std::vector<Pairs> kept() const {
+        std::vector<Pairs> out(buckets.size());
+        for (size_t w = 0; w < buckets.size(); ++w)
+            for (size_t k = 0; k < buckets[w].size(); ++k)
+                if (!dropped[w][k]) out[w].push_back(buckets[w][k]);
+        return out;
+    }
+};
+
+// Whether every node of `shared` lies in one clique c0 < u.
+bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques,
+                     const Lists& node2clique) {
+    int rarest = shared[0];
+    for (int x : shared)
+        if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
+    for (int c0 : node2clique[rarest]) {
+        if (c0 >= u) break;
+        if (std::includes(cliques[c0].begin(), cliques[c0].end(), shared.begin(), shared.end()))
+            return true;
+    }
+    return false;
+}
+
+Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
+    Lists node2clique = nodeLists(cliques, nodeCount(cliques));
+    Reference r;
+    r.buckets.resize(maxSize);
+    r.dropped.resize(maxSize);
+    const int n = static_cast<int>(cliques.size());
+    std::vector<int> counter(n, 0);
+    std::vector<int> cursor(node2clique.size(), 1);
+    for (int u = 0; u < n; ++u) {
+        std::vector<int> touched;
+        for (int x : cliques[u]) {
+            for (size_t k = cursor[x]; k < node2clique[x].size(); ++k)
+                if (counter[node2clique[x][k]]++ == 0) touched.push_back(node2clique[x][k]);
+            ++cursor[x];
+        }
+        for (int v : touched) {
+            std::vector<int> shared;
+            std::set_intersection(cliques[u].begin(), cliques[u].end(), cliques[v].begin(),
+                                  cliques[v].end(), std::back_inserter(shared));
+            r.buckets[counter[v]].emplace_back(u, v);
+            r.dropped[counter[v]].push_back(inEarlierClique(shared, u, cliques, node2clique));
+            counter[v] = 0;
+            ++r.total;
+        }
+    }
+    UF uf(n);
+    r.forest.resize(maxSize);
+    for (size_t w = r.buckets.size(); w-- > 1;)
+        for (auto [u, v] : r.buckets[w])
+            if (!uf.connected(u, v)) {
+                r.forest[w].emplace_back(u, v);
+                uf.uni(u, v);
+            }
+    return r;
+}
+
 // Runs both stages on `cliques`; returns the forest, and the stored buckets
 // of the density graph in `buckets`.
-ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* out = nullptr,
+ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr,
                      std::vector<Pairs>* buckets = nullptr, uint64_t* total = nullptr) {
     Lists node2clique = nodeLists(cliques, nodeCount(cliques));
     ForestLists mst;
     DensityGraph graph(maxSize, cliques, mst, node2clique);
-    graph.prune = prune;
     testing::internal::CaptureStdout();
     graph.buildGraph("");
     if (buckets) {
@@ -69,12 +141,27 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, bool prune, std::string* o
     return mst;
 }
 
+// The phase against the reference: the same forest and count and, when no
+// clique is wider than 64 nodes, exactly the reference's kept edges in order.
+void expectAsReference(const Lists& cliques, uint64_t maxSize, const std::string& name) {
+    Reference r = referenceOf(cliques, maxSize);
+    std::vector<Pairs> buckets;
+    uint64_t total = 0;
+    EXPECT_EQ(forestOf(cliques, maxSize, nullptr, &buckets, &total), r.forest) << name;
+    EXPECT_EQ(total, r.total) << name;
+    size_t widest = 0;
+    for (const auto& c : cliques) widest = std::max(widest, c.size());
+    if (widest <= 64) {
+        EXPECT_EQ(buckets, r.kept()) << name;
+    }
+}
+
 TEST(DensityGraph, BucketsAndForestOfTheExamples) {
     struct Case {
         const char* name;
         Lists cliques;
         uint64_t maxSize;
-        std::vector<Pairs> buckets;  // unpruned
+        std::vector<Pairs> buckets;  // every edge
         ForestLists forest;
     };
     const Case cases[] = {
@@ -95,21 +182,21 @@ TEST(DensityGraph, BucketsAndForestOfTheExamples) {
         {"no buckets", {}, 0, {}, {}},
     };
     for (const Case& c : cases) {
-        std::vector<Pairs> buckets;
-        EXPECT_EQ(forestOf(c.cliques, c.maxSize, false, nullptr, &buckets), c.forest) << c.name;
-        EXPECT_EQ(buckets, c.buckets) << c.name;
-        EXPECT_EQ(forestOf(c.cliques, c.maxSize, true), c.forest) << c.name << " (pruned)";
+        Reference r = referenceOf(c.cliques, c.maxSize);
+        EXPECT_EQ(r.forest, c.forest) << c.name;
+        EXPECT_EQ(r.buckets, c.buckets) << c.name;
+        EXPECT_EQ(forestOf(c.cliques, c.maxSize), c.forest) << c.name;
     }
 }
 
 TEST(DensityGraph, PrintsItsLinesInOrder) {
     std::string out;
-    forestOf({{1, 2, 3}, {1, 4, 5}, {1, 6, 7}}, 3, true, &out);
+    forestOf({{1, 2, 3}, {1, 4, 5}, {1, 6, 7}}, 3, &out);
     EXPECT_EQ(out,
               "building graph\nmaxCliqueSize: 3\n0, 0\ncag processing time, T us\n"
               "graph size: 3.6e-05 MB\nfinshing building \nprocessing  time, T us\n"
               "Building max spanning tree\nfinish buiding\n");
-    forestOf({}, 2, true, &out);
+    forestOf({}, 2, &out);
     EXPECT_NE(out.find("maxCliqueSize: 2\ncag processing"), std::string::npos) << out;
     EXPECT_NE(out.find("graph size: 0 MB\n"), std::string::npos) << out;
 }
@@ -123,7 +210,7 @@ TEST(DensityGraph, SizeEstimateOfAHundredThousandEdges) {
         for (int i = 0; i < count; ++i) cliques.push_back({group, next++});
     std::string out;
     uint64_t total = 0;
-    forestOf(cliques, 3, true, &out, nullptr, &total);
+    forestOf(cliques, 3, &out, nullptr, &total);
     EXPECT_EQ(total, 100000u);
     EXPECT_NE(out.find("graph size: 1.2 MB\n"), std::string::npos) << out;
 }
@@ -154,75 +241,99 @@ EdgeList plantedGraph(std::mt19937& rng, int n, int cliques, int maxSize) {
     return EdgeList(edges.begin(), edges.end());
 }
 
-// With `mustPrune`, the pruned buckets of weight 1 and of weights 2 and more
-// must both have dropped edges.
-void expectPruningKeepsTheForest(const std::string& dir, const std::string& name,
-                                 bool mustPrune = false) {
+Lists cliquesOf(const std::string& dir) {
     Lists cliques;
     uint64_t maxSize = 0;
     Cliques::getMaxCliques(dir, cliques, maxSize);
-    uint64_t prunedTotal = 0;
-    uint64_t fullTotal = 0;
-    std::vector<Pairs> prunedBuckets;
-    std::vector<Pairs> fullBuckets;
-    ForestLists pruned = forestOf(cliques, maxSize, true, nullptr, &prunedBuckets, &prunedTotal);
-    ForestLists full = forestOf(cliques, maxSize, false, nullptr, &fullBuckets, &fullTotal);
-    EXPECT_EQ(pruned, full) << name;
-    EXPECT_EQ(prunedTotal, fullTotal) << name;
-    size_t kept[2] = {0, 0};
-    size_t all[2] = {0, 0};
-    for (size_t w = 0; w < prunedBuckets.size(); ++w) kept[w > 1] += prunedBuckets[w].size();
-    for (size_t w = 0; w < fullBuckets.size(); ++w) all[w > 1] += fullBuckets[w].size();
-    EXPECT_EQ(all[0] + all[1], fullTotal) << name;
-    for (int heavy : {0, 1}) {
-        EXPECT_LE(kept[heavy], all[heavy]) << name;
-        if (mustPrune) {
-            EXPECT_LT(kept[heavy], all[heavy]) << name;
-        }
-    }
+    return cliques;
 }
 
-TEST(DensityGraph, PruningKeepsTheForestOfRandomGraphs) {
+uint64_t widestPlusOne(const Lists& sets) {
+    size_t widest = 0;
+    for (const auto& c : sets) widest = std::max(widest, c.size());
+    return widest + 1;
+}
+
+TEST(DensityGraph, MatchesTheReferenceOnRandomGraphs) {
     std::mt19937 rng(7);
     for (int round = 0; round < 60; ++round) {
         ScratchDir d;
         int n = 10 + static_cast<int>(rng() % 60);
         d.writeGraph(n, plantedGraph(rng, n, 2 + static_cast<int>(rng() % 25), 9));
-        expectPruningKeepsTheForest(d.dir(), "round " + std::to_string(round));
+        Lists cliques = cliquesOf(d.dir());
+        expectAsReference(cliques, widestPlusOne(cliques), "round " + std::to_string(round));
     }
 }
 
-// Node sets of up to 80 nodes drawn from few nodes, so that the wide masks
-// and the cliques beyond 64 nodes (counted without masks) are all exercised.
-TEST(DensityGraph, PruningKeepsTheForestOfLargeOverlappingSets) {
+// Families of distinct node sets in shapes that take every path of the
+// phase: hub nodes held as bit sets (in most sets, or only in a band of set
+// ids), heavy overlaps (each set a mutation of the one before), sets wider
+// than 16, 32 and 64 nodes, and mixes of these.
+TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
+    struct Shape {
+        const char* name;
+        int sets;
+        int universe;
+        int maxSize;
+        int hubs;  // nodes 0 .. hubs-1 join a set with probability hubPercent
+        int hubPercent;
+        int bandFrom;  // hubs join only sets drawn at positions [bandFrom, bandTo)
+        int bandTo;
+        bool mutate;  // most sets start from most of the previous set's other nodes
+    };
+    const Shape shapes[] = {
+        {"small sets", 40, 30, 12, 0, 0, 0, 0, false},
+        {"masks of 30 nodes", 40, 50, 30, 0, 0, 0, 0, false},
+        {"masks of 60 nodes", 40, 80, 60, 0, 0, 0, 0, false},
+        {"sets wider than 64 nodes", 40, 100, 80, 0, 0, 0, 0, false},
+        {"hubs in most sets", 500, 60, 10, 4, 85, 0, 500, false},
+        {"hubs in a band of ids", 600, 80, 12, 6, 90, 130, 420, false},
+        {"many hubs, heavy overlaps", 700, 50, 16, 12, 70, 0, 700, true},
+        {"hubs in wide masks", 300, 70, 40, 8, 80, 0, 300, true},
+        {"hubs and sets wider than 64", 300, 120, 90, 5, 90, 0, 300, false},
+    };
     std::mt19937 rng(11);
-    for (int maxSize : {12, 30, 60, 80}) {
-        for (int round = 0; round < 10; ++round) {
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 4; ++round) {
             std::set<std::vector<int>> sets;
-            const int universe = maxSize + 20;
-            while (sets.size() < 40) {
+            Lists order;
+            std::vector<int> previous;
+            while (static_cast<int>(order.size()) < shape.sets) {
+                const int at = static_cast<int>(order.size());
                 std::set<int> members;
-                const int size = 1 + static_cast<int>(rng() % maxSize);
-                while (static_cast<int>(members.size()) < size) members.insert(rng() % universe);
-                sets.emplace(members.begin(), members.end());
+                if (shape.mutate && !previous.empty() && rng() % 4) {
+                    for (int x : previous)
+                        if (x >= shape.hubs && rng() % 5) members.insert(x);
+                }
+                const int size = 1 + static_cast<int>(rng() % shape.maxSize);
+                while (static_cast<int>(members.size()) < size)
+                    members.insert(shape.hubs +
+                                   static_cast<int>(rng() % (shape.universe - shape.hubs)));
+                if (at >= shape.bandFrom && at < shape.bandTo)
+                    for (int h = 0; h < shape.hubs; ++h)
+                        if (static_cast<int>(rng() % 100) < shape.hubPercent) members.insert(h);
+                std::vector<int> set(members.begin(), members.end());
+                if (!sets.insert(set).second) continue;
+                order.push_back(set);
+                previous = set;
             }
-            Lists cliques(sets.begin(), sets.end());
-            std::shuffle(cliques.begin(), cliques.end(), rng);
-            const std::string name =
-                "size " + std::to_string(maxSize) + " round " + std::to_string(round);
-            uint64_t prunedTotal = 0;
-            uint64_t fullTotal = 0;
-            EXPECT_EQ(forestOf(cliques, maxSize + 1, true, nullptr, nullptr, &prunedTotal),
-                      forestOf(cliques, maxSize + 1, false, nullptr, nullptr, &fullTotal))
-                << name;
-            EXPECT_EQ(prunedTotal, fullTotal) << name;
+            const std::string name = std::string(shape.name) + ", round " + std::to_string(round);
+            expectAsReference(order, widestPlusOne(order), name);
         }
     }
 }
 
-TEST(DensityGraph, PruningKeepsTheForestOfRealNetworks) {
+TEST(DensityGraph, MatchesTheReferenceOnRealNetworks) {
+    std::vector<std::string> dirs;
     for (const char* net : {"adjnoun", "celegansneural", "polbooks"})
-        expectPruningKeepsTheForest(std::string(SUITE_TEST_DATA) + "/data/" + net + "/", net, true);
+        dirs.push_back(std::string(SUITE_TEST_DATA) + "/data/" + net + "/");
+    for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"})
+        dirs.push_back(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/tandor/");
+    for (const std::string& dir : dirs) {
+        Lists cliques = cliquesOf(dir);
+        uint64_t maxSize = widestPlusOne(cliques) - 1;
+        expectAsReference(cliques, maxSize, dir);
+    }
 }
 
 }  // namespace
