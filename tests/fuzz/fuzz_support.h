@@ -37,7 +37,7 @@ void writeScratch(const std::string& name, std::string_view bytes);
 // True when some run of decimal digits in `text` reads as a value in
 // [`low`, `high`]. Formats whose node ids size the graph (n = largest id + 1)
 // accept such ids by design; targets skip inputs that name them, since the
-// allocation they ask for is the specified result, while values above `high`
+// allocation they ask for is the intended result, while values above `high`
 // must still be rejected by the reader.
 bool namesLargeId(std::string_view text, int64_t low, int64_t high);
 
