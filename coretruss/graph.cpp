@@ -1,12 +1,13 @@
 #include "coretruss/graph.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstdio>
 
 #include "common/error.h"
-#include "common/file_read.h"
+#include "coretruss/huge_pages.h"
 #include "coretruss/int_pairs.h"
 
 namespace coretruss {
@@ -21,53 +22,75 @@ struct Pair {
     int b;
 };
 
-// Parses every pair of the file, checking ids; sets s.n.
-std::vector<Pair> readPairs(State& s, const std::string& path) {
-    std::vector<Pair> pairs;
-    int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
-    {
-        std::string text = common::readFileOrDie(path);
-        pairs.reserve(text.size() / 4 + 1);  // a pair takes at least 4 bytes ("0 1\n")
-        scanIntPairs(path, text, [&](int64_t a, int64_t b, int64_t line) {
-            for (int64_t id : {a, b}) {
-                if (id < 0)
-                    common::fatal("%s line %lld: negative node id %lld", path.c_str(),
-                                  static_cast<long long>(line), static_cast<long long>(id));
-                if (id > kMaxNodeId)
-                    common::fatal("%s line %lld: node id %lld is too large (at most %lld)",
-                                  path.c_str(), static_cast<long long>(line),
-                                  static_cast<long long>(id), static_cast<long long>(kMaxNodeId));
-            }
-            if (pairs.size() >= UINT32_MAX / 2)
-                common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
-                              static_cast<long long>(line), UINT32_MAX / 2);
-            largest = std::max({largest, a, b});
-            pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
-        });
+[[noreturn]] void badIds(const std::string& path, int64_t line, int64_t a, int64_t b) {
+    for (int64_t id : {a, b}) {
+        if (id < 0)
+            common::fatal("%s line %lld: negative node id %lld", path.c_str(),
+                          static_cast<long long>(line), static_cast<long long>(id));
+        if (id > kMaxNodeId)
+            common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
+                          static_cast<long long>(line), static_cast<long long>(id),
+                          static_cast<long long>(kMaxNodeId));
     }
+    common::fatal("%s line %lld: bad node ids", path.c_str(), static_cast<long long>(line));
+}
+
+// Number of set bits (inline everywhere, whatever the target's instruction set).
+inline uint64_t countBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return (x * 0x0101010101010101ULL) >> 56;
+}
+
+// Parses every pair of the file, checking ids: keeps the non-loop pairs in file
+// order and counts them per node into s.g.offsets[id + 1]; sets s.n. Returns the
+// number of pairs read, self loops included.
+uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs) {
+    std::vector<uint32_t>& off = s.g.offsets;
+    off.assign(2, 0);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const size_t most = static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
+        pairs.reserve(most);
+        adviseHugePages(pairs.data(), most * sizeof(Pair));
+    }
+    int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
+    uint64_t count = 0;
+    scanIntPairsFile(path, [&](int64_t a, int64_t b, int64_t line) {
+        if ((a | b) < 0 || a > kMaxNodeId || b > kMaxNodeId) badIds(path, line, a, b);
+        if (count >= UINT32_MAX / 2)
+            common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
+                          static_cast<long long>(line), UINT32_MAX / 2);
+        ++count;
+        const int64_t top = a > b ? a : b;
+        if (top > largest) {
+            largest = top;
+            if (static_cast<size_t>(top) + 2 > off.size())
+                off.resize(std::max(static_cast<size_t>(top) + 2, 2 * off.size()), 0);
+        }
+        if (a == b) return;
+        ++off[a + 1];
+        ++off[b + 1];
+        pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
+    });
     s.n = static_cast<int>(largest + 1);
-    return pairs;
+    off.resize(static_cast<size_t>(s.n) + 2);  // counters beyond id n - 1 were never raised
+    return count;
 }
 
 // Raw adjacency: every non-loop pair (a, b) appended as (b, pair index) to a's
-// list and (a, pair index) to b's, in file order. Prints the progress lines.
+// list and (a, pair index) to b's, in file order, from the counts of readPairs.
 void fillRawLists(State& s, const std::vector<Pair>& pairs) {
     std::vector<uint32_t>& off = s.g.offsets;
-    off.assign(static_cast<size_t>(s.n) + 2, 0);
-    for (const Pair& p : pairs) {
-        if (p.a == p.b) continue;
-        ++off[p.a + 1];
-        ++off[p.b + 1];
-    }
     for (size_t x = 1; x < off.size(); ++x) off[x] += off[x - 1];
+    s.g.entries.reserve(off.back());
+    adviseHugePages(s.g.entries.data(), off.back() * sizeof(endpoint));
     s.g.entries.resize(off.back());
     std::vector<uint32_t> fill(off.begin(), off.end() - 1);
     endpoint* out = s.g.entries.data();
-    for (uint64_t i = 0; i < pairs.size(); ++i) {
-        if ((i + 1) % kProgressEvery == 0)
-            std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(i + 1));
+    for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair p = pairs[i];
-        if (p.a == p.b) continue;
         out[fill[p.a]++] = {p.b, static_cast<int>(i)};
         out[fill[p.b]++] = {p.a, static_cast<int>(i)};
     }
@@ -105,24 +128,27 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
     uint64_t edges = 0;
     for (size_t w = 0; w < firstBits.size(); ++w) {
         rankBefore[w] = static_cast<uint32_t>(edges);
-        edges += static_cast<uint64_t>(std::popcount(firstBits[w]));
+        edges += countBits(firstBits[w]);
     }
     for (endpoint& en : ent) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
-        en.eid = static_cast<int>(rankBefore[p >> 6] + std::popcount(below));
+        en.eid = static_cast<int>(rankBefore[p >> 6] + countBits(below));
     }
     return edges;
 }
 
 }  // namespace
 
-void Readin_Graph(State& s, const std::string& path) {
+void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
     s.m = 0;
     s.dmax = 0;
     size_t pairCount = 0;
     {
-        std::vector<Pair> pairs = readPairs(s, path);
+        std::vector<Pair> pairs;
+        const uint64_t read = readPairs(s, path, pairs);
+        for (uint64_t done = kProgressEvery; done <= read; done += kProgressEvery)
+            std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
         pairCount = pairs.size();
         fillRawLists(s, pairs);
     }
@@ -131,6 +157,8 @@ void Readin_Graph(State& s, const std::string& path) {
         common::fatal("%s: too many edges (%llu, at most %d)", path.c_str(),
                       static_cast<unsigned long long>(edges), INT_MAX / 2);
     s.m = static_cast<int>(2 * edges);
+    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
+    if (parts == GraphParts::adjacency) return;
 
     s.eg.resize(edges);
     for (int x = 0; x < s.n; ++x)
@@ -138,7 +166,6 @@ void Readin_Graph(State& s, const std::string& path) {
             if (x < en.u) s.eg[en.eid] = {x, en.u};
     s.sup.allocate(edges);
     s.truss.allocate(edges);
-    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
     s.eset.build(s.eg.data(), static_cast<int>(edges));
 }
 

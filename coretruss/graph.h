@@ -27,10 +27,15 @@
 // than a 32-bit m can count) ends the process with a message naming the file
 // and the line, status 1, before anything is printed or written.
 //
+// A caller that only walks the lists (the core index) asks for
+// GraphParts::adjacency: n, m, dmax and g as above, while eg, eset, sup and
+// truss stay empty.
+//
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
-// take no memory until written). While loading, the file text, the raw pairs
-// (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
+// take no memory until written). While loading, a block buffer of about a
+// megabyte, the raw pairs (8 bytes each) and the unfiltered lists (16 bytes
+// per pair) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -124,7 +129,13 @@ struct State {
     uint32_t edgeStampNow = 0;
 };
 
+// The parts of the graph that `Readin_Graph` builds.
+enum class GraphParts {
+    all,        // everything of the contract above
+    adjacency,  // n, m, dmax and g; eg, eset, sup and truss stay empty
+};
+
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.
-void Readin_Graph(State& s, const std::string& path);
+void Readin_Graph(State& s, const std::string& path, GraphParts parts = GraphParts::all);
 
 }  // namespace coretruss

@@ -1,5 +1,10 @@
 #include "coretruss/int_pairs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 
 namespace coretruss::detail {
@@ -13,6 +18,50 @@ std::string shown(const char* begin, const char* end) {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
     return token;
 }
+
+constexpr size_t kBlock = size_t{1} << 20;
+
+// Closes the descriptor however the scan ends (a rejected token may throw in tests).
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EISDIR;
+        }
+        if (fd_ < 0) fail();
+    }
+    ~InputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Fills [begin, end) as far as the file allows; returns the bytes read (short only at EOF).
+    size_t fill(char* begin, char* end) {
+        char* p = begin;
+        while (p != end) {
+            const ssize_t got = ::read(fd_, p, static_cast<size_t>(end - p));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) fail();
+            if (got == 0) break;
+            p += got;
+        }
+        return static_cast<size_t>(p - begin);
+    }
+
+private:
+    // Reported as whole-file reading does, for an open and a read failure alike.
+    [[noreturn]] void fail() {
+        common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
+    }
+
+    const std::string& path_;
+    int fd_ = -1;
+};
 }  // namespace
 
 void badToken(const std::string& path, int64_t line, const char* begin, const char* end) {
@@ -28,6 +77,32 @@ void outOfRange(const std::string& path, int64_t line, const char* begin, const 
 void unpaired(const std::string& path, int64_t line) {
     common::fatal("%s line %lld: the last integer has no partner (integers come in pairs)",
                   path.c_str(), static_cast<long long>(line));
+}
+
+void readBlocks(const std::string& path, std::vector<char>& buffer,
+                void (*onBlock)(void* context, const char* begin, const char* end),
+                void* context) {
+    InputFile file(path);
+    buffer.resize(kBlock);
+    size_t carried = 0;  // bytes of an unfinished token kept at the buffer's start
+    for (;;) {
+        const size_t got = file.fill(buffer.data() + carried, buffer.data() + buffer.size());
+        const size_t held = carried + got;
+        if (held < buffer.size()) {  // end of file
+            onBlock(context, buffer.data(), buffer.data() + held);
+            return;
+        }
+        size_t cut = held;
+        while (cut > 0 && !isBlank(buffer[cut - 1])) --cut;
+        if (cut == 0) {  // one token fills the buffer: make room for the rest of it
+            carried = held;
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        onBlock(context, buffer.data(), buffer.data() + cut);
+        carried = held - cut;
+        std::memmove(buffer.data(), buffer.data() + cut, carried);
+    }
 }
 
 }  // namespace coretruss::detail
