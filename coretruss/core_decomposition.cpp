@@ -3,53 +3,90 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "coretruss/huge_pages.h"
+
 namespace coretruss {
+
+namespace {
+
+// A node's current degree and its position in the peeling order, side by side
+// so that the random visit of a neighbour touches one cache line.
+struct Place {
+    int deg;
+    int pos;
+};
+
+// Peeling is bound by random reads: the Places of the entries this far ahead
+// in the current list, and the lists of the nodes this far ahead in the order,
+// are requested early.
+constexpr size_t kEntriesAhead = 8;
+constexpr int kListsAhead = 2;
+
+template <class T>
+void allocateHuge(std::vector<T>& v, size_t count) {
+    v.reserve(count);
+    adviseHugePages(v.data(), count * sizeof(T));
+    v.resize(count);
+}
+
+}  // namespace
 
 void core_decompostion(State& s) {
     const int count = s.n + 1;
-    std::vector<int> deg(static_cast<size_t>(count));
+    std::vector<Place> at;
+    allocateHuge(at, static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
-        deg[v] = s.g.degree(v);
-        maxDegree = std::max(maxDegree, deg[v]);
+        at[v].deg = s.g.degree(v);
+        maxDegree = std::max(maxDegree, at[v].deg);
     }
-    // binStart[d]: first position of degree-d nodes in `order`; pos[v]: v's position.
+    // binStart[d]: first position of degree-d nodes in `order`.
     std::vector<int> binStart(static_cast<size_t>(maxDegree) + 2, 0);
-    for (int v = 0; v < count; ++v) ++binStart[deg[v] + 1];
+    for (int v = 0; v < count; ++v) ++binStart[at[v].deg + 1];
     for (int d = 1; d <= maxDegree + 1; ++d) binStart[d] += binStart[d - 1];
-    std::vector<int> order(static_cast<size_t>(count));
-    std::vector<int> pos(static_cast<size_t>(count));
+    std::vector<int> order;
+    allocateHuge(order, static_cast<size_t>(count));
     {
         std::vector<int> next(binStart.begin(), binStart.end() - 1);
         for (int v = 0; v < count; ++v) {
-            pos[v] = next[deg[v]]++;
-            order[pos[v]] = v;
+            at[v].pos = next[at[v].deg]++;
+            order[at[v].pos] = v;
         }
     }
 
+    const uint32_t* offsets = s.g.offsets.data();
+    const endpoint* entries = s.g.entries.data();
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
+        if (i + kListsAhead < count) __builtin_prefetch(entries + offsets[order[i + kListsAhead]]);
         const int v = order[i];
-        const int dv = deg[v];
+        const int dv = at[v].deg;
         maxCore = std::max(maxCore, dv);
-        for (const endpoint& en : s.g[v]) {
-            const int u = en.u;
-            const int du = deg[u];
+        const endpoint* list = entries + offsets[v];
+        const size_t length = offsets[v + 1] - offsets[v];
+        for (size_t j = 0; j < std::min(length, kEntriesAhead); ++j)
+            __builtin_prefetch(&at[list[j].u]);
+        for (size_t j = 0; j < length; ++j) {
+            if (j + kEntriesAhead < length) __builtin_prefetch(&at[list[j + kEntriesAhead].u]);
+            const int u = list[j].u;
+            const int du = at[u].deg;
             if (du <= dv) continue;
             // Move u to the front of its bin, then shrink the bin by one from the left.
             const int front = binStart[du];
             const int w = order[front];
             if (w != u) {
-                order[pos[u]] = w;
-                pos[w] = pos[u];
+                const int pu = at[u].pos;
+                order[pu] = w;
+                at[w].pos = pu;
                 order[front] = u;
-                pos[u] = front;
+                at[u].pos = front;
             }
             ++binStart[du];
-            deg[u] = du - 1;
+            at[u].deg = du - 1;
         }
     }
-    s.coreness = std::move(deg);
+    s.coreness.resize(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) s.coreness[v] = at[v].deg;
     std::printf("maxdegree=%d, maxcore=%d \n", maxDegree, maxCore);
 }
 

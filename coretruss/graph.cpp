@@ -16,6 +16,8 @@ namespace {
 
 constexpr int64_t kMaxNodeId = INT_MAX - 1;  // n = id + 1 must fit an int
 constexpr uint64_t kProgressEvery = 10'000'000;
+// How many items ahead the random-access loops request memory.
+constexpr size_t kAhead = 16;
 
 struct Pair {
     int a;
@@ -87,9 +89,22 @@ void fillRawLists(State& s, const std::vector<Pair>& pairs) {
     s.g.entries.reserve(off.back());
     adviseHugePages(s.g.entries.data(), off.back() * sizeof(endpoint));
     s.g.entries.resize(off.back());
-    std::vector<uint32_t> fill(off.begin(), off.end() - 1);
+    std::vector<uint32_t> fill;
+    fill.reserve(off.size() - 1);
+    adviseHugePages(fill.data(), (off.size() - 1) * sizeof(uint32_t));
+    fill.assign(off.begin(), off.end() - 1);
     endpoint* out = s.g.entries.data();
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    const size_t count = pairs.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Both writes land at random: request the fill counters, then the slots, early.
+        if (i + kAhead < count) {
+            __builtin_prefetch(&fill[pairs[i + kAhead].a]);
+            __builtin_prefetch(&fill[pairs[i + kAhead].b]);
+        }
+        if (i + kAhead / 2 < count) {
+            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].a], 1);
+            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].b], 1);
+        }
         const Pair p = pairs[i];
         out[fill[p.a]++] = {p.b, static_cast<int>(i)};
         out[fill[p.b]++] = {p.a, static_cast<int>(i)};
@@ -97,25 +112,31 @@ void fillRawLists(State& s, const std::vector<Pair>& pairs) {
 }
 
 // Keeps the first entry per neighbour in each list (its pair index is the first
-// occurrence of that edge), renumbers pair indexes to edge ids in order of first
-// occurrence and packs the lists. Returns the number of edges.
-uint64_t dedupAndNumber(State& s, size_t pairCount) {
+// occurrence of that edge) and packs the lists. With `number`, also renumbers
+// pair indexes to edge ids in order of first occurrence; otherwise the entries
+// keep their pair indexes. Returns the number of edges.
+uint64_t dedupLists(State& s, size_t pairCount, bool number) {
     std::vector<uint32_t>& off = s.g.offsets;
     std::vector<endpoint>& ent = s.g.entries;
     const int lists = s.n + 1;
-    std::vector<int> lastOwner(static_cast<size_t>(lists), -1);
-    std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
+    std::vector<int> lastOwner;
+    lastOwner.reserve(static_cast<size_t>(lists));
+    adviseHugePages(lastOwner.data(), static_cast<size_t>(lists) * sizeof(int));
+    lastOwner.resize(static_cast<size_t>(lists), -1);
+    std::vector<uint64_t> firstBits(number ? pairCount / 64 + 1 : 0, 0);
     uint32_t write = 0;
     uint32_t begin = off[0];
+    const uint32_t total = off[lists];
     for (int x = 0; x < lists; ++x) {
         const uint32_t end = off[x + 1];
         off[x] = write;
         for (uint32_t i = begin; i < end; ++i) {
+            if (i + kAhead < total) __builtin_prefetch(&lastOwner[ent[i + kAhead].u]);
             const endpoint en = ent[i];
             if (lastOwner[en.u] == x) continue;
             lastOwner[en.u] = x;
             ent[write++] = en;
-            if (x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+            if (number && x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
         }
         begin = end;
     }
@@ -123,6 +144,7 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
     ent.resize(write);
     // Files that list every edge in both orders leave half the raw entries unused.
     if (ent.size() < ent.capacity() / 10 * 9) ent.shrink_to_fit();
+    if (!number) return write / 2;
 
     std::vector<uint32_t> rankBefore(firstBits.size());
     uint64_t edges = 0;
@@ -152,7 +174,7 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
         pairCount = pairs.size();
         fillRawLists(s, pairs);
     }
-    const uint64_t edges = dedupAndNumber(s, pairCount);
+    const uint64_t edges = dedupLists(s, pairCount, parts == GraphParts::all);
     if (edges > static_cast<uint64_t>(INT_MAX / 2))
         common::fatal("%s: too many edges (%llu, at most %d)", path.c_str(),
                       static_cast<unsigned long long>(edges), INT_MAX / 2);

@@ -27,9 +27,9 @@
 // than a 32-bit m can count) ends the process with a message naming the file
 // and the line, status 1, before anything is printed or written.
 //
-// A caller that only walks the lists (the core index) asks for
-// GraphParts::adjacency: n, m, dmax and g as above, while eg, eset, sup and
-// truss stay empty.
+// A caller that only walks the neighbours (the core index) asks for
+// GraphParts::adjacency: n, m, dmax and the neighbours of g as above, while
+// the edge ids in g are left unset and eg, eset, sup and truss stay empty.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
@@ -132,7 +132,8 @@ struct State {
 // The parts of the graph that `Readin_Graph` builds.
 enum class GraphParts {
     all,        // everything of the contract above
-    adjacency,  // n, m, dmax and g; eg, eset, sup and truss stay empty
+    adjacency,  // n, m, dmax and g, without edge ids (the eid fields hold no
+                // meaning); eg, eset, sup and truss stay empty
 };
 
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.
