@@ -87,7 +87,7 @@ int buildcoreIndex(const std::string& dir) {
     AppendedIndex index(dir + "core_index.txt");
     coretruss::State s;
     std::printf("Graph loading...\n");
-    coretruss::Readin_Graph(s, dir + "graph.txt", coretruss::GraphParts::adjacency);
+    coretruss::Readin_Graph(s, dir + "graph.txt", coretruss::GraphParts::neighbours);
     std::printf("Building Core Index...\n");
     const std::clock_t start = std::clock();
     coretruss::core_decompostion(s);

@@ -29,15 +29,18 @@ void allocateHuge(std::vector<T>& v, size_t count) {
     v.resize(count);
 }
 
-}  // namespace
+inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(int u) { return u; }
 
-void core_decompostion(State& s) {
+// Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare ids).
+template <class Entry>
+void peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
     std::vector<Place> at;
     allocateHuge(at, static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
-        at[v].deg = s.g.degree(v);
+        at[v].deg = static_cast<int>(offsets[v + 1] - offsets[v]);
         maxDegree = std::max(maxDegree, at[v].deg);
     }
     // binStart[d]: first position of degree-d nodes in `order`.
@@ -54,21 +57,20 @@ void core_decompostion(State& s) {
         }
     }
 
-    const uint32_t* offsets = s.g.offsets.data();
-    const endpoint* entries = s.g.entries.data();
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
         if (i + kListsAhead < count) __builtin_prefetch(entries + offsets[order[i + kListsAhead]]);
         const int v = order[i];
         const int dv = at[v].deg;
         maxCore = std::max(maxCore, dv);
-        const endpoint* list = entries + offsets[v];
+        const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
         for (size_t j = 0; j < std::min(length, kEntriesAhead); ++j)
-            __builtin_prefetch(&at[list[j].u]);
+            __builtin_prefetch(&at[neighbourOf(list[j])]);
         for (size_t j = 0; j < length; ++j) {
-            if (j + kEntriesAhead < length) __builtin_prefetch(&at[list[j + kEntriesAhead].u]);
-            const int u = list[j].u;
+            if (j + kEntriesAhead < length)
+                __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
+            const int u = neighbourOf(list[j]);
             const int du = at[u].deg;
             if (du <= dv) continue;
             // Move u to the front of its bin, then shrink the bin by one from the left.
@@ -88,6 +90,15 @@ void core_decompostion(State& s) {
     s.coreness.resize(static_cast<size_t>(count));
     for (int v = 0; v < count; ++v) s.coreness[v] = at[v].deg;
     std::printf("maxdegree=%d, maxcore=%d \n", maxDegree, maxCore);
+}
+
+}  // namespace
+
+void core_decompostion(State& s) {
+    if (s.nbrs.size() > 0)
+        peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
+    else
+        peel(s, s.g.offsets.data(), s.g.entries.data());
 }
 
 }  // namespace coretruss

@@ -24,17 +24,15 @@ struct Pair {
     int b;
 };
 
+// Reports the first of a and b that is not a valid node id (one of them is not).
 [[noreturn]] void badIds(const std::string& path, int64_t line, int64_t a, int64_t b) {
-    for (int64_t id : {a, b}) {
-        if (id < 0)
-            common::fatal("%s line %lld: negative node id %lld", path.c_str(),
-                          static_cast<long long>(line), static_cast<long long>(id));
-        if (id > kMaxNodeId)
-            common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
-                          static_cast<long long>(line), static_cast<long long>(id),
-                          static_cast<long long>(kMaxNodeId));
-    }
-    common::fatal("%s line %lld: bad node ids", path.c_str(), static_cast<long long>(line));
+    const int64_t id = (a < 0 || a > kMaxNodeId) ? a : b;
+    if (id < 0)
+        common::fatal("%s line %lld: negative node id %lld", path.c_str(),
+                      static_cast<long long>(line), static_cast<long long>(id));
+    common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
+                  static_cast<long long>(line), static_cast<long long>(id),
+                  static_cast<long long>(kMaxNodeId));
 }
 
 // Number of set bits (inline everywhere, whatever the target's instruction set).
@@ -46,10 +44,10 @@ inline uint64_t countBits(uint64_t x) {
 }
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order and counts them per node into s.g.offsets[id + 1]; sets s.n. Returns the
-// number of pairs read, self loops included.
-uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs) {
-    std::vector<uint32_t>& off = s.g.offsets;
+// order and counts them per node into off[id + 1] (off gets n + 2 entries);
+// sets s.n. Returns the number of pairs read, self loops included.
+uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
+                   std::vector<uint32_t>& off) {
     off.assign(2, 0);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -81,19 +79,27 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs) 
     return count;
 }
 
-// Raw adjacency: every non-loop pair (a, b) appended as (b, pair index) to a's
-// list and (a, pair index) to b's, in file order, from the counts of readPairs.
-void fillRawLists(State& s, const std::vector<Pair>& pairs) {
-    std::vector<uint32_t>& off = s.g.offsets;
+// The two kinds of list entry: with the edge (as a pair index until numbered), or alone.
+inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(int u) { return u; }
+inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static_cast<int>(pair)}; }
+inline int entryOf(int u, size_t, const int*) { return u; }
+
+// Raw lists: every non-loop pair (a, b) appended as b (with its pair index) to
+// a's list and a to b's, in file order, from the counts of readPairs (turned
+// into list starts here).
+template <class Entry>
+void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs,
+                  std::vector<Entry>& entries) {
     for (size_t x = 1; x < off.size(); ++x) off[x] += off[x - 1];
-    s.g.entries.reserve(off.back());
-    adviseHugePages(s.g.entries.data(), off.back() * sizeof(endpoint));
-    s.g.entries.resize(off.back());
+    entries.reserve(off.back());
+    adviseHugePages(entries.data(), off.back() * sizeof(Entry));
+    entries.resize(off.back());
     std::vector<uint32_t> fill;
     fill.reserve(off.size() - 1);
     adviseHugePages(fill.data(), (off.size() - 1) * sizeof(uint32_t));
     fill.assign(off.begin(), off.end() - 1);
-    endpoint* out = s.g.entries.data();
+    Entry* out = entries.data();
     const size_t count = pairs.size();
     for (size_t i = 0; i < count; ++i) {
         // Both writes land at random: request the fill counters, then the slots, early.
@@ -106,24 +112,21 @@ void fillRawLists(State& s, const std::vector<Pair>& pairs) {
             __builtin_prefetch(out + fill[pairs[i + kAhead / 2].b], 1);
         }
         const Pair p = pairs[i];
-        out[fill[p.a]++] = {p.b, static_cast<int>(i)};
-        out[fill[p.b]++] = {p.a, static_cast<int>(i)};
+        out[fill[p.a]++] = entryOf(p.b, i, out);
+        out[fill[p.b]++] = entryOf(p.a, i, out);
     }
 }
 
-// Keeps the first entry per neighbour in each list (its pair index is the first
-// occurrence of that edge) and packs the lists. With `number`, also renumbers
-// pair indexes to edge ids in order of first occurrence; otherwise the entries
-// keep their pair indexes. Returns the number of edges.
-uint64_t dedupLists(State& s, size_t pairCount, bool number) {
-    std::vector<uint32_t>& off = s.g.offsets;
-    std::vector<endpoint>& ent = s.g.entries;
-    const int lists = s.n + 1;
+// Keeps the first entry per neighbour in each of the `lists` lists and packs
+// them; `onKept(x, entry)` sees every kept entry of list x. Returns the number
+// of entries kept.
+template <class Entry, class OnKept>
+uint32_t dedupLists(std::vector<uint32_t>& off, std::vector<Entry>& ent, int lists,
+                    OnKept&& onKept) {
     std::vector<int> lastOwner;
     lastOwner.reserve(static_cast<size_t>(lists));
     adviseHugePages(lastOwner.data(), static_cast<size_t>(lists) * sizeof(int));
     lastOwner.resize(static_cast<size_t>(lists), -1);
-    std::vector<uint64_t> firstBits(number ? pairCount / 64 + 1 : 0, 0);
     uint32_t write = 0;
     uint32_t begin = off[0];
     const uint32_t total = off[lists];
@@ -131,12 +134,13 @@ uint64_t dedupLists(State& s, size_t pairCount, bool number) {
         const uint32_t end = off[x + 1];
         off[x] = write;
         for (uint32_t i = begin; i < end; ++i) {
-            if (i + kAhead < total) __builtin_prefetch(&lastOwner[ent[i + kAhead].u]);
-            const endpoint en = ent[i];
-            if (lastOwner[en.u] == x) continue;
-            lastOwner[en.u] = x;
+            if (i + kAhead < total) __builtin_prefetch(&lastOwner[neighbourOf(ent[i + kAhead])]);
+            const Entry en = ent[i];
+            const int u = neighbourOf(en);
+            if (lastOwner[u] == x) continue;
+            lastOwner[u] = x;
             ent[write++] = en;
-            if (number && x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+            onKept(x, en);
         }
         begin = end;
     }
@@ -144,15 +148,24 @@ uint64_t dedupLists(State& s, size_t pairCount, bool number) {
     ent.resize(write);
     // Files that list every edge in both orders leave half the raw entries unused.
     if (ent.size() < ent.capacity() / 10 * 9) ent.shrink_to_fit();
-    if (!number) return write / 2;
+    return write;
+}
 
+// Deduplicates g and renumbers its pair indexes to edge ids in order of first
+// occurrence (the kept entry of an edge carries its first pair). Returns the
+// number of edges.
+uint64_t dedupAndNumber(State& s, size_t pairCount) {
+    std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
+    dedupLists(s.g.offsets, s.g.entries, s.n + 1, [&](int x, const endpoint& en) {
+        if (x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+    });
     std::vector<uint32_t> rankBefore(firstBits.size());
     uint64_t edges = 0;
     for (size_t w = 0; w < firstBits.size(); ++w) {
         rankBefore[w] = static_cast<uint32_t>(edges);
         edges += countBits(firstBits[w]);
     }
-    for (endpoint& en : ent) {
+    for (endpoint& en : s.g.entries) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
         en.eid = static_cast<int>(rankBefore[p >> 6] + countBits(below));
@@ -160,27 +173,41 @@ uint64_t dedupLists(State& s, size_t pairCount, bool number) {
     return edges;
 }
 
+void checkEdgeCount(const std::string& path, uint64_t edges) {
+    if (edges > static_cast<uint64_t>(INT_MAX / 2))
+        common::fatal("%s: too many edges (%llu, at most %d)", path.c_str(),
+                      static_cast<unsigned long long>(edges), INT_MAX / 2);
+}
+
 }  // namespace
 
 void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
     s.m = 0;
     s.dmax = 0;
+    std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
     size_t pairCount = 0;
     {
         std::vector<Pair> pairs;
-        const uint64_t read = readPairs(s, path, pairs);
+        const uint64_t read = readPairs(s, path, pairs, off);
         for (uint64_t done = kProgressEvery; done <= read; done += kProgressEvery)
             std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
         pairCount = pairs.size();
-        fillRawLists(s, pairs);
+        if (parts == GraphParts::all)
+            fillRawLists(off, pairs, s.g.entries);
+        else
+            fillRawLists(off, pairs, s.nbrs.ids);
     }
-    const uint64_t edges = dedupLists(s, pairCount, parts == GraphParts::all);
-    if (edges > static_cast<uint64_t>(INT_MAX / 2))
-        common::fatal("%s: too many edges (%llu, at most %d)", path.c_str(),
-                      static_cast<unsigned long long>(edges), INT_MAX / 2);
+    if (parts == GraphParts::neighbours) {
+        const uint64_t edges = dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
+        checkEdgeCount(path, edges);
+        s.m = static_cast<int>(2 * edges);
+        for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
+        return;
+    }
+    const uint64_t edges = dedupAndNumber(s, pairCount);
+    checkEdgeCount(path, edges);
     s.m = static_cast<int>(2 * edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
-    if (parts == GraphParts::adjacency) return;
 
     s.eg.resize(edges);
     for (int x = 0; x < s.n; ++x)

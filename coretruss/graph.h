@@ -27,15 +27,16 @@
 // than a 32-bit m can count) ends the process with a message naming the file
 // and the line, status 1, before anything is printed or written.
 //
-// A caller that only walks the neighbours (the core index) asks for
-// GraphParts::adjacency: n, m, dmax and the neighbours of g as above, while
-// the edge ids in g are left unset and eg, eset, sup and truss stay empty.
+// A caller that only walks neighbours (the core index) asks for
+// GraphParts::neighbours: n, m and dmax as above, and in place of g the lists
+// `nbrs` with the same neighbours in the same order but no edge ids (4 bytes
+// an entry instead of 8); g, eg, eset, sup and truss stay empty.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 16 for eset, 4 per node id for the list offsets (sup and truss
-// take no memory until written). While loading, a block buffer of about a
-// megabyte, the raw pairs (8 bytes each) and the unfiltered lists (16 bytes
-// per pair) exist briefly.
+// take no memory until written); nbrs alone: 8 bytes per edge. While
+// loading, a block buffer of about a megabyte, the raw pairs (8 bytes each)
+// and the unfiltered lists (16 bytes per pair, 8 for nbrs) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +77,19 @@ struct AdjacencyLists {
     std::vector<endpoint> entries;
 };
 
+// n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
+// neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
+struct NeighbourLists {
+    std::span<const int> operator[](int x) const {
+        return {ids.data() + offsets[x], ids.data() + offsets[x + 1]};
+    }
+    int degree(int x) const { return static_cast<int>(offsets[x + 1] - offsets[x]); }
+    int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
+
+    std::vector<uint32_t> offsets;  // as in AdjacencyLists
+    std::vector<int> ids;
+};
+
 // A per-edge int array whose contents start unset (no page is touched until written).
 class EdgeValues {
 public:
@@ -103,6 +117,7 @@ struct State {
     State& operator=(const State&) = delete;
 
     AdjacencyLists g;
+    NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
     EdgeSet eset;
     std::vector<edgepair> eg;
     int n = 0;
@@ -132,8 +147,7 @@ struct State {
 // The parts of the graph that `Readin_Graph` builds.
 enum class GraphParts {
     all,        // everything of the contract above
-    adjacency,  // n, m, dmax and g, without edge ids (the eid fields hold no
-                // meaning); eg, eset, sup and truss stay empty
+    neighbours,  // n, m, dmax and nbrs only: g, eg, eset, sup and truss stay empty
 };
 
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.
