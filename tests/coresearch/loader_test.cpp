@@ -68,6 +68,32 @@ TEST(ReadinGraph, EdgeCases) {
     }
 }
 
+// A neighbours-only load holds the same neighbours, in the same order, as g.
+TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
+    std::string random;
+    for (long long i = 0; i < 30000; ++i) random += std::to_string(i * 7919 % 2000) + " " +
+                                              std::to_string(i * 104729 % 1999) + "\n";
+    std::vector<std::string> texts{random};
+    for (const LoaderCase& c : kLoaderCases) texts.push_back(c.text);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        auto full = load(text);
+        auto lean = load(text, GraphParts::neighbours);
+        EXPECT_EQ(lean->n, full->n);
+        EXPECT_EQ(lean->m, full->m);
+        EXPECT_EQ(lean->dmax, full->dmax);
+        ASSERT_EQ(lean->nbrs.size(), full->n + 1);
+        for (int x = 0; x <= full->n; ++x) {
+            const auto ids = lean->nbrs[x];
+            ASSERT_EQ(std::vector<int>(ids.begin(), ids.end()), testing::neighboursOf(*full, x))
+                << "list of " << x;
+        }
+        EXPECT_EQ(lean->g.size(), 0);
+        EXPECT_TRUE(lean->eg.empty());
+        EXPECT_EQ(lean->eset.edges(), 0);
+    }
+}
+
 TEST(ReadinGraph, EdgeMapAnswersNonEdges) {
     auto s = load("0 1\n1 2\n0 2\n2 3\n");
     for (auto [a, b] : {std::pair{0, 3}, {3, 0}, {1, 3}, {0, 0}, {4, 0}, {3, 4}})
