@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -27,10 +28,15 @@ public:
     explicit InputFile(const std::string& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st;
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
-            errno = EISDIR;
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                ::close(fd_);
+                fd_ = -1;
+                errno = EISDIR;
+            } else if (S_ISREG(st.st_mode)) {
+                regular_ = true;
+                size_ = static_cast<size_t>(st.st_size);
+            }
         }
         if (fd_ < 0) fail();
     }
@@ -39,6 +45,10 @@ public:
     }
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
+
+    // Whether the file is a regular one, and its size when opened.
+    bool regular() const { return regular_; }
+    size_t size() const { return size_; }
 
     // Fills [begin, end) as far as the file allows; returns the bytes read (short only at EOF).
     size_t fill(char* begin, char* end) {
@@ -61,6 +71,8 @@ private:
 
     const std::string& path_;
     int fd_ = -1;
+    bool regular_ = false;
+    size_t size_ = 0;
 };
 }  // namespace
 
@@ -83,7 +95,9 @@ void readBlocks(const std::string& path, std::vector<char>& buffer,
                 void (*onBlock)(void* context, const char* begin, const char* end),
                 void* context) {
     InputFile file(path);
-    buffer.resize(kBlock);
+    // A small file is read whole with its end seen at once (one byte to spare);
+    // one that grows meanwhile just takes more rounds.
+    buffer.resize(file.regular() ? std::min(kBlock, file.size() + 1) : kBlock);
     size_t carried = 0;  // bytes of an unfinished token kept at the buffer's start
     for (;;) {
         const size_t got = file.fill(buffer.data() + carried, buffer.data() + buffer.size());
