@@ -48,7 +48,6 @@ inline uint64_t countBits(uint64_t x) {
 // sets s.n. Returns the number of pairs read, self loops included.
 uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
                    std::vector<uint32_t>& off) {
-    off.assign(2, 0);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most = static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
@@ -63,19 +62,23 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
             common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
                           static_cast<long long>(line), UINT32_MAX / 2);
         ++count;
-        const int64_t top = a > b ? a : b;
-        if (top > largest) {
-            largest = top;
-            if (static_cast<size_t>(top) + 2 > off.size())
-                off.resize(std::max(static_cast<size_t>(top) + 2, 2 * off.size()), 0);
-        }
-        if (a == b) return;
-        ++off[a + 1];
-        ++off[b + 1];
-        pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
+        largest = std::max({largest, a, b});
+        if (a != b) pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
     });
     s.n = static_cast<int>(largest + 1);
-    off.resize(static_cast<size_t>(s.n) + 2);  // counters beyond id n - 1 were never raised
+    off.reserve(static_cast<size_t>(s.n) + 2);
+    adviseHugePages(off.data(), (static_cast<size_t>(s.n) + 2) * sizeof(uint32_t));
+    off.assign(static_cast<size_t>(s.n) + 2, 0);
+    // Counted apart from the parse, so the random counter updates can be requested early.
+    const size_t pairCount = pairs.size();
+    for (size_t i = 0; i < pairCount; ++i) {
+        if (i + kAhead < pairCount) {
+            __builtin_prefetch(&off[pairs[i + kAhead].a + 1], 1);
+            __builtin_prefetch(&off[pairs[i + kAhead].b + 1], 1);
+        }
+        ++off[pairs[i].a + 1];
+        ++off[pairs[i].b + 1];
+    }
     return count;
 }
 
