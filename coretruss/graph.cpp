@@ -44,7 +44,7 @@ inline uint64_t countBits(uint64_t x) {
 }
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order and counts them per node into off[id + 1] (off gets n + 2 entries);
+// order and counts them per node into off[id + 2] (off gets n + 3 entries);
 // sets s.n. Returns the number of pairs read, self loops included.
 uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
                    std::vector<uint32_t>& off) {
@@ -66,18 +66,18 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
         if (a != b) pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
     });
     s.n = static_cast<int>(largest + 1);
-    off.reserve(static_cast<size_t>(s.n) + 2);
-    adviseHugePages(off.data(), (static_cast<size_t>(s.n) + 2) * sizeof(uint32_t));
-    off.assign(static_cast<size_t>(s.n) + 2, 0);
+    off.reserve(static_cast<size_t>(s.n) + 3);
+    adviseHugePages(off.data(), (static_cast<size_t>(s.n) + 3) * sizeof(uint32_t));
+    off.assign(static_cast<size_t>(s.n) + 3, 0);
     // Counted apart from the parse, so the random counter updates can be requested early.
     const size_t pairCount = pairs.size();
     for (size_t i = 0; i < pairCount; ++i) {
         if (i + kAhead < pairCount) {
-            __builtin_prefetch(&off[pairs[i + kAhead].a + 1], 1);
-            __builtin_prefetch(&off[pairs[i + kAhead].b + 1], 1);
+            __builtin_prefetch(&off[pairs[i + kAhead].a + 2], 1);
+            __builtin_prefetch(&off[pairs[i + kAhead].b + 2], 1);
         }
-        ++off[pairs[i].a + 1];
-        ++off[pairs[i].b + 1];
+        ++off[pairs[i].a + 2];
+        ++off[pairs[i].b + 2];
     }
     return count;
 }
@@ -89,23 +89,22 @@ inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static
 inline int entryOf(int u, size_t, const int*) { return u; }
 
 // Raw lists: every non-loop pair (a, b) appended as b (with its pair index) to
-// a's list and a to b's, in file order, from the counts of readPairs (turned
-// into list starts here).
-template <class Entry>
-void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs,
-                  std::vector<Entry>& entries) {
-    for (size_t x = 1; x < off.size(); ++x) off[x] += off[x - 1];
-    entries.reserve(off.back());
-    adviseHugePages(entries.data(), off.back() * sizeof(Entry));
-    entries.resize(off.back());
-    std::vector<uint32_t> fill;
-    fill.reserve(off.size() - 1);
-    adviseHugePages(fill.data(), (off.size() - 1) * sizeof(uint32_t));
-    fill.assign(off.begin(), off.end() - 1);
-    Entry* out = entries.data();
+// a's list and a to b's, in file order, from the counts of readPairs. The
+// counts become list starts shifted by one place, off[x + 1] = start of x, so
+// that off[x + 1] can serve as x's fill cursor; once filled it is the end of x,
+// which leaves exactly the n + 2 list offsets.
+template <class Entries>
+void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs, Entries& entries) {
+    for (size_t x = 2; x < off.size(); ++x) off[x] += off[x - 1];
+    const size_t total = off.back();
+    entries.reserve(total);
+    adviseHugePages(entries.data(), total * sizeof(entries[0]));
+    entries.resize(total);
+    auto* out = entries.data();
+    uint32_t* fill = off.data() + 1;
     const size_t count = pairs.size();
     for (size_t i = 0; i < count; ++i) {
-        // Both writes land at random: request the fill counters, then the slots, early.
+        // Both writes land at random: request the fill cursors, then the slots, early.
         if (i + kAhead < count) {
             __builtin_prefetch(&fill[pairs[i + kAhead].a]);
             __builtin_prefetch(&fill[pairs[i + kAhead].b]);
@@ -118,14 +117,14 @@ void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs,
         out[fill[p.a]++] = entryOf(p.b, i, out);
         out[fill[p.b]++] = entryOf(p.a, i, out);
     }
+    off.pop_back();
 }
 
 // Keeps the first entry per neighbour in each of the `lists` lists and packs
 // them; `onKept(x, entry)` sees every kept entry of list x. Returns the number
 // of entries kept.
-template <class Entry, class OnKept>
-uint32_t dedupLists(std::vector<uint32_t>& off, std::vector<Entry>& ent, int lists,
-                    OnKept&& onKept) {
+template <class Entries, class OnKept>
+uint32_t dedupLists(std::vector<uint32_t>& off, Entries& ent, int lists, OnKept&& onKept) {
     std::vector<int> lastOwner;
     lastOwner.reserve(static_cast<size_t>(lists));
     adviseHugePages(lastOwner.data(), static_cast<size_t>(lists) * sizeof(int));
@@ -138,7 +137,7 @@ uint32_t dedupLists(std::vector<uint32_t>& off, std::vector<Entry>& ent, int lis
         off[x] = write;
         for (uint32_t i = begin; i < end; ++i) {
             if (i + kAhead < total) __builtin_prefetch(&lastOwner[neighbourOf(ent[i + kAhead])]);
-            const Entry en = ent[i];
+            const auto en = ent[i];
             const int u = neighbourOf(en);
             if (lastOwner[u] == x) continue;
             lastOwner[u] = x;

@@ -44,6 +44,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coretruss/edge_set.h"
@@ -77,6 +78,28 @@ struct AdjacencyLists {
     std::vector<endpoint> entries;
 };
 
+// Allocator whose elements are left unset when a vector grows: the loader
+// writes every neighbour id itself, so zeroing the array first would be wasted.
+template <class T>
+struct UnsetOnGrow : std::allocator<T> {
+    using value_type = T;
+    UnsetOnGrow() = default;
+    template <class U>
+    UnsetOnGrow(const UnsetOnGrow<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = UnsetOnGrow<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
 // neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
 struct NeighbourLists {
@@ -87,7 +110,7 @@ struct NeighbourLists {
     int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
 
     std::vector<uint32_t> offsets;  // as in AdjacencyLists
-    std::vector<int> ids;
+    std::vector<int, UnsetOnGrow<int>> ids;
 };
 
 // A per-edge int array whose contents start unset (no page is touched until written).
