@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "coretruss/huge_pages.h"
-
 namespace coretruss {
 
 namespace {
@@ -22,13 +20,6 @@ struct Place {
 constexpr size_t kEntriesAhead = 8;
 constexpr int kListsAhead = 2;
 
-template <class T>
-void allocateHuge(std::vector<T>& v, size_t count) {
-    v.reserve(count);
-    adviseHugePages(v.data(), count * sizeof(T));
-    v.resize(count);
-}
-
 inline int neighbourOf(const endpoint& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
@@ -36,8 +27,7 @@ inline int neighbourOf(int u) { return u; }
 template <class Entry>
 void peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
-    std::vector<Place> at;
-    allocateHuge(at, static_cast<size_t>(count));
+    std::vector<Place> at(static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
         at[v].deg = static_cast<int>(offsets[v + 1] - offsets[v]);
@@ -47,8 +37,7 @@ void peel(State& s, const uint32_t* offsets, const Entry* entries) {
     std::vector<int> binStart(static_cast<size_t>(maxDegree) + 2, 0);
     for (int v = 0; v < count; ++v) ++binStart[at[v].deg + 1];
     for (int d = 1; d <= maxDegree + 1; ++d) binStart[d] += binStart[d - 1];
-    std::vector<int> order;
-    allocateHuge(order, static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count));
     {
         std::vector<int> next(binStart.begin(), binStart.end() - 1);
         for (int v = 0; v < count; ++v) {

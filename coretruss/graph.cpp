@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "common/error.h"
-#include "coretruss/huge_pages.h"
 #include "coretruss/int_pairs.h"
 
 namespace coretruss {
@@ -52,7 +51,6 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most = static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
         pairs.reserve(most);
-        adviseHugePages(pairs.data(), most * sizeof(Pair));
     }
     int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
     uint64_t count = 0;
@@ -66,8 +64,6 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
         if (a != b) pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
     });
     s.n = static_cast<int>(largest + 1);
-    off.reserve(static_cast<size_t>(s.n) + 3);
-    adviseHugePages(off.data(), (static_cast<size_t>(s.n) + 3) * sizeof(uint32_t));
     off.assign(static_cast<size_t>(s.n) + 3, 0);
     // Counted apart from the parse, so the random counter updates can be requested early.
     const size_t pairCount = pairs.size();
@@ -97,8 +93,6 @@ template <class Entries>
 void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs, Entries& entries) {
     for (size_t x = 2; x < off.size(); ++x) off[x] += off[x - 1];
     const size_t total = off.back();
-    entries.reserve(total);
-    adviseHugePages(entries.data(), total * sizeof(entries[0]));
     entries.resize(total);
     auto* out = entries.data();
     uint32_t* fill = off.data() + 1;
@@ -125,10 +119,7 @@ void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs, En
 // of entries kept.
 template <class Entries, class OnKept>
 uint32_t dedupLists(std::vector<uint32_t>& off, Entries& ent, int lists, OnKept&& onKept) {
-    std::vector<int> lastOwner;
-    lastOwner.reserve(static_cast<size_t>(lists));
-    adviseHugePages(lastOwner.data(), static_cast<size_t>(lists) * sizeof(int));
-    lastOwner.resize(static_cast<size_t>(lists), -1);
+    std::vector<int> lastOwner(static_cast<size_t>(lists), -1);
     uint32_t write = 0;
     uint32_t begin = off[0];
     const uint32_t total = off[lists];
