@@ -42,11 +42,19 @@ inline uint64_t countBits(uint64_t x) {
     return (x * 0x0101010101010101ULL) >> 56;
 }
 
+// What readPairs found besides the pairs themselves.
+struct PairsRead {
+    uint64_t count = 0;     // pairs read, self loops included
+    bool ascending = true;  // every non-loop pair, smaller id first, is above the one before
+};
+
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
 // order and counts them per node into off[id + 2] (off gets n + 3 entries);
-// sets s.n. Returns the number of pairs read, self loops included.
-uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
-                   std::vector<uint32_t>& off) {
+// sets s.n. Ascending pairs (a sorted edge list without repeats, the common
+// form of published and generated graphs) are all distinct, so their lists
+// need no deduplication and their pair indexes are already the edge ids.
+PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
+                    std::vector<uint32_t>& off) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most = static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
@@ -66,16 +74,24 @@ uint64_t readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
     s.n = static_cast<int>(largest + 1);
     off.assign(static_cast<size_t>(s.n) + 3, 0);
     // Counted apart from the parse, so the random counter updates can be requested early.
+    PairsRead read;
+    read.count = count;
+    uint64_t previous = 0;
     const size_t pairCount = pairs.size();
     for (size_t i = 0; i < pairCount; ++i) {
         if (i + kAhead < pairCount) {
             __builtin_prefetch(&off[pairs[i + kAhead].a + 2], 1);
             __builtin_prefetch(&off[pairs[i + kAhead].b + 2], 1);
         }
-        ++off[pairs[i].a + 2];
-        ++off[pairs[i].b + 2];
+        const Pair p = pairs[i];
+        ++off[p.a + 2];
+        ++off[p.b + 2];
+        const uint64_t key = (static_cast<uint64_t>(std::min(p.a, p.b)) << 32) |
+                             static_cast<uint32_t>(std::max(p.a, p.b));
+        read.ascending &= (i == 0 || key > previous);
+        previous = key;
     }
-    return count;
+    return read;
 }
 
 // The two kinds of list entry: with the edge (as a pair index until numbered), or alone.
@@ -179,10 +195,11 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
     s.dmax = 0;
     std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
     size_t pairCount = 0;
+    PairsRead read;
     {
         std::vector<Pair> pairs;
-        const uint64_t read = readPairs(s, path, pairs, off);
-        for (uint64_t done = kProgressEvery; done <= read; done += kProgressEvery)
+        read = readPairs(s, path, pairs, off);
+        for (uint64_t done = kProgressEvery; done <= read.count; done += kProgressEvery)
             std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
         pairCount = pairs.size();
         if (parts == GraphParts::all)
@@ -191,13 +208,14 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
             fillRawLists(off, pairs, s.nbrs.ids);
     }
     if (parts == GraphParts::neighbours) {
-        const uint64_t edges = dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
+        const uint64_t edges =
+            read.ascending ? pairCount : dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
         checkEdgeCount(path, edges);
         s.m = static_cast<int>(2 * edges);
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
-    const uint64_t edges = dedupAndNumber(s, pairCount);
+    const uint64_t edges = read.ascending ? pairCount : dedupAndNumber(s, pairCount);
     checkEdgeCount(path, edges);
     s.m = static_cast<int>(2 * edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
