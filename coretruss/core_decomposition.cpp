@@ -15,8 +15,9 @@ struct Place {
 };
 
 // Peeling is bound by random reads: the Places of the entries this far ahead
-// in the current list, and the lists of the nodes this far ahead in the order,
-// are requested early.
+// in the current list are requested early, and so are, for the nodes this far
+// ahead in the order (and twice and four times as far), the Places of their
+// first neighbours (their lists, their list offsets).
 constexpr size_t kEntriesAhead = 8;
 constexpr int kListsAhead = 2;
 
@@ -48,14 +49,22 @@ void peel(State& s, const uint32_t* offsets, const Entry* entries) {
 
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
-        if (i + kListsAhead < count) __builtin_prefetch(entries + offsets[order[i + kListsAhead]]);
+        // A pipeline over the nodes ahead (hints only: moves may still change
+        // those places): their list offsets, then their lists, then the Places
+        // of their first neighbours, each stage once the one before has landed.
+        if (i + 4 * kListsAhead < count) __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
+        if (i + 2 * kListsAhead < count) __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
+        if (i + kListsAhead < count) {
+            const int ahead = order[i + kListsAhead];
+            const Entry* aheadList = entries + offsets[ahead];
+            const size_t first = std::min<size_t>(offsets[ahead + 1] - offsets[ahead], kEntriesAhead);
+            for (size_t j = 0; j < first; ++j) __builtin_prefetch(&at[neighbourOf(aheadList[j])]);
+        }
         const int v = order[i];
         const int dv = at[v].deg;
         maxCore = std::max(maxCore, dv);
         const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
-        for (size_t j = 0; j < std::min(length, kEntriesAhead); ++j)
-            __builtin_prefetch(&at[neighbourOf(list[j])]);
         for (size_t j = 0; j < length; ++j) {
             if (j + kEntriesAhead < length)
                 __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
