@@ -53,11 +53,13 @@ void peel(State& s, const uint32_t* offsets, const Entry* entries) {
         // those places): their list offsets, then their lists, then the Places
         // of their first neighbours, each stage once the one before has landed.
         if (i + 4 * kListsAhead < count) __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
-        if (i + 2 * kListsAhead < count) __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
+        if (i + 2 * kListsAhead < count)
+            __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
         if (i + kListsAhead < count) {
             const int ahead = order[i + kListsAhead];
             const Entry* aheadList = entries + offsets[ahead];
-            const size_t first = std::min<size_t>(offsets[ahead + 1] - offsets[ahead], kEntriesAhead);
+            const size_t first =
+                std::min<size_t>(offsets[ahead + 1] - offsets[ahead], kEntriesAhead);
             for (size_t j = 0; j < first; ++j) __builtin_prefetch(&at[neighbourOf(aheadList[j])]);
         }
         const int v = order[i];

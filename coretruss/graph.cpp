@@ -57,7 +57,8 @@ PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
                     std::vector<uint32_t>& off) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const size_t most = static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
+        const size_t most =
+            static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
         pairs.reserve(most);
     }
     int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)

@@ -169,7 +169,7 @@ struct State {
 
 // The parts of the graph that `Readin_Graph` builds.
 enum class GraphParts {
-    all,        // everything of the contract above
+    all,         // everything of the contract above
     neighbours,  // n, m, dmax and nbrs only: g, eg, eset, sup and truss stay empty
 };
 

@@ -50,7 +50,8 @@ const CoreCase kCoreCases[] = {
 TEST(CoreDecomposition, Cases) {
     for (const CoreCase& c : kCoreCases) {
         for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
-            SCOPED_TRACE(std::string(c.name) + (parts == GraphParts::all ? "" : ", neighbours only"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (parts == GraphParts::all ? "" : ", neighbours only"));
             auto s = load(c.text, parts);
             EXPECT_EQ(decompose(*s), c.summary);
             EXPECT_EQ(s->coreness, c.coreness);
