@@ -18,8 +18,8 @@ struct Place {
 // in the current list are requested early, and so are, for the nodes this far
 // ahead in the order (and twice and four times as far), the Places of their
 // first neighbours (their lists, their list offsets).
-constexpr size_t kEntriesAhead = 8;
-constexpr int kListsAhead = 2;
+constexpr size_t kEntriesAhead = 24;
+constexpr int kListsAhead = 3;
 
 inline int neighbourOf(const endpoint& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
