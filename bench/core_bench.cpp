@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bench/rmat_draws.h"
 #include "coretruss/core_decomposition.h"
@@ -46,21 +47,27 @@ std::string rmatFile(int scale) {
     return path;
 }
 
-// One loaded and decomposed graph per scale, kept for the process.
-State& loaded(int scale) {
-    static std::map<int, std::unique_ptr<State>> cache;
-    auto& s = cache[scale];
+// Argument 1 of the load and decomposition benchmarks: 0 for the whole graph
+// (trusssearch, coresearch -s), 1 for the neighbour lists alone (coresearch -i).
+coretruss::GraphParts partsOf(int64_t arg) {
+    return arg == 1 ? coretruss::GraphParts::neighbours : coretruss::GraphParts::all;
+}
+
+// One loaded and decomposed graph per scale and parts, kept for the process.
+State& loaded(int scale, coretruss::GraphParts parts = coretruss::GraphParts::all) {
+    static std::map<std::pair<int, coretruss::GraphParts>, std::unique_ptr<State>> cache;
+    auto& s = cache[{scale, parts}];
     if (!s) {
         const std::string path = rmatFile(scale);
         s = std::make_unique<State>();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");
-        coretruss::Readin_Graph(*s, path);
+        coretruss::Readin_Graph(*s, path, parts);
         coretruss::core_decompostion(*s);
         std::fclose(stdout);
         stdout = saved;
         std::filesystem::remove(path);
-        coretruss::prepareKcoreSearch(*s);
+        if (parts == coretruss::GraphParts::all) coretruss::prepareKcoreSearch(*s);
     }
     return *s;
 }
@@ -69,23 +76,29 @@ void BM_ReadinGraph(benchmark::State& st) {
     const std::string path = rmatFile(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         State s;
-        coretruss::Readin_Graph(s, path);
+        coretruss::Readin_Graph(s, path, partsOf(st.range(1)));
         benchmark::DoNotOptimize(s.m);
         st.counters["edges"] = s.m / 2;
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadinGraph)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadinGraph)
+    ->ArgsProduct({{16, 18}, {0, 1}})
+    ->ArgNames({"scale", "neighbours_only"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CoreDecomposition(benchmark::State& st) {
-    State& s = loaded(static_cast<int>(st.range(0)));
+    State& s = loaded(static_cast<int>(st.range(0)), partsOf(st.range(1)));
     std::FILE* saved = stdout;
     stdout = std::fopen("/dev/null", "w");
     for (auto _ : st) coretruss::core_decompostion(s);
     std::fclose(stdout);
     stdout = saved;
 }
-BENCHMARK(BM_CoreDecomposition)->Arg(16)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreDecomposition)
+    ->ArgsProduct({{16, 18}, {0, 1}})
+    ->ArgNames({"scale", "neighbours_only"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EdgeSetFind(benchmark::State& st) {
     State& s = loaded(static_cast<int>(st.range(0)));

@@ -4,7 +4,8 @@
   bench/core_compare.py [--build build] [--work /tmp/core-bench] [--repeat 3]
 
 1. Index build: `coresearch DIR/ -i` as a whole process next to bench/peers/peer_coreness
-   (igraph_read_graph_edgelist + igraph_coreness), alternating, on the R-MAT graph of
+   (igraph_read_graph_edgelist + igraph_coreness), also a whole process, alternating, both
+   timed by bench/peers/timed_run, on the R-MAT graph of
    scale 20, edge factor 16 (bench/gen, seed 1) and on as-22july06. Prints the median wall
    times, their ratio, the peak resident memory of coresearch and its bytes per distinct
    edge, and checks that both report the same maximum core number.
@@ -24,23 +25,26 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+TIMED_RUN = os.path.join(ROOT, "build-bench", "peers", "timed_run")
+
+
 def measure(argv, log):
-    """Runs argv with stdout to `log`; returns (wall seconds, peak RSS bytes)."""
+    """Runs argv with stdout to `log` under bench/peers' timed_run; returns (wall seconds,
+    peak RSS bytes) of the process alone (a child forked from here would count this
+    interpreter's pages in its peak)."""
+    report = log + ".timed"
     with open(log, "wb") as out:
-        start = time.monotonic()
-        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.monotonic() - start
-        err = proc.stderr.read().decode()
-        proc.stderr.close()
-    if status != 0:
-        sys.exit(f"{' '.join(argv)} failed: {err}")
-    return wall, usage.ru_maxrss * 1024
+        proc = subprocess.run([TIMED_RUN, report, "0"] + argv, stdout=out, stderr=subprocess.PIPE)
+    if proc.returncode != 0:
+        sys.exit(f"{' '.join(argv)} failed: {proc.stderr.decode()}")
+    with open(report) as f:
+        wall, kb, _ = f.read().split()
+    os.remove(report)
+    return float(wall), int(kb) * 1024
 
 
 def ensure_tools(args):

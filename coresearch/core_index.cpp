@@ -84,7 +84,7 @@ int buildcoreIndex(const std::string& dir) {
     std::printf("Graph loading...\n");
     {
         common::Progress shown("coresearch: loading " + dir + "graph.txt");
-        coretruss::Readin_Graph(s, dir + "graph.txt");
+        coretruss::Readin_Graph(s, dir + "graph.txt", coretruss::GraphParts::neighbours);
     }
     std::printf("Building Core Index...\n");
     std::clock_t start, stop;

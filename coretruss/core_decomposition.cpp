@@ -5,52 +5,100 @@
 
 namespace coretruss {
 
-void core_decompostion(State& s) {
+namespace {
+
+// A node's current degree and its position in the peeling order, side by side
+// so that the random visit of a neighbour touches one cache line.
+struct Place {
+    int deg;
+    int pos;
+};
+
+// Peeling is bound by random reads: the Places of the entries this far ahead
+// in the current list are requested early, and so are, for the nodes this far
+// ahead in the order (and twice and four times as far), the Places of their
+// first neighbours (their lists, their list offsets).
+constexpr size_t kEntriesAhead = 24;
+constexpr int kListsAhead = 3;
+
+inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(int u) { return u; }
+
+// Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare ids).
+template <class Entry>
+void peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
-    std::vector<int> deg(static_cast<size_t>(count));
+    std::vector<Place> at(static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
-        deg[v] = s.g.degree(v);
-        maxDegree = std::max(maxDegree, deg[v]);
+        at[v].deg = static_cast<int>(offsets[v + 1] - offsets[v]);
+        maxDegree = std::max(maxDegree, at[v].deg);
     }
-    // binStart[d]: first position of degree-d nodes in `order`; pos[v]: v's position.
+    // binStart[d]: first position of degree-d nodes in `order`.
     std::vector<int> binStart(static_cast<size_t>(maxDegree) + 2, 0);
-    for (int v = 0; v < count; ++v) ++binStart[deg[v] + 1];
+    for (int v = 0; v < count; ++v) ++binStart[at[v].deg + 1];
     for (int d = 1; d <= maxDegree + 1; ++d) binStart[d] += binStart[d - 1];
     std::vector<int> order(static_cast<size_t>(count));
-    std::vector<int> pos(static_cast<size_t>(count));
     {
         std::vector<int> next(binStart.begin(), binStart.end() - 1);
         for (int v = 0; v < count; ++v) {
-            pos[v] = next[deg[v]]++;
-            order[pos[v]] = v;
+            at[v].pos = next[at[v].deg]++;
+            order[at[v].pos] = v;
         }
     }
 
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
+        // A pipeline over the nodes ahead (hints only: moves may still change
+        // those places): their list offsets, then their lists, then the Places
+        // of their first neighbours, each stage once the one before has landed.
+        if (i + 4 * kListsAhead < count) __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
+        if (i + 2 * kListsAhead < count)
+            __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
+        if (i + kListsAhead < count) {
+            const int ahead = order[i + kListsAhead];
+            const Entry* aheadList = entries + offsets[ahead];
+            const size_t first =
+                std::min<size_t>(offsets[ahead + 1] - offsets[ahead], kEntriesAhead);
+            for (size_t j = 0; j < first; ++j) __builtin_prefetch(&at[neighbourOf(aheadList[j])]);
+        }
         const int v = order[i];
-        const int dv = deg[v];
+        const int dv = at[v].deg;
         maxCore = std::max(maxCore, dv);
-        for (const endpoint& en : s.g[v]) {
-            const int u = en.u;
-            const int du = deg[u];
+        const Entry* list = entries + offsets[v];
+        const size_t length = offsets[v + 1] - offsets[v];
+        for (size_t j = 0; j < length; ++j) {
+            if (j + kEntriesAhead < length)
+                __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
+            const int u = neighbourOf(list[j]);
+            const int du = at[u].deg;
             if (du <= dv) continue;
             // Move u to the front of its bin, then shrink the bin by one from the left.
             const int front = binStart[du];
             const int w = order[front];
             if (w != u) {
-                order[pos[u]] = w;
-                pos[w] = pos[u];
+                const int pu = at[u].pos;
+                order[pu] = w;
+                at[w].pos = pu;
                 order[front] = u;
-                pos[u] = front;
+                at[u].pos = front;
             }
             ++binStart[du];
-            deg[u] = du - 1;
+            at[u].deg = du - 1;
         }
     }
-    s.coreness = std::move(deg);
+    s.coreness.resize(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) s.coreness[v] = at[v].deg;
     std::printf("maxdegree=%d, maxcore=%d \n", maxDegree, maxCore);
+}
+
+}  // namespace
+
+void core_decompostion(State& s) {
+    if (s.nbrs.size() > 0)
+        peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
+    else
+        peel(s, s.g.offsets.data(), s.g.entries.data());
 }
 
 }  // namespace coretruss

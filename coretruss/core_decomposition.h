@@ -6,8 +6,10 @@
 // prints "maxdegree=<largest degree>, maxcore=<largest core number> \n" to
 // standard output.
 //
-// Precondition: `Readin_Graph` has filled s. Peels nodes in bins of current
-// degree (Batagelj-Zaversnik, flat arrays): O(n + m) time, 12 bytes per node of
+// Precondition: `Readin_Graph` has filled s, with GraphParts::all (g is read)
+// or GraphParts::neighbours (nbrs is read). Peels nodes in bins of current
+// degree (Batagelj-Zaversnik, flat arrays, memory requested ahead of the
+// random reads): O(n + m) time, 12 bytes per node and 4 per degree value of
 // working storage, released before returning.
 #pragma once
 

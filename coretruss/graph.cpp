@@ -1,12 +1,12 @@
 #include "coretruss/graph.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstdio>
 
 #include "common/error.h"
-#include "common/file_read.h"
 #include "common/memory_budget.h"
 #include "coretruss/int_pairs.h"
 
@@ -22,6 +22,8 @@ constexpr int64_t kMaxNodeId = INT_MAX - 2;
 // search stamps): a bound checked before any of it is allocated.
 constexpr uint64_t kBytesPerNodeId = 48;
 constexpr uint64_t kProgressEvery = 10'000'000;
+// How many items ahead the random-access loops request memory.
+constexpr size_t kAhead = 16;
 
 struct Pair {
     int a;
@@ -39,79 +41,135 @@ void checkNodeMemory(const std::string& path, int n) {
                       common::gigabytes(available).c_str());
 }
 
-// Parses every pair of the file, checking ids; sets s.n.
-std::vector<Pair> readPairs(State& s, const std::string& path) {
-    std::vector<Pair> pairs;
-    int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
-    {
-        std::string text = common::readFileOrDie(path);
-        pairs.reserve(text.size() / 4 + 1);  // a pair takes at least 4 bytes ("0 1\n")
-        scanIntPairs(path, text, [&](int64_t a, int64_t b, int64_t line) {
-            for (int64_t id : {a, b}) {
-                if (id < 0)
-                    common::fatal("%s line %lld: negative node id %lld", path.c_str(),
-                                  static_cast<long long>(line), static_cast<long long>(id));
-                if (id > kMaxNodeId)
-                    common::fatal("%s line %lld: node id %lld is too large (at most %lld)",
-                                  path.c_str(), static_cast<long long>(line),
-                                  static_cast<long long>(id), static_cast<long long>(kMaxNodeId));
-            }
-            if (pairs.size() >= UINT32_MAX / 2)
-                common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
-                              static_cast<long long>(line), UINT32_MAX / 2);
-            largest = std::max({largest, a, b});
-            pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
-        });
+// Reports the first of a and b that is not a valid node id (one of them is not).
+[[noreturn]] void badIds(const std::string& path, int64_t line, int64_t a, int64_t b) {
+    const int64_t id = (a < 0 || a > kMaxNodeId) ? a : b;
+    if (id < 0)
+        common::fatal("%s line %lld: negative node id %lld", path.c_str(),
+                      static_cast<long long>(line), static_cast<long long>(id));
+    common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
+                  static_cast<long long>(line), static_cast<long long>(id),
+                  static_cast<long long>(kMaxNodeId));
+}
+
+// Number of set bits (inline everywhere, whatever the target's instruction set).
+inline uint64_t countBits(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return (x * 0x0101010101010101ULL) >> 56;
+}
+
+// What readPairs found besides the pairs themselves.
+struct PairsRead {
+    uint64_t count = 0;     // pairs read, self loops included
+    bool ascending = true;  // every non-loop pair, smaller id first, is above the one before
+};
+
+// Parses every pair of the file, checking ids: keeps the non-loop pairs in file
+// order and counts them per node into off[id + 2] (off gets n + 3 entries);
+// sets s.n. Ascending pairs (a sorted edge list without repeats, the common
+// form of published and generated graphs) are all distinct, so their lists
+// need no deduplication and their pair indexes are already the edge ids.
+PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
+                    std::vector<uint32_t>& off) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const size_t most =
+            static_cast<size_t>(st.st_size) / 4 + 1;  // "0 1\n" is the shortest pair
+        pairs.reserve(most);
     }
+    int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
+    uint64_t count = 0;
+    scanIntPairsFile(path, [&](int64_t a, int64_t b, int64_t line) {
+        if ((a | b) < 0 || a > kMaxNodeId || b > kMaxNodeId) badIds(path, line, a, b);
+        if (count >= UINT32_MAX / 2)
+            common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
+                          static_cast<long long>(line), UINT32_MAX / 2);
+        ++count;
+        largest = std::max({largest, a, b});
+        if (a != b) pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
+    });
     s.n = static_cast<int>(largest + 1);
     checkNodeMemory(path, s.n);
-    return pairs;
-}
-
-// Raw adjacency: every non-loop pair (a, b) appended as (b, pair index) to a's
-// list and (a, pair index) to b's, in file order. Prints the progress lines.
-void fillRawLists(State& s, const std::vector<Pair>& pairs) {
-    std::vector<uint32_t>& off = s.g.offsets;
-    off.assign(static_cast<size_t>(s.n) + 2, 0);
-    for (const Pair& p : pairs) {
-        if (p.a == p.b) continue;
-        ++off[p.a + 1];
-        ++off[p.b + 1];
-    }
-    for (size_t x = 1; x < off.size(); ++x) off[x] += off[x - 1];
-    s.g.entries.resize(off.back());
-    std::vector<uint32_t> fill(off.begin(), off.end() - 1);
-    endpoint* out = s.g.entries.data();
-    for (uint64_t i = 0; i < pairs.size(); ++i) {
-        if ((i + 1) % kProgressEvery == 0)
-            std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(i + 1));
+    off.assign(static_cast<size_t>(s.n) + 3, 0);
+    // Counted apart from the parse, so the random counter updates can be requested early.
+    PairsRead read;
+    read.count = count;
+    uint64_t previous = 0;
+    const size_t pairCount = pairs.size();
+    for (size_t i = 0; i < pairCount; ++i) {
+        if (i + kAhead < pairCount) {
+            __builtin_prefetch(&off[pairs[i + kAhead].a + 2], 1);
+            __builtin_prefetch(&off[pairs[i + kAhead].b + 2], 1);
+        }
         const Pair p = pairs[i];
-        if (p.a == p.b) continue;
-        out[fill[p.a]++] = {p.b, static_cast<int>(i)};
-        out[fill[p.b]++] = {p.a, static_cast<int>(i)};
+        ++off[p.a + 2];
+        ++off[p.b + 2];
+        const uint64_t key = (static_cast<uint64_t>(std::min(p.a, p.b)) << 32) |
+                             static_cast<uint32_t>(std::max(p.a, p.b));
+        read.ascending &= (i == 0 || key > previous);
+        previous = key;
     }
+    return read;
 }
 
-// Keeps the first entry per neighbour in each list (its pair index is the first
-// occurrence of that edge), renumbers pair indexes to edge ids in order of first
-// occurrence and packs the lists. Returns the number of edges.
-uint64_t dedupAndNumber(State& s, size_t pairCount) {
-    std::vector<uint32_t>& off = s.g.offsets;
-    std::vector<endpoint>& ent = s.g.entries;
-    const int lists = s.n + 1;
+// The two kinds of list entry: with the edge (as a pair index until numbered), or alone.
+inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(int u) { return u; }
+inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static_cast<int>(pair)}; }
+inline int entryOf(int u, size_t, const int*) { return u; }
+
+// Raw lists: every non-loop pair (a, b) appended as b (with its pair index) to
+// a's list and a to b's, in file order, from the counts of readPairs. The
+// counts become list starts shifted by one place, off[x + 1] = start of x, so
+// that off[x + 1] can serve as x's fill cursor; once filled it is the end of x,
+// which leaves exactly the n + 2 list offsets.
+template <class Entries>
+void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs, Entries& entries) {
+    for (size_t x = 2; x < off.size(); ++x) off[x] += off[x - 1];
+    const size_t total = off.back();
+    entries.resize(total);
+    auto* out = entries.data();
+    uint32_t* fill = off.data() + 1;
+    const size_t count = pairs.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Both writes land at random: request the fill cursors, then the slots, early.
+        if (i + kAhead < count) {
+            __builtin_prefetch(&fill[pairs[i + kAhead].a]);
+            __builtin_prefetch(&fill[pairs[i + kAhead].b]);
+        }
+        if (i + kAhead / 2 < count) {
+            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].a], 1);
+            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].b], 1);
+        }
+        const Pair p = pairs[i];
+        out[fill[p.a]++] = entryOf(p.b, i, out);
+        out[fill[p.b]++] = entryOf(p.a, i, out);
+    }
+    off.pop_back();
+}
+
+// Keeps the first entry per neighbour in each of the `lists` lists and packs
+// them; `onKept(x, entry)` sees every kept entry of list x. Returns the number
+// of entries kept.
+template <class Entries, class OnKept>
+uint32_t dedupLists(std::vector<uint32_t>& off, Entries& ent, int lists, OnKept&& onKept) {
     std::vector<int> lastOwner(static_cast<size_t>(lists), -1);
-    std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
     uint32_t write = 0;
     uint32_t begin = off[0];
+    const uint32_t total = off[lists];
     for (int x = 0; x < lists; ++x) {
         const uint32_t end = off[x + 1];
         off[x] = write;
         for (uint32_t i = begin; i < end; ++i) {
-            const endpoint en = ent[i];
-            if (lastOwner[en.u] == x) continue;
-            lastOwner[en.u] = x;
+            if (i + kAhead < total) __builtin_prefetch(&lastOwner[neighbourOf(ent[i + kAhead])]);
+            const auto en = ent[i];
+            const int u = neighbourOf(en);
+            if (lastOwner[u] == x) continue;
+            lastOwner[u] = x;
             ent[write++] = en;
-            if (x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+            onKept(x, en);
         }
         begin = end;
     }
@@ -119,37 +177,68 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
     ent.resize(write);
     // Files that list every edge in both orders leave half the raw entries unused.
     if (ent.size() < ent.capacity() / 10 * 9) ent.shrink_to_fit();
+    return write;
+}
 
+// Deduplicates g and renumbers its pair indexes to edge ids in order of first
+// occurrence (the kept entry of an edge carries its first pair). Returns the
+// number of edges.
+uint64_t dedupAndNumber(State& s, size_t pairCount) {
+    std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
+    dedupLists(s.g.offsets, s.g.entries, s.n + 1, [&](int x, const endpoint& en) {
+        if (x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+    });
     std::vector<uint32_t> rankBefore(firstBits.size());
     uint64_t edges = 0;
     for (size_t w = 0; w < firstBits.size(); ++w) {
         rankBefore[w] = static_cast<uint32_t>(edges);
-        edges += static_cast<uint64_t>(std::popcount(firstBits[w]));
+        edges += countBits(firstBits[w]);
     }
-    for (endpoint& en : ent) {
+    for (endpoint& en : s.g.entries) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
-        en.eid = static_cast<int>(rankBefore[p >> 6] + std::popcount(below));
+        en.eid = static_cast<int>(rankBefore[p >> 6] + countBits(below));
     }
     return edges;
 }
 
-}  // namespace
-
-void Readin_Graph(State& s, const std::string& path) {
-    s.m = 0;
-    s.dmax = 0;
-    size_t pairCount = 0;
-    {
-        std::vector<Pair> pairs = readPairs(s, path);
-        pairCount = pairs.size();
-        fillRawLists(s, pairs);
-    }
-    const uint64_t edges = dedupAndNumber(s, pairCount);
+void checkEdgeCount(const std::string& path, uint64_t edges) {
     if (edges > static_cast<uint64_t>(INT_MAX / 2))
         common::fatal("%s: too many edges (%llu, at most %d)", path.c_str(),
                       static_cast<unsigned long long>(edges), INT_MAX / 2);
+}
+
+}  // namespace
+
+void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
+    s.m = 0;
+    s.dmax = 0;
+    std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
+    size_t pairCount = 0;
+    PairsRead read;
+    {
+        std::vector<Pair> pairs;
+        read = readPairs(s, path, pairs, off);
+        for (uint64_t done = kProgressEvery; done <= read.count; done += kProgressEvery)
+            std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
+        pairCount = pairs.size();
+        if (parts == GraphParts::all)
+            fillRawLists(off, pairs, s.g.entries);
+        else
+            fillRawLists(off, pairs, s.nbrs.ids);
+    }
+    if (parts == GraphParts::neighbours) {
+        const uint64_t edges =
+            read.ascending ? pairCount : dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
+        checkEdgeCount(path, edges);
+        s.m = static_cast<int>(2 * edges);
+        for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
+        return;
+    }
+    const uint64_t edges = read.ascending ? pairCount : dedupAndNumber(s, pairCount);
+    checkEdgeCount(path, edges);
     s.m = static_cast<int>(2 * edges);
+    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
 
     s.eg.resize(edges);
     for (int x = 0; x < s.n; ++x)
@@ -157,7 +246,6 @@ void Readin_Graph(State& s, const std::string& path) {
             if (x < en.u) s.eg[en.eid] = {x, en.u};
     s.sup.allocate(edges);
     s.truss.allocate(edges);
-    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
     s.eset.build(s.g, static_cast<int>(edges));
 }
 

@@ -28,10 +28,16 @@
 // the memory available) ends the process with a message naming the file (and
 // the line), status 1, before anything is printed or written.
 //
+// A caller that only walks neighbours (the core index) asks for
+// GraphParts::neighbours: n, m and dmax as above, and in place of g the lists
+// `nbrs` with the same neighbours in the same order but no edge ids (4 bytes
+// an entry instead of 8); g, eg, eset, sup and truss stay empty.
+//
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 16 for eset, 16 per node id for the list offsets and ranks (sup and truss
-// take no memory until written). While loading, the file text, the raw pairs
-// (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
+// take no memory until written); nbrs alone: 8 bytes per edge. While
+// loading, a block buffer of about a megabyte, the raw pairs (8 bytes each)
+// and the unfiltered lists (16 bytes per pair, 8 for nbrs) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +45,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coretruss/edge_set.h"
@@ -72,6 +79,41 @@ struct AdjacencyLists {
     std::vector<endpoint> entries;
 };
 
+// Allocator whose elements are left unset when a vector grows: the loader
+// writes every neighbour id itself, so zeroing the array first would be wasted.
+template <class T>
+struct UnsetOnGrow : std::allocator<T> {
+    using value_type = T;
+    UnsetOnGrow() = default;
+    template <class U>
+    UnsetOnGrow(const UnsetOnGrow<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = UnsetOnGrow<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
+// neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
+struct NeighbourLists {
+    std::span<const int> operator[](int x) const {
+        return {ids.data() + offsets[x], ids.data() + offsets[x + 1]};
+    }
+    int degree(int x) const { return static_cast<int>(offsets[x + 1] - offsets[x]); }
+    int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
+
+    std::vector<uint32_t> offsets;  // as in AdjacencyLists
+    std::vector<int, UnsetOnGrow<int>> ids;
+};
+
 // A per-edge int array whose contents start unset (no page is touched until written).
 class EdgeValues {
 public:
@@ -99,6 +141,7 @@ struct State {
     State& operator=(const State&) = delete;
 
     AdjacencyLists g;
+    NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
     EdgeSet eset;
     std::vector<edgepair> eg;
     int n = 0;
@@ -122,7 +165,13 @@ struct State {
     int maxsup = 0;
 };
 
+// The parts of the graph that `Readin_Graph` builds.
+enum class GraphParts {
+    all,         // everything of the contract above
+    neighbours,  // n, m, dmax and nbrs only: g, eg, eset, sup and truss stay empty
+};
+
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.
-void Readin_Graph(State& s, const std::string& path);
+void Readin_Graph(State& s, const std::string& path, GraphParts parts = GraphParts::all);
 
 }  // namespace coretruss

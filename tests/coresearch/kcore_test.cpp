@@ -49,10 +49,13 @@ const CoreCase kCoreCases[] = {
 
 TEST(CoreDecomposition, Cases) {
     for (const CoreCase& c : kCoreCases) {
-        SCOPED_TRACE(c.name);
-        auto s = load(c.text);
-        EXPECT_EQ(decompose(*s), c.summary);
-        EXPECT_EQ(s->coreness, c.coreness);
+        for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (parts == GraphParts::all ? "" : ", neighbours only"));
+            auto s = load(c.text, parts);
+            EXPECT_EQ(decompose(*s), c.summary);
+            EXPECT_EQ(s->coreness, c.coreness);
+        }
     }
 }
 
@@ -62,6 +65,9 @@ TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
                                            std::to_string((i * i + 11) % 300) + "\n";
     auto s = load(text);
     decompose(*s);
+    auto lean = load(text, GraphParts::neighbours);
+    decompose(*lean);
+    EXPECT_EQ(lean->coreness, s->coreness);
     for (int v = 0; v <= s->n; ++v) {
         const int k = s->coreness[v];
         int inside = 0;

@@ -34,6 +34,17 @@ const LoaderCase kLoaderCases[] = {
      7,
      {{1, 4}, {1, 6}, {4, 6}},
      {{}, {{4, 0}, {6, 1}}, {}, {}, {{1, 0}, {6, 2}}, {}, {{1, 1}, {4, 2}}, {}}},
+    // Ascending pairs skip deduplication: their pair indexes are the edge ids.
+    {"ascending, with a self loop",
+     "0 1\n0 2\n1 1\n1 2\n2 5\n",
+     6,
+     {{0, 1}, {0, 2}, {1, 2}, {2, 5}},
+     {{{1, 0}, {2, 1}}, {{0, 0}, {2, 2}}, {{0, 1}, {1, 2}, {5, 3}}, {}, {}, {{2, 3}}, {}}},
+    {"ascending until a repeat in the other order",
+     "0 1\n0 2\n2 0\n",
+     3,
+     {{0, 1}, {0, 2}},
+     {{{1, 0}, {2, 1}}, {{0, 0}}, {{0, 1}}, {}}},
     {"self loop between edges keeps order",
      "0 1\n1 1\n2 1\n0 2\n2 0\n",
      3,
@@ -65,6 +76,32 @@ TEST(ReadinGraph, EdgeCases) {
             EXPECT_EQ(s->eset.find(v, u), static_cast<int>(e));
         }
         EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
+    }
+}
+
+// A neighbours-only load holds the same neighbours, in the same order, as g.
+TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
+    std::string random;
+    for (long long i = 0; i < 30000; ++i) random += std::to_string(i * 7919 % 2000) + " " +
+                                              std::to_string(i * 104729 % 1999) + "\n";
+    std::vector<std::string> texts{random};
+    for (const LoaderCase& c : kLoaderCases) texts.push_back(c.text);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        auto full = load(text);
+        auto lean = load(text, GraphParts::neighbours);
+        EXPECT_EQ(lean->n, full->n);
+        EXPECT_EQ(lean->m, full->m);
+        EXPECT_EQ(lean->dmax, full->dmax);
+        ASSERT_EQ(lean->nbrs.size(), full->n + 1);
+        for (int x = 0; x <= full->n; ++x) {
+            const auto ids = lean->nbrs[x];
+            ASSERT_EQ(std::vector<int>(ids.begin(), ids.end()), testing::neighboursOf(*full, x))
+                << "list of " << x;
+        }
+        EXPECT_EQ(lean->g.size(), 0);
+        EXPECT_TRUE(lean->eg.empty());
+        EXPECT_EQ(lean->eset.edges(), 0);
     }
 }
 

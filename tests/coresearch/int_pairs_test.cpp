@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/error.h"
+#include "coretruss/int_pairs.h"
+#include "test_graph.h"
+
+namespace coretruss {
+namespace {
+
+using testing::ScratchDir;
+using Triple = std::tuple<int64_t, int64_t, int64_t>;  // a, b, line
+
+// The pairs as a plain token split with strtoll reads them (valid texts only).
+std::vector<Triple> reference(const std::string& text) {
+    std::vector<Triple> out;
+    int64_t line = 1;
+    int64_t first = 0;
+    bool haveFirst = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (detail::isBlank(text[i])) {
+            line += text[i++] == '\n';
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && !detail::isBlank(text[j])) ++j;
+        const int64_t value = std::strtoll(text.substr(i, j - i).c_str(), nullptr, 10);
+        if (haveFirst) out.emplace_back(first, value, line);
+        first = value;
+        haveFirst = !haveFirst;
+        i = j;
+    }
+    return out;
+}
+
+std::vector<Triple> scanText(const std::string& text) {
+    std::vector<Triple> out;
+    scanIntPairs("t", text, [&](int64_t a, int64_t b, int64_t l) { out.emplace_back(a, b, l); });
+    return out;
+}
+
+std::vector<Triple> scanFile(const std::string& text) {
+    ScratchDir dir;
+    dir.put("pairs.txt", text);
+    std::vector<Triple> out;
+    scanIntPairsFile(dir.file("pairs.txt"),
+                     [&](int64_t a, int64_t b, int64_t l) { out.emplace_back(a, b, l); });
+    return out;
+}
+
+// Every digit count from 1 to 17 (the eight-byte path stops at seven), signs,
+// leading zeros and every blank, over several megabytes so that block ends
+// fall inside tokens and inside runs of blanks.
+TEST(IntPairs, EveryTokenShapeAcrossBlockEnds) {
+    const char* blanks[] = {" ", "\n", "\t", "\r\n", "  \v", "\f\n\n"};
+    std::string text;
+    uint64_t x = 12345;
+    for (int i = 0; text.size() < (size_t{5} << 20) || i % 2 == 1; ++i) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int digits = 1 + static_cast<int>((x >> 33) % 17);
+        std::string token = (x >> 20) % 11 == 0 ? "-" : "";
+        if ((x >> 24) % 13 == 0) token += "00";
+        for (int d = 0; d < digits; ++d) token += static_cast<char>('0' + (x >> (d * 3 % 60)) % 10);
+        text += token + blanks[(x >> 40) % 6];
+    }
+    const std::vector<Triple> expected = reference(text);
+    ASSERT_GT(expected.size(), 100000u);
+    EXPECT_EQ(scanText(text), expected);
+    EXPECT_EQ(scanFile(text), expected);
+}
+
+// Ends of file and tokens longer than a whole block.
+TEST(IntPairs, FileEdgeCases) {
+    const std::string zeros(3 << 20, '0');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"no final newline", "1 2\n3 4"},
+        {"only blanks", " \n\t\n"},
+        {"token longer than a block", "7 " + zeros + "5\n" + zeros + " 9"},
+        {"pair split by a block end", std::string((1 << 20) - 2, ' ') + "12 34\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scanFile(c.text), reference(c.text));
+    }
+}
+
+TEST(IntPairs, FileErrorsNameTheLine) {
+    common::setFatalThrows(true);
+    const std::string pad = std::string((1 << 20) - 3, ' ') + "\n\n";  // lines 1 to 3
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {pad + "1 x2\n", "line 3: \"x2\" is not an integer"},
+        {pad + "1 2\n3", "line 4: the last integer has no partner"},
+        {pad + "1 123456789012345678\n", "line 3: 123456789012345678 is out of range"},
+        {"1 " + std::string(3 << 20, '7') + "\n", "is out of range"},
+        {"1 2\n" + std::string(3 << 20, 'z'), "line 2: \"zzzz"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        dir.put("pairs.txt", c.text);
+        try {
+            scanIntPairsFile(dir.file("pairs.txt"), [](int64_t, int64_t, int64_t) {});
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const common::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    common::setFatalThrows(false);
+}
+
+}  // namespace
+}  // namespace coretruss
