@@ -11,7 +11,6 @@
 #include "common/progress.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
-#include "coretruss/graph_check.h"
 #include "coretruss/int_pairs.h"
 #include "coretruss/kcore_search.h"
 
@@ -74,18 +73,22 @@ int indexinputSearch(const std::string& dir) {
     const std::string folder = dir + "corecom/";
     const std::string csv = dir + "core_query_index.csv";
     // Every input is read and checked before the first file is created.
-    const int n = coretruss::checkGraphFile(dir + "graph.txt");
-    std::vector<int> coreness = loadCoreIndex(n, dir + "core_index.txt");
-    const std::vector<Query> queries = loadQueries(n, dir + "core_querynodes.txt");
+    coretruss::State s;
+    coretruss::ParsedGraph parsed;
+    {
+        common::Progress shown("coresearch: reading " + dir + "graph.txt");
+        parsed = coretruss::readGraphPairs(s, dir + "graph.txt");
+    }
+    std::vector<int> coreness = loadCoreIndex(s.n, dir + "core_index.txt");
+    const std::vector<Query> queries = loadQueries(s.n, dir + "core_querynodes.txt");
 
     bool ok = coretruss::createResultFolder(folder);
     ok = coretruss::writeCsvHeader(csv) && ok;
 
-    coretruss::State s;
     std::printf("Graph loading...\n");
     {
         common::Progress shown("coresearch: loading " + dir + "graph.txt");
-        coretruss::Readin_Graph(s, dir + "graph.txt");
+        coretruss::buildGraph(s, std::move(parsed));
     }
     std::printf("Core Index Loading...\n");
     s.coreness = std::move(coreness);

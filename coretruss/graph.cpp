@@ -25,10 +25,7 @@ constexpr uint64_t kProgressEvery = 10'000'000;
 // How many items ahead the random-access loops request memory.
 constexpr size_t kAhead = 16;
 
-struct Pair {
-    int a;
-    int b;
-};
+using Pair = ParsedGraph::Pair;
 
 // Ends the process when the per-node arrays for n node ids would not fit in
 // the memory left, before any of them is allocated.
@@ -210,18 +207,29 @@ void checkEdgeCount(const std::string& path, uint64_t edges) {
 
 }  // namespace
 
-void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
+ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) {
+    ParsedGraph parsed;
+    parsed.path = path;
+    parsed.parts = parts;
+    std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
+    const PairsRead read = readPairs(s, path, parsed.pairs, off);
+    parsed.count = read.count;
+    parsed.ascending = read.ascending;
+    return parsed;
+}
+
+void buildGraph(State& s, ParsedGraph&& parsed) {
+    const std::string& path = parsed.path;
+    const GraphParts parts = parsed.parts;
     s.m = 0;
     s.dmax = 0;
     std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
-    size_t pairCount = 0;
-    PairsRead read;
+    for (uint64_t done = kProgressEvery; done <= parsed.count; done += kProgressEvery)
+        std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
+    const size_t pairCount = parsed.pairs.size();
+    const bool ascending = parsed.ascending;
     {
-        std::vector<Pair> pairs;
-        read = readPairs(s, path, pairs, off);
-        for (uint64_t done = kProgressEvery; done <= read.count; done += kProgressEvery)
-            std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
-        pairCount = pairs.size();
+        std::vector<Pair> pairs = std::move(parsed.pairs);
         if (parts == GraphParts::all)
             fillRawLists(off, pairs, s.g.entries);
         else
@@ -229,13 +237,13 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
     }
     if (parts == GraphParts::neighbours) {
         const uint64_t edges =
-            read.ascending ? pairCount : dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
+            ascending ? pairCount : dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
         checkEdgeCount(path, edges);
         s.m = static_cast<int>(2 * edges);
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
-    const uint64_t edges = read.ascending ? pairCount : dedupAndNumber(s, pairCount);
+    const uint64_t edges = ascending ? pairCount : dedupAndNumber(s, pairCount);
     checkEdgeCount(path, edges);
     s.m = static_cast<int>(2 * edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
@@ -247,6 +255,10 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
     s.sup.allocate(edges);
     s.truss.allocate(edges);
     s.eset.build(s.g, static_cast<int>(edges));
+}
+
+void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
+    buildGraph(s, readGraphPairs(s, path, parts));
 }
 
 }  // namespace coretruss

@@ -174,4 +174,24 @@ enum class GraphParts {
 // Loads the edge list at `path` into `s` (see the contract above). Call once per State.
 void Readin_Graph(State& s, const std::string& path, GraphParts parts = GraphParts::all);
 
+// `Readin_Graph` in two steps, for callers that must know the graph is good
+// before they create any file. `readGraphPairs` reads and checks the whole file
+// (every failure above but "too many edges", which needs the lists), sets s.n
+// and counts the degrees, and prints nothing; `buildGraph` then prints the
+// progress lines and builds the rest. Between the two, the raw pairs (8 bytes
+// each) and the degree counts are held.
+struct ParsedGraph {
+    struct Pair {
+        int a;
+        int b;
+    };
+    std::string path;
+    GraphParts parts = GraphParts::all;
+    std::vector<Pair> pairs;  // the non-loop pairs, in file order
+    uint64_t count = 0;       // pairs read, self loops included
+    bool ascending = true;    // every non-loop pair, smaller id first, above the one before
+};
+ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts = GraphParts::all);
+void buildGraph(State& s, ParsedGraph&& parsed);
+
 }  // namespace coretruss

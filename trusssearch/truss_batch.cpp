@@ -13,7 +13,6 @@
 #include "common/progress.h"
 #include "coretruss/community_report.h"
 #include "coretruss/graph.h"
-#include "coretruss/graph_check.h"
 #include "coretruss/int_pairs.h"
 #include "coretruss/truss_community.h"
 #include "coretruss/truss_decomposition.h"
@@ -66,17 +65,21 @@ int runTrussSearch(const std::string& dir) {
     common::FolderLock lock(dir);  // held until the last result is appended
 
     // Both inputs are read and checked before the first file is created.
-    const int n = coretruss::checkGraphFile(dir + "graph.txt");
-    const std::vector<Query> queries = readQueries(queryPath, n);
+    coretruss::State s;
+    coretruss::ParsedGraph parsed;
+    {
+        common::Progress shown("trusssearch: reading " + dir + "graph.txt");
+        parsed = coretruss::readGraphPairs(s, dir + "graph.txt");
+    }
+    const std::vector<Query> queries = readQueries(queryPath, s.n);
 
     bool ok = coretruss::createResultFolder(folder);
     ok = coretruss::writeCsvHeader(csvPath) && ok;
 
     std::printf("Graph loading...\n");
-    coretruss::State s;
     {
         common::Progress shown("trusssearch: loading " + dir + "graph.txt");
-        coretruss::Readin_Graph(s, dir + "graph.txt");
+        coretruss::buildGraph(s, std::move(parsed));
     }
 
     common::Progress shown("trusssearch: truss decomposition and search, queries done");
