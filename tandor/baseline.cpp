@@ -1,18 +1,15 @@
 #include "tandor/baseline.h"
 
-#include <sys/resource.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <limits>
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/memory_budget.h"
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
@@ -183,46 +180,12 @@ void writeCommunity(const std::string& path, const std::vector<int>* community) 
     file.commit();
 }
 
-std::string gigabytes(uint64_t bytes) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f GB", double(bytes) / 1e9);
-    return buf;
-}
-
 [[noreturn]] void memoryShortage(const char* method, uint64_t need, uint64_t pairs,
                                  uint64_t budget) {
     common::fatal("%s needs %s (%" PRIu64 " bytes) for the %" PRIu64
                   " pairs of cliques that share a node, but only %s is available",
-                  method, gigabytes(need).c_str(), need, pairs, gigabytes(budget).c_str());
-}
-
-// Value of a "<key> <number> kB" line of /proc/meminfo, in bytes.
-uint64_t meminfoBytes(const char* key) {
-    std::ifstream in("/proc/meminfo");
-    std::string name, unit;
-    uint64_t kb;
-    while (in >> name >> kb) {
-        std::getline(in, unit);
-        if (name == key) return kb * 1024;
-    }
-    return std::numeric_limits<uint64_t>::max();
-}
-
-// The first number of a file, or `fallback` when there is none.
-uint64_t fileNumber(const char* path, uint64_t fallback) {
-    std::ifstream in(path);
-    uint64_t x;
-    if (in >> x) return x;
-    return fallback;
-}
-
-// What a memory cgroup still lets the process allocate; unlimited when the
-// files are absent ("max" in a v2 limit file reads as no number).
-uint64_t cgroupRemaining(const char* limitPath, const char* usagePath) {
-    uint64_t limit = fileNumber(limitPath, std::numeric_limits<uint64_t>::max());
-    if (limit == std::numeric_limits<uint64_t>::max()) return limit;
-    uint64_t used = fileNumber(usagePath, 0);
-    return limit > used ? limit - used : 0;
+                  method, common::gigabytes(need).c_str(), need, pairs,
+                  common::gigabytes(budget).c_str());
 }
 
 }  // namespace
@@ -267,25 +230,6 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
     uint64_t pairs = countSharingPairs();
     uint64_t need = fixed + pairs * bytesPerPair;
     if (need > memoryBudget) memoryShortage(method, need, pairs, memoryBudget);
-}
-
-uint64_t availableMemory() {
-    uint64_t budget = meminfoBytes("MemAvailable:");
-    budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory.max",
-                                              "/sys/fs/cgroup/memory.current"));
-    budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory/memory.limit_in_bytes",
-                                              "/sys/fs/cgroup/memory/memory.usage_in_bytes"));
-    uint64_t pageBytes = uint64_t(sysconf(_SC_PAGESIZE)), vmPages = 0;
-    std::ifstream("/proc/self/statm") >> vmPages;
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        rlimit lim;
-        if (getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-            uint64_t used = vmPages * pageBytes;
-            budget = std::min<uint64_t>(budget, lim.rlim_cur > used ? lim.rlim_cur - used : 0);
-        }
-    }
-    // Leave room for what the process holds besides the pairs.
-    return budget / 10 * 9;
 }
 
 // ---------------------------------------------------------------- mode b
@@ -392,7 +336,7 @@ BaselineAnswer baseline(std::set<int>& query, std::string dir) {
     int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
     buildNode2Clique(n);
     checkQueryNodes(query, n, dir);
-    requirePairMemory(16, availableMemory(), "mode b");
+    requirePairMemory(16, common::availableMemory(), "mode b");
     return answerQuery(query, maxCliqueSize, Tandor::output_name);
 }
 
@@ -503,7 +447,7 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
 
     std::fprintf(stderr, "building density graph\n");
     std::fflush(stderr);
-    buildCliqueAdjacency(availableMemory());
+    buildCliqueAdjacency(common::availableMemory());
     uint64_t bytes = 8 * uint64_t(node2clique.items.size()) + 8 * uint64_t(dgraph.items.size());
     std::fprintf(stderr, "graph size: %" PRIu64 "\n", bytes);
     std::fflush(stderr);

@@ -124,8 +124,3 @@ uint64_t countSharingPairs();
 // pairs (plus per-clique offsets) exceed `memoryBudget`. Counts the distinct
 // pairs only when a cheap upper bound does not already fit.
 void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char* method);
-
-// Bytes this process may still allocate: the smallest of the system's
-// available memory, the memory cgroup's remaining limit and the address-space
-// and data rlimits.
-uint64_t availableMemory();
