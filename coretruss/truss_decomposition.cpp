@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -10,52 +11,45 @@ namespace coretruss {
 
 namespace {
 
-// Edges sorted by current support in one flat array, bin by bin (the bucket
-// sort of Batagelj and Zaversnik). Lowering a support by one swaps the edge
-// with the first edge of its bin and moves the bin border: every edge sits in
-// exactly one bin, so no stale entries arise and nothing is allocated while
-// peeling.
-class SupportBins {
-public:
-    SupportBins(const EdgeValues& sup, int maxsup, int edges)
-        : order_(edges), pos_(edges), start_(maxsup + 2, 0) {
-        for (int e = 0; e < edges; ++e) ++start_[sup[e] + 1];
-        for (int d = 1; d < maxsup + 2; ++d) start_[d] += start_[d - 1];
-        std::vector<int> next(start_.begin(), start_.end() - 1);
-        for (int e = 0; e < edges; ++e) {
-            pos_[e] = next[sup[e]]++;
-            order_[pos_[e]] = e;
-        }
+// The edges still standing, in ascending id order, and the level peeled next.
+// Each round scans the standing edges once: it drops the removed ones (their
+// support holds kGone) and collects those of the lowest support into the
+// level's list, which the peel then walks while appending the edges it lowers
+// to that level. Lowering a support is then a single decrement in place, with
+// no bin to move the edge between, and the level's edges are walked in id
+// order, which follows the graph's lists.
+class StandingEdges {
+   public:
+    static constexpr int kGone = std::numeric_limits<int>::max();
+
+    explicit StandingEdges(int edges) : rest_(edges) {
+        for (int e = 0; e < edges; ++e) rest_[e] = e;
     }
 
-    int size() const { return static_cast<int>(order_.size()); }
-
-    // The edge at position i; positions run in order of current support.
-    int at(int i) const { return order_[i]; }
-
-    // Cache hint ahead of lower(sup, e).
-    void prefetch(int e) const { __builtin_prefetch(&pos_[e]); }
-
-    // Lowers sup[e] by one and moves e into the bin below. Precondition: e
-    // lies behind the walk position (its support exceeds the level peeled).
-    void lower(EdgeValues& sup, int e) {
-        const int d = sup[e];
-        const int first = start_[d];
-        const int other = order_[first];
-        if (other != e) {
-            order_[pos_[e]] = other;
-            pos_[other] = pos_[e];
-            order_[first] = e;
-            pos_[e] = first;
+    // Drops the removed edges, fills `level` with the standing edges of the
+    // lowest support (ascending ids) and returns that support; kGone when no
+    // edge stands.
+    int next(const EdgeValues& sup, std::vector<int>& level) {
+        int low = kGone;
+        level.clear();
+        size_t kept = 0;
+        for (const int e : rest_) {
+            const int v = sup[e];
+            if (v == kGone) continue;
+            rest_[kept++] = e;
+            if (v > low) continue;
+            if (v < low) {
+                low = v;
+                level.clear();
+            }
+            level.push_back(e);
         }
-        ++start_[d];
-        --sup[e];
+        rest_.resize(kept);
+        return low;
     }
 
-private:
-    std::vector<int> order_;
-    std::vector<int> pos_;
-    std::vector<int> start_;
+   private:
+    std::vector<int> rest_;
 };
 
 using Entry = EdgeSet::Entry;
@@ -64,10 +58,10 @@ using Entry = EdgeSet::Entry;
 //
 // Each triangle is found once, from its lowest-ranked node u: the out entries
 // of u are marked (a bit per rank, and the entry's position), then for every
-// out neighbour v of u the out entries of v are checked against the marks. Counts are kept per entry
-// position rather than per edge id, so that all three increments of a
-// triangle land in the two lists being walked (cache-resident) instead of at
-// random edge ids; they are moved to s.sup once at the end.
+// out neighbour v of u the out entries of v are checked against the marks. Counts are kept per
+// entry position rather than per edge id, so that all three increments of a triangle land in the
+// two lists being walked (cache-resident) instead of at random edge ids; they are moved to s.sup
+// once at the end.
 void countSupports(State& s) {
     const EdgeSet& es = s.eset;
     const std::span<const Entry> ent = es.entries();
@@ -137,7 +131,7 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // rebuilt from the graph before the decomposition returns. The three values of
 // a list share one record, so a peeled edge costs one miss per end for them.
 class LiveLists {
-public:
+   public:
     struct List {
         uint32_t first;
         uint32_t last;
@@ -166,7 +160,7 @@ public:
         compacted_ = true;
     }
 
-private:
+   private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
 
@@ -188,7 +182,6 @@ void truss_decompostion_K(State& s, int k) {
     const int edges = static_cast<int>(s.eg.size());
     countSupports(s);
     s.del.assign(edges, 0);
-    SupportBins bins(s.sup, s.maxsup, edges);
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
     const edgepair* eg = s.eg.data();
@@ -196,65 +189,69 @@ void truss_decompostion_K(State& s, int k) {
     // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
     // edges, gathered first so that their support updates overlap in memory.
     std::vector<std::pair<int, int>> found;
-    for (int i = 0; i < bins.size(); ++i) {
-        const int e = bins.at(i);
-        const int level = s.sup[e];
-        if (level + 2 > k) break;
-        if (i + kEndsAhead < edges) {
-            const int a = bins.at(i + kEndsAhead);
-            __builtin_prefetch(&eg[a]);
-            __builtin_prefetch(&s.sup[a]);
+    StandingEdges standing(edges);
+    std::vector<int> peel;
+    for (;;) {
+        const int level = standing.next(s.sup, peel);
+        if (level == StandingEdges::kGone || level + 2 > k) break;
+        for (size_t i = 0; i < peel.size(); ++i) {
+            const int e = peel[i];
+            const size_t queued = peel.size();
+            if (i + kEndsAhead < queued) {
+                const int a = peel[i + kEndsAhead];
+                __builtin_prefetch(&eg[a]);
+                __builtin_prefetch(&s.sup[a]);
+            }
+            if (i + kRanksAhead < queued) {
+                const edgepair a = eg[peel[i + kRanksAhead]];
+                es.prefetchRank(a.u);
+                es.prefetchRank(a.v);
+            }
+            if (i + kBoundsAhead < queued) {
+                const edgepair a = eg[peel[i + kBoundsAhead]];
+                lists.prefetch(es.rank(a.u));
+                lists.prefetch(es.rank(a.v));
+            }
+            if (i + kListsAhead < queued) {
+                const edgepair a = eg[peel[i + kListsAhead]];
+                __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
+                __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
+            }
+            s.truss[e] = level + 2;
+            s.del[e] = 1;
+            s.sup[e] = StandingEdges::kGone;
+            // Walk the end with fewer live entries, search the other.
+            int x = es.rank(eg[e].u);
+            int y = es.rank(eg[e].v);
+            if (lists[x].live > lists[y].live) std::swap(x, y);
+            const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
+            const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
+            // The walked end usually has the lower rank, so its entry lies near
+            // the front of the other list, where the search from the front ends.
+            ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+            ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
+            // Every standing triangle on e: a live entry w in both lists, found by
+            // searching the other list forward from the last match.
+            found.clear();
+            uint32_t at = yFirst;
+            for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
+                const Entry a = ent[p];
+                if (a.eid & EdgeSet::kRemovedBit) continue;
+                at = gallop(ent, at, yLast, a.rank);
+                if (at == yLast) break;
+                const Entry b = ent[at];
+                if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+                found.push_back({a.eid, b.eid});
+                __builtin_prefetch(&s.sup[a.eid]);
+                __builtin_prefetch(&s.sup[b.eid]);
+            }
+            for (const auto& [e1, e2] : found) {
+                if (s.sup[e2] > level && --s.sup[e2] == level) peel.push_back(e2);
+                if (s.sup[e1] > level && --s.sup[e1] == level) peel.push_back(e1);
+            }
+            lists.removed(ent, x);
+            lists.removed(ent, y);
         }
-        if (i + kRanksAhead < edges) {
-            const edgepair a = eg[bins.at(i + kRanksAhead)];
-            es.prefetchRank(a.u);
-            es.prefetchRank(a.v);
-        }
-        if (i + kBoundsAhead < edges) {
-            const edgepair a = eg[bins.at(i + kBoundsAhead)];
-            lists.prefetch(es.rank(a.u));
-            lists.prefetch(es.rank(a.v));
-        }
-        if (i + kListsAhead < edges) {
-            const edgepair a = eg[bins.at(i + kListsAhead)];
-            __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
-            __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
-        }
-        s.truss[e] = level + 2;
-        s.del[e] = 1;
-        // Walk the end with fewer live entries, search the other.
-        int x = es.rank(eg[e].u);
-        int y = es.rank(eg[e].v);
-        if (lists[x].live > lists[y].live) std::swap(x, y);
-        const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
-        const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
-        // The walked end usually has the lower rank, so its entry lies near
-        // the front of the other list, where the search from the front ends.
-        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
-        ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-        // Every standing triangle on e: a live entry w in both lists, found by
-        // searching the other list forward from the last match.
-        found.clear();
-        uint32_t at = yFirst;
-        for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
-            const Entry a = ent[p];
-            if (a.eid & EdgeSet::kRemovedBit) continue;
-            at = gallop(ent, at, yLast, a.rank);
-            if (at == yLast) break;
-            const Entry b = ent[at];
-            if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
-            found.push_back({a.eid, b.eid});
-            __builtin_prefetch(&s.sup[a.eid]);
-            __builtin_prefetch(&s.sup[b.eid]);
-            bins.prefetch(a.eid);
-            bins.prefetch(b.eid);
-        }
-        for (const auto& [e1, e2] : found) {
-            if (s.sup[e2] > level) bins.lower(s.sup, e2);
-            if (s.sup[e1] > level) bins.lower(s.sup, e1);
-        }
-        lists.removed(ent, x);
-        lists.removed(ent, y);
     }
     if (lists.compacted()) {
         es.refill(s.g);

@@ -24,10 +24,13 @@
 // other: O(min live degree * log(max live degree)). Removed entries carry a
 // mark in the list itself; a list mostly removed is compacted, and the edge
 // map's lists are rebuilt (O(edges log dmax)) before returning if any was.
+// Levels are peeled in rounds: one sequential scan of the standing edges per
+// level that holds any finds the level's edges, and each support lowered is a
+// decrement in place (an edge lowered to the level joins the round), so the
+// scans cost O(sum over peeled levels of the edges standing).
 // Memory: del (one byte an edge); during the count two int arrays of twice
-// the edge count, one bit and one int per node; during the peel two int
-// arrays of the edge count, one of maxsup + 2 for the support bins and three
-// ints per node.
+// the edge count, one bit and one int per node; during the peel an int array
+// of the standing edges, one of the level's edges and three ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
