@@ -124,6 +124,47 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
+// The standing triangles on a peeled edge whose ranked lists are [xFirst,
+// xLast) and [yFirst, yLast): every rank live in both lists, appended to
+// `found` as (edge to x's side, edge to y's side) with their supports
+// prefetched. The gallop walks x and searches y forward from the last match,
+// for a y list much longer than x's; the merge steps through both lists
+// without branching on their order, cheaper when their lengths are close.
+void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
+                     uint32_t yLast, const int* sup, std::vector<std::pair<int, int>>& found) {
+    uint32_t at = yFirst;
+    for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
+        const Entry a = ent[p];
+        if (a.eid & EdgeSet::kRemovedBit) continue;
+        at = gallop(ent, at, yLast, a.rank);
+        if (at == yLast) break;
+        const Entry b = ent[at];
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        found.push_back({a.eid, b.eid});
+        __builtin_prefetch(&sup[a.eid]);
+        __builtin_prefetch(&sup[b.eid]);
+    }
+}
+
+void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
+                    const int* sup, std::vector<std::pair<int, int>>& found) {
+    while (p < xLast && q < yLast) {
+        const Entry a = ent[p];
+        const Entry b = ent[q];
+        if (a.rank == b.rank && !((a.eid | b.eid) & EdgeSet::kRemovedBit)) {
+            found.push_back({a.eid, b.eid});
+            __builtin_prefetch(&sup[a.eid]);
+            __builtin_prefetch(&sup[b.eid]);
+        }
+        p += a.rank <= b.rank;
+        q += b.rank <= a.rank;
+    }
+}
+
+// Lists up to this many times longer than the walked one are merged with it
+// rather than searched by galloping.
+constexpr uint32_t kMergeRatio = 4;
+
 // The peel's view of the ranked lists: list r is [first, last) of lists[r],
 // holding live (not removed) entries and removed ones. A list in which
 // removed entries outnumber live ones is compacted in place (order kept), so
@@ -233,17 +274,10 @@ void truss_decompostion_K(State& s, int k) {
             // Every standing triangle on e: a live entry w in both lists, found by
             // searching the other list forward from the last match.
             found.clear();
-            uint32_t at = yFirst;
-            for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
-                const Entry a = ent[p];
-                if (a.eid & EdgeSet::kRemovedBit) continue;
-                at = gallop(ent, at, yLast, a.rank);
-                if (at == yLast) break;
-                const Entry b = ent[at];
-                if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
-                found.push_back({a.eid, b.eid});
-                __builtin_prefetch(&s.sup[a.eid]);
-                __builtin_prefetch(&s.sup[b.eid]);
+            if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
+                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
+            } else {
+                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
             }
             for (const auto& [e1, e2] : found) {
                 if (s.sup[e2] > level && --s.sup[e2] == level) peel.push_back(e2);

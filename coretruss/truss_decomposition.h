@@ -21,7 +21,8 @@
 // of u, O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5), no
 // hash lookup. Each removal intersects the live entries of its two ranked
 // lists, walking the one with fewer live entries and galloping through the
-// other: O(min live degree * log(max live degree)). Removed entries carry a
+// other, O(min live degree * log(max live degree)), or merging the two when
+// their lengths are within a small factor. Removed entries carry a
 // mark in the list itself; a list mostly removed is compacted, and the edge
 // map's lists are rebuilt (O(edges log dmax)) before returning if any was.
 // Levels are peeled in rounds: one sequential scan of the standing edges per
