@@ -15,8 +15,9 @@
 //
 // Removed marks: an entry's edge id may carry kRemovedBit, set by the truss
 // decomposition during one call; find() ignores the bit. The decomposition may
-// also compact lists while it runs; before it returns it clears every mark
-// or refills the lists, so between calls the lists are exactly as built.
+// also reorder lists while it runs; before it returns it clears every mark
+// and sorts the reordered lists again, so between calls the lists are exactly
+// as built.
 //
 // Memory: 16 bytes an edge (two 8-byte entries) and 12 bytes a node. Build
 // and refill O(edges log dmax + nodes): a counting sort of the nodes by

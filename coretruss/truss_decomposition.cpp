@@ -19,7 +19,7 @@ namespace {
 // no bin to move the edge between, and the level's edges are walked in id
 // order, which follows the graph's lists.
 class StandingEdges {
-   public:
+public:
     static constexpr int kGone = std::numeric_limits<int>::max();
 
     explicit StandingEdges(int edges) : rest_(edges) {
@@ -48,7 +48,7 @@ class StandingEdges {
         return low;
     }
 
-   private:
+private:
     std::vector<int> rest_;
 };
 
@@ -172,7 +172,7 @@ constexpr uint32_t kMergeRatio = 4;
 // rebuilt from the graph before the decomposition returns. The three values of
 // a list share one record, so a peeled edge costs one miss per end for them.
 class LiveLists {
-   public:
+public:
     struct List {
         uint32_t first;
         uint32_t last;
@@ -186,7 +186,6 @@ class LiveLists {
 
     const List& operator[](int r) const { return lists_[r]; }
     void prefetch(int r) const { __builtin_prefetch(&lists_[r]); }
-    bool compacted() const { return compacted_; }
 
     // Counts one removed entry of list r and compacts the list when due.
     void removed(Entry* ent, int r) {
@@ -194,19 +193,40 @@ class LiveLists {
         --l.live;
         const uint32_t length = l.last - l.first;
         if (length < kCompactAtLeast || l.live * 2 >= length) return;
+        // Live entries move to the front in order; the removed ones go right
+        // behind them, so that the list's range keeps every entry.
+        gone_.clear();
         uint32_t w = l.first;
-        for (uint32_t p = l.first; p < l.last; ++p)
-            if (!(ent[p].eid & EdgeSet::kRemovedBit)) ent[w++] = ent[p];
+        for (uint32_t p = l.first; p < l.last; ++p) {
+            if (ent[p].eid & EdgeSet::kRemovedBit) {
+                gone_.push_back(ent[p]);
+            } else {
+                ent[w++] = ent[p];
+            }
+        }
+        std::copy(gone_.begin(), gone_.end(), ent + w);
         l.last = w;
-        compacted_ = true;
     }
 
-   private:
+    // Returns the edge map's lists to their state before the peel: marks
+    // cleared, and each compacted list (the only ones whose order changed)
+    // sorted by rank again. O(edges + sum over compacted lists of d log d).
+    void restore(EdgeSet& es) const {
+        const std::span<Entry> ent = es.entries();
+        for (Entry& en : ent) en.eid &= EdgeSet::kIdMask;
+        for (int r = 0; r < es.nodes(); ++r) {
+            if (lists_[r].last == es.end(r)) continue;
+            std::sort(ent.begin() + es.begin(r), ent.begin() + es.end(r),
+                      [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+        }
+    }
+
+private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
 
     std::vector<List> lists_;
-    bool compacted_ = false;
+    std::vector<Entry> gone_;  // scratch of one compaction
 };
 
 // How many positions ahead of the walk each stage of the peel's prefetching
@@ -287,11 +307,7 @@ void truss_decompostion_K(State& s, int k) {
             lists.removed(ent, y);
         }
     }
-    if (lists.compacted()) {
-        es.refill(s.g);
-    } else {
-        for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
-    }
+    lists.restore(es);
 }
 
 }  // namespace coretruss

@@ -23,8 +23,9 @@
 // lists, walking the one with fewer live entries and galloping through the
 // other, O(min live degree * log(max live degree)), or merging the two when
 // their lengths are within a small factor. Removed entries carry a
-// mark in the list itself; a list mostly removed is compacted, and the edge
-// map's lists are rebuilt (O(edges log dmax)) before returning if any was.
+// mark in the list itself; a list mostly removed is compacted (its removed
+// entries kept behind the live ones), and before returning every mark is
+// cleared and each compacted list sorted again (O(edges log dmax) at most).
 // Levels are peeled in rounds: one sequential scan of the standing edges per
 // level that holds any finds the level's edges, and each support lowered is a
 // decrement in place (an edge lowered to the level joins the round), so the
