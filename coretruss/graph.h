@@ -29,7 +29,7 @@
 // the line), status 1, before anything is printed or written.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
-// 8 for eg, 16 for eset, 16 per node id for the list offsets and ranks (sup and truss
+// 8 for eg, 20 for eset, 16 per node id for the list offsets and ranks (sup and truss
 // take no memory until written). While loading, the file text, the raw pairs
 // (8 bytes each) and the unfiltered lists (16 bytes per pair) exist briefly.
 #pragma once
