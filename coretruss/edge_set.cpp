@@ -42,6 +42,14 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
             std::partition_point(first, last, [r](const Entry& e) { return e.rank < r; }) -
             entries_.data());
     }
+    outStart_.resize(static_cast<size_t>(nodes) + 1);
+    outRanks_.resize(static_cast<size_t>(edges));
+    uint32_t at = 0;
+    for (int r = 0; r < nodes; ++r) {
+        outStart_[r] = at;
+        for (uint32_t p = outBegin(r); p < end(r); ++p) outRanks_[at++] = entries_[p].rank;
+    }
+    outStart_[nodes] = at;
 }
 
 void EdgeSet::refill(const AdjacencyLists& g) {

@@ -15,10 +15,16 @@
 //
 // Removed marks: an entry's edge id may carry kRemovedBit, set by the truss
 // decomposition during one call; find() ignores the bit. The decomposition may
-// also compact lists while it runs; before it returns it clears every mark
-// or refills the lists, so between calls the lists are exactly as built.
+// also reorder lists while it runs; before it returns it clears every mark
+// and sorts the reordered lists again, so between calls the lists are exactly
+// as built.
 //
-// Memory: 16 bytes an edge (two 8-byte entries) and 12 bytes a node. Build
+// The out ranks: the ranks of every list's out entries again, alone and packed
+// list after list (out list r is [outFirst(r), outLast(r)) of outRanks()), for
+// walks that need only ranks; they read half the bytes of the entries.
+//
+// Memory: 20 bytes an edge (two 8-byte entries, one out rank) and 16 bytes a
+// node. Build
 // and refill O(edges log dmax + nodes): a counting sort of the nodes by
 // degree, then each list written from g and sorted. Lookup O(log(out entries)).
 #pragma once
@@ -67,6 +73,11 @@ public:
     uint32_t outBegin(int r) const { return bounds_[r].outBegin; }
     std::span<const Entry> entries() const { return entries_; }
     std::span<Entry> entries() { return entries_; }
+    // Out ranks of the node of rank r: [outFirst(r), outLast(r)) in outRanks(),
+    // in the order of its out entries.
+    uint32_t outFirst(int r) const { return outStart_[r]; }
+    uint32_t outLast(int r) const { return outStart_[r + 1]; }
+    std::span<const int> outRanks() const { return outRanks_; }
 
     // Cache hints for callers that know which nodes they visit next (results
     // are unchanged): the rank of node x, the bounds of the list of rank r,
@@ -74,6 +85,8 @@ public:
     void prefetchRank(int x) const { __builtin_prefetch(&rank_[x]); }
     void prefetchBounds(int r) const { __builtin_prefetch(&bounds_[r]); }
     void prefetchOut(int r) const { __builtin_prefetch(&entries_[bounds_[r].outBegin]); }
+    void prefetchOutRanks(int r) const { __builtin_prefetch(&outRanks_[outStart_[r]]); }
+    void prefetchOutStart(int r) const { __builtin_prefetch(&outStart_[r]); }
 
 private:
     struct Bounds {
@@ -83,8 +96,9 @@ private:
     std::vector<Bounds> bounds_;  // by rank, nodes() + 1 values (the last one ends the entries)
     std::vector<int> rank_;       // by node id
     std::vector<Entry> entries_;
+    std::vector<uint32_t> outStart_;  // by rank, nodes() + 1 values
+    std::vector<int> outRanks_;
     int count_ = 0;
-
 };
 
 }  // namespace coretruss

@@ -20,7 +20,7 @@ constexpr int64_t kMaxNodeId = INT_MAX - 2;
 // What every node id up to n costs across the loader, the decompositions and
 // the searches (offsets, fill cursors, owners, core numbers, bins, flags,
 // search stamps): a bound checked before any of it is allocated.
-constexpr uint64_t kBytesPerNodeId = 48;
+constexpr uint64_t kBytesPerNodeId = 52;
 constexpr uint64_t kProgressEvery = 10'000'000;
 // How many items ahead the random-access loops request memory.
 constexpr size_t kAhead = 16;

@@ -34,7 +34,7 @@
 // an entry instead of 8); g, eg, eset, sup and truss stay empty.
 //
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
-// 8 for eg, 16 for eset, 16 per node id for the list offsets and ranks (sup and truss
+// 8 for eg, 20 for eset, 16 per node id for the list offsets and ranks (sup and truss
 // take no memory until written); nbrs alone: 8 bytes per edge. While
 // loading, a block buffer of about a megabyte, the raw pairs (8 bytes each)
 // and the unfiltered lists (16 bytes per pair, 8 for nbrs) exist briefly.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -10,91 +11,86 @@ namespace coretruss {
 
 namespace {
 
-// Edges sorted by current support in one flat array, bin by bin (the bucket
-// sort of Batagelj and Zaversnik). Lowering a support by one swaps the edge
-// with the first edge of its bin and moves the bin border: every edge sits in
-// exactly one bin, so no stale entries arise and nothing is allocated while
-// peeling.
-class SupportBins {
+// The edges still standing, in ascending id order, and the level peeled next.
+// Each round scans the standing edges once: it drops the removed ones (their
+// support holds kGone) and collects those of the lowest support into the
+// level's list, which the peel then walks while appending the edges it lowers
+// to that level. Lowering a support is then a single decrement in place, with
+// no bin to move the edge between, and the level's edges are walked in id
+// order, which follows the graph's lists.
+class StandingEdges {
 public:
-    SupportBins(const EdgeValues& sup, int maxsup, int edges)
-        : order_(edges), pos_(edges), start_(maxsup + 2, 0) {
-        for (int e = 0; e < edges; ++e) ++start_[sup[e] + 1];
-        for (int d = 1; d < maxsup + 2; ++d) start_[d] += start_[d - 1];
-        std::vector<int> next(start_.begin(), start_.end() - 1);
-        for (int e = 0; e < edges; ++e) {
-            pos_[e] = next[sup[e]]++;
-            order_[pos_[e]] = e;
-        }
+    static constexpr int kGone = std::numeric_limits<int>::max();
+
+    explicit StandingEdges(int edges) : rest_(edges) {
+        for (int e = 0; e < edges; ++e) rest_[e] = e;
     }
 
-    int size() const { return static_cast<int>(order_.size()); }
-
-    // The edge at position i; positions run in order of current support.
-    int at(int i) const { return order_[i]; }
-
-    // Cache hint ahead of lower(sup, e).
-    void prefetch(int e) const { __builtin_prefetch(&pos_[e]); }
-
-    // Lowers sup[e] by one and moves e into the bin below. Precondition: e
-    // lies behind the walk position (its support exceeds the level peeled).
-    void lower(EdgeValues& sup, int e) {
-        const int d = sup[e];
-        const int first = start_[d];
-        const int other = order_[first];
-        if (other != e) {
-            order_[pos_[e]] = other;
-            pos_[other] = pos_[e];
-            order_[first] = e;
-            pos_[e] = first;
+    // Drops the removed edges, fills `level` with the standing edges of the
+    // lowest support (ascending ids) and returns that support; kGone when no
+    // edge stands.
+    int next(const EdgeValues& sup, std::vector<int>& level) {
+        int low = kGone;
+        level.clear();
+        size_t kept = 0;
+        for (const int e : rest_) {
+            const int v = sup[e];
+            if (v == kGone) continue;
+            rest_[kept++] = e;
+            if (v > low) continue;
+            if (v < low) {
+                low = v;
+                level.clear();
+            }
+            level.push_back(e);
         }
-        ++start_[d];
-        --sup[e];
+        rest_.resize(kept);
+        return low;
     }
 
 private:
-    std::vector<int> order_;
-    std::vector<int> pos_;
-    std::vector<int> start_;
+    std::vector<int> rest_;
 };
 
 using Entry = EdgeSet::Entry;
 
 // Counts the triangles on every edge into s.sup and sets s.maxsup.
 //
-// Each triangle is found once, from its lowest-ranked node u: the out entries
-// of u are marked (a bit per rank, and the entry's position), then for every
-// out neighbour v of u the out entries of v are checked against the marks. Counts are kept per entry
-// position rather than per edge id, so that all three increments of a
-// triangle land in the two lists being walked (cache-resident) instead of at
-// random edge ids; they are moved to s.sup once at the end.
+// Each triangle is found once, from its lowest-ranked node u: the out ranks
+// of u are marked (a bit per rank, and the rank's position), then for every
+// out neighbour v of u the out ranks of v are checked against the marks.
+// Counts are kept per out position rather than per edge id, so that all three
+// increments of a triangle land in the two lists being walked
+// (cache-resident) instead of at random edge ids; they are moved to s.sup
+// once at the end, in the order of the out entries.
 void countSupports(State& s) {
     const EdgeSet& es = s.eset;
     const std::span<const Entry> ent = es.entries();
+    const std::span<const int> out = es.outRanks();
     const int nodes = es.nodes();
-    std::vector<uint32_t> count(ent.size(), 0);
+    std::vector<uint32_t> count(out.size(), 0);
     // The marks: one bit per rank, small enough to stay in cache, and for a
-    // set bit the entry's position, read only on a hit.
+    // set bit the rank's out position, read only on a hit.
     std::vector<uint64_t> marked((static_cast<size_t>(nodes) + 63) / 64, 0);
     std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);
     for (int r = 0; r < nodes; ++r) {
-        const uint32_t first = es.outBegin(r);
-        const uint32_t last = es.end(r);
+        const uint32_t first = es.outFirst(r);
+        const uint32_t last = es.outLast(r);
         if (last - first < 2) continue;
         for (uint32_t p = first; p < last; ++p) {
-            const int w = ent[p].rank;
+            const int w = out[p];
             marked[w >> 6] |= uint64_t{1} << (w & 63);
             mark[w] = p;
         }
         for (uint32_t p = first; p < last; ++p) {
             // The out lists walked next lie at random places: fetch the bounds
             // four neighbours ahead, the lists two ahead.
-            if (p + 4 < last) es.prefetchBounds(ent[p + 4].rank);
-            if (p + 2 < last) es.prefetchOut(ent[p + 2].rank);
-            const int v = ent[p].rank;
+            if (p + 4 < last) es.prefetchOutStart(out[p + 4]);
+            if (p + 2 < last) es.prefetchOutRanks(out[p + 2]);
+            const int v = out[p];
             uint32_t found = 0;
-            for (uint32_t q = es.outBegin(v), qe = es.end(v); q < qe; ++q) {
-                const int w = ent[q].rank;
+            for (uint32_t q = es.outFirst(v), qe = es.outLast(v); q < qe; ++q) {
+                const int w = out[q];
                 if (!((marked[w >> 6] >> (w & 63)) & 1)) continue;
                 ++found;
                 ++count[q];
@@ -102,15 +98,17 @@ void countSupports(State& s) {
             }
             count[p] += found;
         }
-        for (uint32_t p = first; p < last; ++p) marked[ent[p].rank >> 6] = 0;
+        for (uint32_t p = first; p < last; ++p) marked[out[p] >> 6] = 0;
     }
     s.maxsup = 0;
-    for (int r = 0; r < nodes; ++r)
-        for (uint32_t p = es.outBegin(r), pe = es.end(r); p < pe; ++p) {
+    for (int r = 0; r < nodes; ++r) {
+        const Entry* outEntry = ent.data() + es.outBegin(r);
+        for (uint32_t p = es.outFirst(r), pe = es.outLast(r); p < pe; ++p) {
             const int c = static_cast<int>(count[p]);
-            s.sup[ent[p].eid] = c;
+            s.sup[(outEntry++)->eid] = c;
             s.maxsup = std::max(s.maxsup, c);
         }
+    }
 }
 
 // The first position in [at, last) whose rank is not below `target`:
@@ -129,6 +127,47 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
                          [](const Entry& e, int r) { return e.rank < r; }) -
         ent);
 }
+
+// The standing triangles on a peeled edge whose ranked lists are [xFirst,
+// xLast) and [yFirst, yLast): every rank live in both lists, appended to
+// `found` as (edge to x's side, edge to y's side) with their supports
+// prefetched. The gallop walks x and searches y forward from the last match,
+// for a y list much longer than x's; the merge steps through both lists
+// without branching on their order, cheaper when their lengths are close.
+void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
+                     uint32_t yLast, const int* sup, std::vector<std::pair<int, int>>& found) {
+    uint32_t at = yFirst;
+    for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
+        const Entry a = ent[p];
+        if (a.eid & EdgeSet::kRemovedBit) continue;
+        at = gallop(ent, at, yLast, a.rank);
+        if (at == yLast) break;
+        const Entry b = ent[at];
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        found.push_back({a.eid, b.eid});
+        __builtin_prefetch(&sup[a.eid]);
+        __builtin_prefetch(&sup[b.eid]);
+    }
+}
+
+void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
+                    const int* sup, std::vector<std::pair<int, int>>& found) {
+    while (p < xLast && q < yLast) {
+        const Entry a = ent[p];
+        const Entry b = ent[q];
+        if (a.rank == b.rank && !((a.eid | b.eid) & EdgeSet::kRemovedBit)) {
+            found.push_back({a.eid, b.eid});
+            __builtin_prefetch(&sup[a.eid]);
+            __builtin_prefetch(&sup[b.eid]);
+        }
+        p += a.rank <= b.rank;
+        q += b.rank <= a.rank;
+    }
+}
+
+// Lists up to this many times longer than the walked one are merged with it
+// rather than searched by galloping.
+constexpr uint32_t kMergeRatio = 4;
 
 // The peel's view of the ranked lists: list r is [first, last) of lists[r],
 // holding live (not removed) entries and removed ones. A list in which
@@ -151,7 +190,6 @@ public:
 
     const List& operator[](int r) const { return lists_[r]; }
     void prefetch(int r) const { __builtin_prefetch(&lists_[r]); }
-    bool compacted() const { return compacted_; }
 
     // Counts one removed entry of list r and compacts the list when due.
     void removed(Entry* ent, int r) {
@@ -159,11 +197,32 @@ public:
         --l.live;
         const uint32_t length = l.last - l.first;
         if (length < kCompactAtLeast || l.live * 2 >= length) return;
+        // Live entries move to the front in order; the removed ones go right
+        // behind them, so that the list's range keeps every entry.
+        gone_.clear();
         uint32_t w = l.first;
-        for (uint32_t p = l.first; p < l.last; ++p)
-            if (!(ent[p].eid & EdgeSet::kRemovedBit)) ent[w++] = ent[p];
+        for (uint32_t p = l.first; p < l.last; ++p) {
+            if (ent[p].eid & EdgeSet::kRemovedBit) {
+                gone_.push_back(ent[p]);
+            } else {
+                ent[w++] = ent[p];
+            }
+        }
+        std::copy(gone_.begin(), gone_.end(), ent + w);
         l.last = w;
-        compacted_ = true;
+    }
+
+    // Returns the edge map's lists to their state before the peel: marks
+    // cleared, and each compacted list (the only ones whose order changed)
+    // sorted by rank again. O(edges + sum over compacted lists of d log d).
+    void restore(EdgeSet& es) const {
+        const std::span<Entry> ent = es.entries();
+        for (Entry& en : ent) en.eid &= EdgeSet::kIdMask;
+        for (int r = 0; r < es.nodes(); ++r) {
+            if (lists_[r].last == es.end(r)) continue;
+            std::sort(ent.begin() + es.begin(r), ent.begin() + es.end(r),
+                      [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+        }
     }
 
 private:
@@ -171,7 +230,7 @@ private:
     static constexpr uint32_t kCompactAtLeast = 16;
 
     std::vector<List> lists_;
-    bool compacted_ = false;
+    std::vector<Entry> gone_;  // scratch of one compaction
 };
 
 // How many positions ahead of the walk each stage of the peel's prefetching
@@ -188,7 +247,6 @@ void truss_decompostion_K(State& s, int k) {
     const int edges = static_cast<int>(s.eg.size());
     countSupports(s);
     s.del.assign(edges, 0);
-    SupportBins bins(s.sup, s.maxsup, edges);
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
     const edgepair* eg = s.eg.data();
@@ -196,71 +254,64 @@ void truss_decompostion_K(State& s, int k) {
     // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
     // edges, gathered first so that their support updates overlap in memory.
     std::vector<std::pair<int, int>> found;
-    for (int i = 0; i < bins.size(); ++i) {
-        const int e = bins.at(i);
-        const int level = s.sup[e];
-        if (level + 2 > k) break;
-        if (i + kEndsAhead < edges) {
-            const int a = bins.at(i + kEndsAhead);
-            __builtin_prefetch(&eg[a]);
-            __builtin_prefetch(&s.sup[a]);
+    StandingEdges standing(edges);
+    std::vector<int> peel;
+    for (;;) {
+        const int level = standing.next(s.sup, peel);
+        if (level == StandingEdges::kGone || level + 2 > k) break;
+        for (size_t i = 0; i < peel.size(); ++i) {
+            const int e = peel[i];
+            const size_t queued = peel.size();
+            if (i + kEndsAhead < queued) {
+                const int a = peel[i + kEndsAhead];
+                __builtin_prefetch(&eg[a]);
+                __builtin_prefetch(&s.sup[a]);
+            }
+            if (i + kRanksAhead < queued) {
+                const edgepair a = eg[peel[i + kRanksAhead]];
+                es.prefetchRank(a.u);
+                es.prefetchRank(a.v);
+            }
+            if (i + kBoundsAhead < queued) {
+                const edgepair a = eg[peel[i + kBoundsAhead]];
+                lists.prefetch(es.rank(a.u));
+                lists.prefetch(es.rank(a.v));
+            }
+            if (i + kListsAhead < queued) {
+                const edgepair a = eg[peel[i + kListsAhead]];
+                __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
+                __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
+            }
+            s.truss[e] = level + 2;
+            s.del[e] = 1;
+            s.sup[e] = StandingEdges::kGone;
+            // Walk the end with fewer live entries, search the other.
+            int x = es.rank(eg[e].u);
+            int y = es.rank(eg[e].v);
+            if (lists[x].live > lists[y].live) std::swap(x, y);
+            const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
+            const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
+            // The walked end usually has the lower rank, so its entry lies near
+            // the front of the other list, where the search from the front ends.
+            ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+            ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
+            // Every standing triangle on e: a live entry w in both lists, found by
+            // searching the other list forward from the last match.
+            found.clear();
+            if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
+                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
+            } else {
+                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
+            }
+            for (const auto& [e1, e2] : found) {
+                if (s.sup[e2] > level && --s.sup[e2] == level) peel.push_back(e2);
+                if (s.sup[e1] > level && --s.sup[e1] == level) peel.push_back(e1);
+            }
+            lists.removed(ent, x);
+            lists.removed(ent, y);
         }
-        if (i + kRanksAhead < edges) {
-            const edgepair a = eg[bins.at(i + kRanksAhead)];
-            es.prefetchRank(a.u);
-            es.prefetchRank(a.v);
-        }
-        if (i + kBoundsAhead < edges) {
-            const edgepair a = eg[bins.at(i + kBoundsAhead)];
-            lists.prefetch(es.rank(a.u));
-            lists.prefetch(es.rank(a.v));
-        }
-        if (i + kListsAhead < edges) {
-            const edgepair a = eg[bins.at(i + kListsAhead)];
-            __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
-            __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
-        }
-        s.truss[e] = level + 2;
-        s.del[e] = 1;
-        // Walk the end with fewer live entries, search the other.
-        int x = es.rank(eg[e].u);
-        int y = es.rank(eg[e].v);
-        if (lists[x].live > lists[y].live) std::swap(x, y);
-        const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
-        const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
-        // The walked end usually has the lower rank, so its entry lies near
-        // the front of the other list, where the search from the front ends.
-        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
-        ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-        // Every standing triangle on e: a live entry w in both lists, found by
-        // searching the other list forward from the last match.
-        found.clear();
-        uint32_t at = yFirst;
-        for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
-            const Entry a = ent[p];
-            if (a.eid & EdgeSet::kRemovedBit) continue;
-            at = gallop(ent, at, yLast, a.rank);
-            if (at == yLast) break;
-            const Entry b = ent[at];
-            if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
-            found.push_back({a.eid, b.eid});
-            __builtin_prefetch(&s.sup[a.eid]);
-            __builtin_prefetch(&s.sup[b.eid]);
-            bins.prefetch(a.eid);
-            bins.prefetch(b.eid);
-        }
-        for (const auto& [e1, e2] : found) {
-            if (s.sup[e2] > level) bins.lower(s.sup, e2);
-            if (s.sup[e1] > level) bins.lower(s.sup, e1);
-        }
-        lists.removed(ent, x);
-        lists.removed(ent, y);
     }
-    if (lists.compacted()) {
-        es.refill(s.g);
-    } else {
-        for (Entry& en : es.entries()) en.eid &= EdgeSet::kIdMask;
-    }
+    lists.restore(es);
 }
 
 }  // namespace coretruss

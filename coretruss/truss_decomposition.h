@@ -21,13 +21,18 @@
 // of u, O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5), no
 // hash lookup. Each removal intersects the live entries of its two ranked
 // lists, walking the one with fewer live entries and galloping through the
-// other: O(min live degree * log(max live degree)). Removed entries carry a
-// mark in the list itself; a list mostly removed is compacted, and the edge
-// map's lists are rebuilt (O(edges log dmax)) before returning if any was.
+// other, O(min live degree * log(max live degree)), or merging the two when
+// their lengths are within a small factor. Removed entries carry a
+// mark in the list itself; a list mostly removed is compacted (its removed
+// entries kept behind the live ones), and before returning every mark is
+// cleared and each compacted list sorted again (O(edges log dmax) at most).
+// Levels are peeled in rounds: one sequential scan of the standing edges per
+// level that holds any finds the level's edges, and each support lowered is a
+// decrement in place (an edge lowered to the level joins the round), so the
+// scans cost O(sum over peeled levels of the edges standing).
 // Memory: del (one byte an edge); during the count two int arrays of twice
-// the edge count, one bit and one int per node; during the peel two int
-// arrays of the edge count, one of maxsup + 2 for the support bins and three
-// ints per node.
+// the edge count, one bit and one int per node; during the peel an int array
+// of the standing edges, one of the level's edges and three ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
