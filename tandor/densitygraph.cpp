@@ -18,6 +18,10 @@ namespace {
 constexpr size_t kMinHubCliques = 64;
 constexpr size_t kMaxWordsPerClique = 4;
 
+// A pass over the hub words goes word by word once the words still open are
+// fewer than one per kSparseFactor words of the range.
+constexpr size_t kSparseFactor = 4;
+
 // Number of set bits, inline (the portable builtin becomes a library call
 // on targets built without a population-count instruction).
 int bitCount(uint64_t x) {
@@ -153,7 +157,6 @@ class CliqueScan {
           sharedMask_(n_, 0),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
           met_(seen_.size(), 0),
-          open_(seen_.size(), 0),
           either_(seen_.size(), 0),
           withHub_(seen_.size(), 0),
           withHubBefore_(seen_.size(), 0),
@@ -372,6 +375,16 @@ class CliqueScan {
         }
     }
 
+    // The OR of word w of the hub sets of the slots in `slots`.
+    uint64_t slotsWord(uint64_t slots, size_t w) const {
+        uint64_t word = 0;
+        for (; slots; slots &= slots - 1) {
+            const int s = __builtin_ctzll(slots);
+            if (w >= slotFirst_[s] && w <= slotLast_[s]) word |= slotWords_[s][w - slotFirst_[s]];
+        }
+        return word;
+    }
+
     // The cliques above u met by hubs of u only: counted by word, and kept
     // when each member of F misses one of their hub nodes.
     void scanHubWords(int u) {
@@ -407,16 +420,32 @@ class CliqueScan {
         }
         outs_.resize(distinct);
         if (!outs_.empty() && outs_[0] == 0) return;
-        std::copy(met_.begin() + from, met_.begin() + to + 1, open_.begin() + from);
+        // The words still holding an open clique; each member's pass visits
+        // only those, densely while they fill the range, one by one later.
+        active_.clear();
+        for (size_t w = from; w <= to; ++w)
+            if (met_[w]) active_.push_back(w);
         for (uint64_t out : outs_) {
-            orSlots(out, from, to, either_);
-            for (size_t w = from; w <= to; ++w) open_[w] &= either_[w];
+            if (active_.empty()) return;
+            size_t left = 0;
+            if (kSparseFactor * active_.size() < to - from + 1) {
+                for (size_t w : active_) {
+                    met_[w] &= slotsWord(out, w);
+                    if (met_[w]) active_[left++] = w;
+                }
+            } else {
+                orSlots(out, from, to, either_);
+                for (size_t w : active_) {
+                    met_[w] &= either_[w];
+                    if (met_[w]) active_[left++] = w;
+                }
+            }
+            active_.resize(left);
         }
         uint64_t pattern[64] = {};
-        for (size_t w = from; w <= to; ++w) {
-            if (!open_[w]) continue;
-            addHubPositions(w, open_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
-            for (uint64_t bits = open_[w]; bits; bits &= bits - 1) {
+        for (size_t w : active_) {
+            addHubPositions(w, met_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
+            for (uint64_t bits = met_[w]; bits; bits &= bits - 1) {
                 const int b = __builtin_ctzll(bits);
                 const uint64_t p = pattern[b];
                 pattern[b] = 0;
@@ -511,8 +540,7 @@ class CliqueScan {
     std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
     std::vector<Mask> sharedMask_;       // per clique: positions of u's nodes it holds, as met
     std::vector<uint64_t> seen_;         // cliques met by walked nodes, for the hub words
-    std::vector<uint64_t> met_;          // per word: cliques met by hubs only
-    std::vector<uint64_t> open_;         // per word: of those, the kept ones so far
+    std::vector<uint64_t> met_;          // per word: cliques met by hubs only, then the kept ones
     std::vector<uint64_t> either_;       // per word: cliques holding a hub outside one member
     std::vector<uint64_t> withHub_;      // cliques holding a hub node
     std::vector<int> withHubBefore_;     // per word of withHub_: its cliques in the words before
@@ -537,6 +565,7 @@ class CliqueScan {
     std::vector<int> light_;        // positions of the walked nodes of u
     std::vector<uint64_t> family_;  // F, an antichain of position masks
     std::vector<uint64_t> outs_;
+    std::vector<size_t> active_;  // words of met_ with a clique not yet decided dropped
     std::vector<KeptEdge> kept_;
     std::vector<KeptEdge> hubKept_;
     std::vector<KeptEdge> merged_;
