@@ -22,9 +22,9 @@ constexpr size_t kMaxWordsPerClique = 4;
 // fewer than one per kSparseFactor words of the range.
 constexpr size_t kSparseFactor = 4;
 
-// Number of set bits, inline (the portable builtin becomes a library call
-// on targets built without a population-count instruction).
-int bitCount(uint64_t x) {
+// Number of set bits, inline (the builtin becomes a library call on targets
+// built without a population-count instruction).
+int portableBitCount(uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555ULL);
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
@@ -145,7 +145,10 @@ struct KeptEdge {
 // kept cliques of a word come out of one pass per member of F. Cliques with
 // more nodes than the mask holds are counted with plain counters instead and
 // keep every edge but those of one shared node when u holds no node of its own.
-template <typename Mask>
+//
+// kHardwareCount selects the processor's population-count instruction; that
+// instance must run only where the processor has it (see scanCliques).
+template <typename Mask, bool kHardwareCount>
 class CliqueScan {
    public:
     explicit CliqueScan(DensityGraph& g)
@@ -197,6 +200,14 @@ class CliqueScan {
 
    private:
     static constexpr size_t kBits = 8 * sizeof(Mask);
+
+    static int bitCount(uint64_t x) {
+        if constexpr (kHardwareCount) {
+            return __builtin_popcountll(x);
+        } else {
+            return portableBitCount(x);
+        }
+    }
 
     void scanWithMasks(int u) {
         const std::vector<int>& clique = g_.cliques[u];
@@ -571,6 +582,23 @@ class CliqueScan {
     std::vector<KeptEdge> merged_;
 };
 
+// The scan compiled for processors with a population-count instruction; every
+// call below it is inlined, so the whole scan is compiled for that target.
+template <typename Mask>
+__attribute__((target("popcnt"), flatten)) void scanWithHardwareCount(DensityGraph& g) {
+    CliqueScan<Mask, true>(g).run();
+}
+
+// Runs the scan with the processor's population count when it has one.
+template <typename Mask>
+void scanCliques(DensityGraph& g) {
+    if (__builtin_cpu_supports("popcnt")) {
+        scanWithHardwareCount<Mask>(g);
+    } else {
+        CliqueScan<Mask, false>(g).run();
+    }
+}
+
 }  // namespace
 
 void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
@@ -591,11 +619,11 @@ void DensityGraph::buildGraph(std::string) {
     // The narrowest mask that holds every clique keeps the per-clique array,
     // touched once per walked incidence, small enough for the caches.
     if (maxCliqueSize <= 16) {
-        CliqueScan<uint16_t>(*this).run();
+        scanCliques<uint16_t>(*this);
     } else if (maxCliqueSize <= 32) {
-        CliqueScan<uint32_t>(*this).run();
+        scanCliques<uint32_t>(*this);
     } else {
-        CliqueScan<uint64_t>(*this).run();
+        scanCliques<uint64_t>(*this);
     }
     timeval end;
     gettimeofday(&end, nullptr);
