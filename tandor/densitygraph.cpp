@@ -344,9 +344,11 @@ class CliqueScan {
                 if (word == 0) seenWords_.push_back(c / 64);
                 word |= uint64_t{1} << (c % 64);
             }
+            seenWithHub_ = 0;
             for (size_t w : seenWords_)
                 addHubPositions(w, seen_[w], [&](int b, int pos) {
                     sharedMask_[w * 64 + b] |= static_cast<Mask>(Mask{1} << pos);
+                    ++seenWithHub_;
                 });
         }
         for (int c : later_) {
@@ -399,20 +401,6 @@ class CliqueScan {
     // The cliques above u met by hubs of u only: counted by word, and kept
     // when each member of F misses one of their hub nodes.
     void scanHubWords(int u) {
-        size_t to = 0;
-        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
-        const size_t from = static_cast<size_t>(u + 1) / 64;
-        if (from > to) return;
-        const uint64_t allSlots =
-            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
-        orSlots(allSlots, from, to, met_);
-        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
-        uint64_t count = 0;
-        for (size_t w = from; w <= to; ++w) {
-            met_[w] &= ~seen_[w];
-            count += bitCount(met_[w]);
-        }
-        g_.edgeTotal += count;
         // Hub slots outside each member; a member whose outside holds another's adds nothing.
         outs_.clear();
         for (uint64_t m : family_) {
@@ -430,7 +418,31 @@ class CliqueScan {
             if (needed) outs_[distinct++] = out;
         }
         outs_.resize(distinct);
-        if (!outs_.empty() && outs_[0] == 0) return;
+        const bool allCovered = !outs_.empty() && outs_[0] == 0;
+        if (allCovered && slotHub_.size() == 1) {
+            // Nothing to keep, and the one hub's cliques above u, less those
+            // the walk met, are the count: no word is read.
+            const NodeState& hub = node_[g_.cliques[u][slotPos_[0]]];
+            const size_t above = g_.node2clique[g_.cliques[u][slotPos_[0]]].size() -
+                                 static_cast<size_t>(hub.cursor);
+            g_.edgeTotal += above - seenWithHub_;
+            return;
+        }
+        size_t to = 0;
+        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
+        const size_t from = static_cast<size_t>(u + 1) / 64;
+        if (from > to) return;
+        const uint64_t allSlots =
+            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
+        orSlots(allSlots, from, to, met_);
+        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
+        uint64_t count = 0;
+        for (size_t w = from; w <= to; ++w) {
+            met_[w] &= ~seen_[w];
+            count += bitCount(met_[w]);
+        }
+        g_.edgeTotal += count;
+        if (allCovered) return;
         // The words still holding an open clique; each member's pass visits
         // only those, densely while they fill the range, one by one later.
         active_.clear();
@@ -566,6 +578,7 @@ class CliqueScan {
     IdList touched_;
     IdList later_;                   // the cliques above u met by walked nodes
     std::vector<size_t> seenWords_;  // the words of seen_ they set
+    size_t seenWithHub_ = 0;         // (clique, hub of u) pairs among them
     uint64_t fresh_ = 0;             // positions of u's nodes in no earlier clique
     bool familyReady_ = false;
     std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
