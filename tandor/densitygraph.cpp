@@ -522,10 +522,15 @@ class CliqueScan {
             return a.first != b.first ? a.first < b.first : a.v < b.v;
         };
         std::sort(kept_.begin(), kept_.end(), before);
-        std::stable_sort(hubKept_.begin(), hubKept_.end(),
-                         [](const KeptEdge& a, const KeptEdge& b) { return a.first < b.first; });
+        // hubKept_ is in ascending v: a stable counting sort by first position
+        // puts it in (first, v) order.
+        size_t start[kBits + 1] = {};
+        for (const KeptEdge& e : hubKept_) ++start[e.first + 1];
+        for (size_t a = 1; a <= kBits; ++a) start[a] += start[a - 1];
+        byFirst_.resize(hubKept_.size());
+        for (const KeptEdge& e : hubKept_) byFirst_[start[e.first]++] = e;
         merged_.resize(kept_.size() + hubKept_.size());
-        std::merge(kept_.begin(), kept_.end(), hubKept_.begin(), hubKept_.end(), merged_.begin(),
+        std::merge(kept_.begin(), kept_.end(), byFirst_.begin(), byFirst_.end(), merged_.begin(),
                    before);
         for (const KeptEdge& e : merged_) push(u, e.v, e.weight);
     }
@@ -592,6 +597,7 @@ class CliqueScan {
     std::vector<size_t> active_;  // words of met_ with a clique not yet decided dropped
     std::vector<KeptEdge> kept_;
     std::vector<KeptEdge> hubKept_;
+    std::vector<KeptEdge> byFirst_;
     std::vector<KeptEdge> merged_;
 };
 
