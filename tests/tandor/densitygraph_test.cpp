@@ -76,7 +76,10 @@ bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques
 // Whether some clique c < v other than u holds `shared` and more nodes of v.
 bool inLargerEarlierIntersection(const std::vector<int>& shared, int u, int v,
                                  const Lists& cliques, const Lists& node2clique) {
-    for (int c : node2clique[shared[0]]) {
+    int rarest = shared[0];
+    for (int x : shared)
+        if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
+    for (int c : node2clique[rarest]) {
         if (c >= v) break;
         if (c == u || !std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(),
                                      shared.end()))
