@@ -585,10 +585,12 @@ class CliqueScan {
             for (const Deferred& e : deferred_) sorted[start[key(e)]++] = e;
             deferred_.swap(sorted);
         };
-        const size_t widest = g_.edges.size();
-        pass(widest, [](const Deferred& e) { return static_cast<size_t>(e.first); });
+        size_t positions = 0;
+        for (const Deferred& e : deferred_)
+            positions = std::max(positions, static_cast<size_t>(e.first) + 1);
+        pass(positions, [](const Deferred& e) { return static_cast<size_t>(e.first); });
         pass(static_cast<size_t>(n_), [](const Deferred& e) { return static_cast<size_t>(e.u); });
-        pass(widest, [](const Deferred& e) { return static_cast<size_t>(e.weight); });
+        pass(g_.edges.size(), [](const Deferred& e) { return static_cast<size_t>(e.weight); });
         std::vector<Deferred>().swap(sorted);
         std::vector<Edge> merged;
         size_t d = 0;
