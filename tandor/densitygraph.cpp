@@ -18,9 +18,13 @@ namespace {
 constexpr size_t kMinHubCliques = 64;
 constexpr size_t kMaxWordsPerClique = 4;
 
-// Number of set bits, inline (the portable builtin becomes a library call
-// on targets built without a population-count instruction).
-int bitCount(uint64_t x) {
+// A pass over the hub words goes word by word once the words still open are
+// fewer than one per kSparseFactor words of the range.
+constexpr size_t kSparseFactor = 4;
+
+// Number of set bits, inline (the builtin becomes a library call on targets
+// built without a population-count instruction).
+int portableBitCount(uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555ULL);
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
@@ -141,7 +145,10 @@ struct KeptEdge {
 // kept cliques of a word come out of one pass per member of F. Cliques with
 // more nodes than the mask holds are counted with plain counters instead and
 // keep every edge but those of one shared node when u holds no node of its own.
-template <typename Mask>
+//
+// kHardwareCount selects the processor's population-count instruction; that
+// instance must run only where the processor has it (see scanCliques).
+template <typename Mask, bool kHardwareCount>
 class CliqueScan {
    public:
     explicit CliqueScan(DensityGraph& g)
@@ -153,16 +160,17 @@ class CliqueScan {
           sharedMask_(n_, 0),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
           met_(seen_.size(), 0),
-          open_(seen_.size(), 0),
           either_(seen_.size(), 0),
           withHub_(seen_.size(), 0),
           withHubBefore_(seen_.size(), 0),
           touched_(n_),
-          later_(n_) {
+          later_(n_),
+          firsts_(g.edges.size()) {
         for (size_t x = 0; x < node_.size(); ++x) {
             node_[x].hub = hubs_.hubOf(static_cast<int>(x));
             if (node_[x].hub < 0) continue;
-            for (int c : g.node2clique[x]) withHub_[c / 64] |= uint64_t{1} << (c % 64);
+            for (int c : g.node2clique[x])
+                if (g.cliques[c].size() <= kBits) withHub_[c / 64] |= uint64_t{1} << (c % 64);
         }
         int count = 0;
         for (size_t w = 0; w < withHub_.size(); ++w) {
@@ -190,10 +198,19 @@ class CliqueScan {
                 std::fflush(stdout);
             }
         }
+        mergeDeferred();
     }
 
    private:
     static constexpr size_t kBits = 8 * sizeof(Mask);
+
+    static int bitCount(uint64_t x) {
+        if constexpr (kHardwareCount) {
+            return __builtin_popcountll(x);
+        } else {
+            return portableBitCount(x);
+        }
+    }
 
     void scanWithMasks(int u) {
         const std::vector<int>& clique = g_.cliques[u];
@@ -216,6 +233,7 @@ class CliqueScan {
             }
         }
         family_.clear();
+        familyFrom_.clear();
         familyReady_ = false;
         fresh_ = 0;
         for (size_t a = 0; a < clique.size(); ++a)
@@ -228,9 +246,10 @@ class CliqueScan {
         emit(u);
     }
 
-    bool withHub(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
+    // Whether clique c gathers F from its kept edges (it has a hub and fits the mask).
+    bool takesFamilyFromKept(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
 
-    // The rank of clique c among the cliques with a hub node (c must have one).
+    // The rank of clique c among the cliques that take F from their kept edges.
     int hubRank(int c) const {
         return withHubBefore_[c / 64] +
                bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
@@ -256,14 +275,28 @@ class CliqueScan {
         return false;
     }
 
-    // Adds p to F unless a member holds it, dropping the members p holds.
-    void addToFamily(uint64_t p) {
-        if (covered(p)) return;
+    // Adds p, met through the edge (from, u) with its first shared node at
+    // position `first` of clique `from`, to F unless a member holds it,
+    // dropping the members p holds. A member met again keeps the smallest
+    // `from` (the widest cliques keep some edges whose shared nodes lie in
+    // an earlier clique, so one member can come through several edges).
+    void addToFamily(uint64_t p, int from = -1, int first = -1) {
+        for (size_t i = 0; i < family_.size(); ++i) {
+            if ((p & ~family_[i]) != 0) continue;
+            if (family_[i] == p && from < familyFrom_[i].from) familyFrom_[i] = {from, first};
+            return;
+        }
         size_t kept = 0;
-        for (size_t i = 0; i < family_.size(); ++i)
-            if ((family_[i] & ~p) != 0) family_[kept++] = family_[i];
+        for (size_t i = 0; i < family_.size(); ++i) {
+            if ((family_[i] & ~p) != 0) {
+                family_[kept] = family_[i];
+                familyFrom_[kept++] = familyFrom_[i];
+            }
+        }
         family_.resize(kept);
+        familyFrom_.resize(kept);
         family_.push_back(p);
+        familyFrom_.push_back({from, first});
     }
 
     // F of a clique without hubs: the earlier cliques of its nodes, walked.
@@ -294,19 +327,31 @@ class CliqueScan {
         return !covered(p);
     }
 
-    // F of a clique with a hub: the intersections with the kept edges (c0, u).
+    // F of a clique with a hub: the intersections with the kept edges (c0, u),
+    // each member with the edge that realises it.
     void gatherEarlierFromKept(int u) {
         const std::vector<int>& clique = g_.cliques[u];
         for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
         for (int b = lastBlock_[hubRank(u)]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
             const int* block = &inBlocks_[kBlock * b];
             for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
+                const std::vector<int>& from = g_.cliques[block[k]];
                 uint64_t p = 0;
-                for (int x : g_.cliques[block[k]]) p |= positionBit_[x];
-                addToFamily(p);
+                int first = -1;
+                for (size_t a = from.size(); a-- > 0;) {
+                    const uint64_t bit = positionBit_[from[a]];
+                    p |= bit;
+                    first = bit ? static_cast<int>(a) : first;
+                }
+                addToFamily(p, block[k], first);
             }
         }
         for (int x : clique) positionBit_[x] = 0;
+        // Only the edges realising a member of F can join the forest (see
+        // Deferred): each member's one kept edge is stored.
+        for (size_t i = 0; i < family_.size(); ++i)
+            deferred_.push_back(Deferred{familyFrom_[i].from, familyFrom_[i].first, u,
+                                         bitCount(family_[i])});
     }
 
     // Counts every edge (u, v > u) and collects the kept ones: those met by a
@@ -330,9 +375,11 @@ class CliqueScan {
                 if (word == 0) seenWords_.push_back(c / 64);
                 word |= uint64_t{1} << (c % 64);
             }
+            seenWithHub_ = 0;
             for (size_t w : seenWords_)
                 addHubPositions(w, seen_[w], [&](int b, int pos) {
                     sharedMask_[w * 64 + b] |= static_cast<Mask>(Mask{1} << pos);
+                    ++seenWithHub_;
                 });
         }
         for (int c : later_) {
@@ -372,23 +419,19 @@ class CliqueScan {
         }
     }
 
+    // The OR of word w of the hub sets of the slots in `slots`.
+    uint64_t slotsWord(uint64_t slots, size_t w) const {
+        uint64_t word = 0;
+        for (; slots; slots &= slots - 1) {
+            const int s = __builtin_ctzll(slots);
+            if (w >= slotFirst_[s] && w <= slotLast_[s]) word |= slotWords_[s][w - slotFirst_[s]];
+        }
+        return word;
+    }
+
     // The cliques above u met by hubs of u only: counted by word, and kept
     // when each member of F misses one of their hub nodes.
     void scanHubWords(int u) {
-        size_t to = 0;
-        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
-        const size_t from = static_cast<size_t>(u + 1) / 64;
-        if (from > to) return;
-        const uint64_t allSlots =
-            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
-        orSlots(allSlots, from, to, met_);
-        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
-        uint64_t count = 0;
-        for (size_t w = from; w <= to; ++w) {
-            met_[w] &= ~seen_[w];
-            count += bitCount(met_[w]);
-        }
-        g_.edgeTotal += count;
         // Hub slots outside each member; a member whose outside holds another's adds nothing.
         outs_.clear();
         for (uint64_t m : family_) {
@@ -406,17 +449,57 @@ class CliqueScan {
             if (needed) outs_[distinct++] = out;
         }
         outs_.resize(distinct);
-        if (!outs_.empty() && outs_[0] == 0) return;
-        std::copy(met_.begin() + from, met_.begin() + to + 1, open_.begin() + from);
+        const bool allCovered = !outs_.empty() && outs_[0] == 0;
+        if (allCovered && slotHub_.size() == 1) {
+            // Nothing to keep, and the one hub's cliques above u, less those
+            // the walk met, are the count: no word is read.
+            const NodeState& hub = node_[g_.cliques[u][slotPos_[0]]];
+            const size_t above = g_.node2clique[g_.cliques[u][slotPos_[0]]].size() -
+                                 static_cast<size_t>(hub.cursor);
+            g_.edgeTotal += above - seenWithHub_;
+            return;
+        }
+        size_t to = 0;
+        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
+        const size_t from = static_cast<size_t>(u + 1) / 64;
+        if (from > to) return;
+        const uint64_t allSlots =
+            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
+        orSlots(allSlots, from, to, met_);
+        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
+        uint64_t count = 0;
+        for (size_t w = from; w <= to; ++w) {
+            met_[w] &= ~seen_[w];
+            count += bitCount(met_[w]);
+        }
+        g_.edgeTotal += count;
+        if (allCovered) return;
+        // The words still holding an open clique; each member's pass visits
+        // only those, densely while they fill the range, one by one later.
+        active_.clear();
+        for (size_t w = from; w <= to; ++w)
+            if (met_[w]) active_.push_back(w);
         for (uint64_t out : outs_) {
-            orSlots(out, from, to, either_);
-            for (size_t w = from; w <= to; ++w) open_[w] &= either_[w];
+            if (active_.empty()) return;
+            size_t left = 0;
+            if (kSparseFactor * active_.size() < to - from + 1) {
+                for (size_t w : active_) {
+                    met_[w] &= slotsWord(out, w);
+                    if (met_[w]) active_[left++] = w;
+                }
+            } else {
+                orSlots(out, from, to, either_);
+                for (size_t w : active_) {
+                    met_[w] &= either_[w];
+                    if (met_[w]) active_[left++] = w;
+                }
+            }
+            active_.resize(left);
         }
         uint64_t pattern[64] = {};
-        for (size_t w = from; w <= to; ++w) {
-            if (!open_[w]) continue;
-            addHubPositions(w, open_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
-            for (uint64_t bits = open_[w]; bits; bits &= bits - 1) {
+        for (size_t w : active_) {
+            addHubPositions(w, met_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
+            for (uint64_t bits = met_[w]; bits; bits &= bits - 1) {
                 const int b = __builtin_ctzll(bits);
                 const uint64_t p = pattern[b];
                 pattern[b] = 0;
@@ -440,10 +523,14 @@ class CliqueScan {
                 u, v, weight, static_cast<unsigned long long>(g_.maxCliqueSize));
     }
 
-    // Stores the kept edge (u, v) and, when v has a hub, hands it to v's family.
-    void push(int u, int v, int weight) {
-        g_.edges[weight].push_back(Edge{u, v});
-        if (withHub(v)) {
+    // Stores the kept edge (u, v), whose first shared node is at position
+    // `first` of u, or, when v takes its family from its kept edges, hands it
+    // to v's family, which stores it only if it realises a member.
+    void push(int u, int v, int weight, int first) {
+        if (!takesFamilyFromKept(v)) {
+            g_.edges[weight].push_back(Edge{u, v});
+            firsts_[weight].push_back(first);
+        } else {
             const int r = hubRank(v);
             int b = lastBlock_[r];
             if (b < 0 || blockFill_[r] == kBlock - 1) {
@@ -462,7 +549,7 @@ class CliqueScan {
     void emit(int u) {
         if (slotHub_.empty()) {
             // Walked nodes only: the walk met the cliques in this order.
-            for (const KeptEdge& e : kept_) push(u, e.v, e.weight);
+            for (const KeptEdge& e : kept_) push(u, e.v, e.weight, e.first);
             return;
         }
         for (const KeptEdge& e : hubKept_) checkWeight(u, e.v, e.weight);
@@ -470,24 +557,91 @@ class CliqueScan {
             return a.first != b.first ? a.first < b.first : a.v < b.v;
         };
         std::sort(kept_.begin(), kept_.end(), before);
-        std::stable_sort(hubKept_.begin(), hubKept_.end(),
-                         [](const KeptEdge& a, const KeptEdge& b) { return a.first < b.first; });
+        // hubKept_ is in ascending v: a stable counting sort by first position
+        // puts it in (first, v) order.
+        size_t start[kBits + 1] = {};
+        for (const KeptEdge& e : hubKept_) ++start[e.first + 1];
+        for (size_t a = 1; a <= kBits; ++a) start[a] += start[a - 1];
+        byFirst_.resize(hubKept_.size());
+        for (const KeptEdge& e : hubKept_) byFirst_[start[e.first]++] = e;
         merged_.resize(kept_.size() + hubKept_.size());
-        std::merge(kept_.begin(), kept_.end(), hubKept_.begin(), hubKept_.end(), merged_.begin(),
+        std::merge(kept_.begin(), kept_.end(), byFirst_.begin(), byFirst_.end(), merged_.begin(),
                    before);
-        for (const KeptEdge& e : merged_) push(u, e.v, e.weight);
+        for (const KeptEdge& e : merged_) push(u, e.v, e.weight, e.first);
+    }
+
+    // Puts the deferred edges into their buckets in Kruskal's order, by u,
+    // then position in u of the first shared node, then v; the stored edges
+    // of a bucket are already in that order.
+    void mergeDeferred() {
+        // They were found in ascending v: stable counting sorts by first
+        // position, then u, then weight give (weight, u, first, v) order.
+        std::vector<Deferred> sorted(deferred_.size());
+        std::vector<size_t> start;
+        const auto pass = [&](size_t keys, auto key) {
+            start.assign(keys + 1, 0);
+            for (const Deferred& e : deferred_) ++start[key(e) + 1];
+            for (size_t k = 1; k <= keys; ++k) start[k] += start[k - 1];
+            for (const Deferred& e : deferred_) sorted[start[key(e)]++] = e;
+            deferred_.swap(sorted);
+        };
+        size_t positions = 0;
+        for (const Deferred& e : deferred_)
+            positions = std::max(positions, static_cast<size_t>(e.first) + 1);
+        pass(positions, [](const Deferred& e) { return static_cast<size_t>(e.first); });
+        pass(static_cast<size_t>(n_), [](const Deferred& e) { return static_cast<size_t>(e.u); });
+        pass(g_.edges.size(), [](const Deferred& e) { return static_cast<size_t>(e.weight); });
+        std::vector<Deferred>().swap(sorted);
+        std::vector<Edge> merged;
+        size_t d = 0;
+        for (size_t w = 0; w < g_.edges.size(); ++w) {
+            size_t end = d;
+            while (end < deferred_.size() && static_cast<size_t>(deferred_[end].weight) == w) ++end;
+            std::vector<Edge>& bucket = g_.edges[w];
+            const std::vector<int>& firsts = firsts_[w];
+            if (end > d) {
+                merged.clear();
+                merged.reserve(bucket.size() + (end - d));
+                size_t i = 0;
+                while (i < bucket.size() || d < end) {
+                    bool takeDeferred = i == bucket.size();
+                    if (!takeDeferred && d < end) {
+                        const Deferred& e = deferred_[d];
+                        const Edge& b = bucket[i];
+                        takeDeferred = e.u != b.u       ? e.u < b.u
+                                       : e.first != firsts[i] ? e.first < firsts[i]
+                                                              : e.v < b.v;
+                    }
+                    if (takeDeferred) {
+                        merged.push_back(Edge{deferred_[d].u, deferred_[d].v});
+                        ++d;
+                    } else {
+                        merged.push_back(bucket[i++]);
+                    }
+                }
+                bucket.swap(merged);
+            }
+            std::vector<int>().swap(firsts_[w]);
+        }
+        std::vector<Deferred>().swap(deferred_);
     }
 
     void scanWithCounters(int u) {
         const std::vector<int>& clique = g_.cliques[u];
         if (counter_.empty()) counter_.assign(n_, 0);
+        if (firstMet_.empty()) firstMet_.assign(n_, 0);
         touched_.clear();
         bool firstOfSome = false;
-        for (int x : clique) {
+        for (size_t a = 0; a < clique.size(); ++a) {
+            const int x = clique[a];
             const std::vector<int>& list = g_.node2clique[x];
             if (node_[x].cursor == 1) firstOfSome = true;
-            for (size_t k = node_[x].cursor; k < list.size(); ++k)
-                if (counter_[list[k]]++ == 0) touched_.push_back(list[k]);
+            for (size_t k = node_[x].cursor; k < list.size(); ++k) {
+                if (counter_[list[k]]++ == 0) {
+                    touched_.push_back(list[k]);
+                    firstMet_[list[k]] = static_cast<int>(a);
+                }
+            }
         }
         for (int c : touched_) {
             const int m = counter_[c];
@@ -495,7 +649,7 @@ class CliqueScan {
             checkWeight(u, c, m);
             // Only a single shared node is decided here: it lies in an earlier
             // clique unless u is the first clique of one of its nodes.
-            if (m > 1 || firstOfSome) push(u, c, m);
+            if (m > 1 || firstOfSome) push(u, c, m, firstMet_[c]);
         }
         g_.edgeTotal += touched_.size();
     }
@@ -511,10 +665,9 @@ class CliqueScan {
     std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
     std::vector<Mask> sharedMask_;       // per clique: positions of u's nodes it holds, as met
     std::vector<uint64_t> seen_;         // cliques met by walked nodes, for the hub words
-    std::vector<uint64_t> met_;          // per word: cliques met by hubs only
-    std::vector<uint64_t> open_;         // per word: of those, the kept ones so far
+    std::vector<uint64_t> met_;          // per word: cliques met by hubs only, then the kept ones
     std::vector<uint64_t> either_;       // per word: cliques holding a hub outside one member
-    std::vector<uint64_t> withHub_;      // cliques holding a hub node
+    std::vector<uint64_t> withHub_;      // cliques holding a hub node, no wider than the mask
     std::vector<int> withHubBefore_;     // per word of withHub_: its cliques in the words before
     // The kept edges (c0, v) into the cliques v with a hub, as chains of
     // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
@@ -523,10 +676,12 @@ class CliqueScan {
     std::vector<int> lastBlock_;      // by hub rank of v: its latest block, -1 for none
     std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
     std::vector<int> inBlocks_;
-    std::vector<int> counter_;  // per clique: shared nodes, for the widest cliques
+    std::vector<int> counter_;   // per clique: shared nodes, for the widest cliques
+    std::vector<int> firstMet_;  // per clique: position in u of the first, for those
     IdList touched_;
     IdList later_;                   // the cliques above u met by walked nodes
     std::vector<size_t> seenWords_;  // the words of seen_ they set
+    size_t seenWithHub_ = 0;         // (clique, hub of u) pairs among them
     uint64_t fresh_ = 0;             // positions of u's nodes in no earlier clique
     bool familyReady_ = false;
     std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
@@ -536,11 +691,51 @@ class CliqueScan {
     std::vector<size_t> slotLast_;
     std::vector<int> light_;        // positions of the walked nodes of u
     std::vector<uint64_t> family_;  // F, an antichain of position masks
+    struct Source {
+        int from;   // the clique c0 < u of the kept edge (c0, u) realising the member
+        int first;  // position in c0 of its first node shared with u
+    };
+    std::vector<Source> familyFrom_;  // per member of F, when taken from the kept edges
     std::vector<uint64_t> outs_;
+    std::vector<size_t> active_;  // words of met_ with a clique not yet decided dropped
     std::vector<KeptEdge> kept_;
     std::vector<KeptEdge> hubKept_;
+    std::vector<KeptEdge> byFirst_;
+    // The stored edges' positions in u of their first shared node, by bucket.
+    std::vector<std::vector<int>> firsts_;
+    // An edge (u, v) into a clique v that takes F from its kept edges is
+    // stored only if u ∩ v is a member of F(v). Any other u ∩ v lies strictly
+    // inside a member c2 ∩ v, c2 < v: then (c2, v) is heavier and (u, c2),
+    // holding u ∩ v, is heavier or of the same weight and earlier (smaller
+    // first clique, or the same first clique and first shared node with
+    // c2 < v), so u and v are joined before (u, v) is met. Each member is
+    // realised by exactly one kept edge, the first clique holding it.
+    struct Deferred {
+        int u;
+        int first;  // position in u of the first shared node
+        int v;
+        int weight;
+    };
+    std::vector<Deferred> deferred_;
     std::vector<KeptEdge> merged_;
 };
+
+// The scan compiled for processors with a population-count instruction; every
+// call below it is inlined, so the whole scan is compiled for that target.
+template <typename Mask>
+__attribute__((target("popcnt"), flatten)) void scanWithHardwareCount(DensityGraph& g) {
+    CliqueScan<Mask, true>(g).run();
+}
+
+// Runs the scan with the processor's population count when it has one.
+template <typename Mask>
+void scanCliques(DensityGraph& g) {
+    if (__builtin_cpu_supports("popcnt")) {
+        scanWithHardwareCount<Mask>(g);
+    } else {
+        CliqueScan<Mask, false>(g).run();
+    }
+}
 
 }  // namespace
 
@@ -562,11 +757,11 @@ void DensityGraph::buildGraph(std::string) {
     // The narrowest mask that holds every clique keeps the per-clique array,
     // touched once per walked incidence, small enough for the caches.
     if (maxCliqueSize <= 16) {
-        CliqueScan<uint16_t>(*this).run();
+        scanCliques<uint16_t>(*this);
     } else if (maxCliqueSize <= 32) {
-        CliqueScan<uint32_t>(*this).run();
+        scanCliques<uint32_t>(*this);
     } else {
-        CliqueScan<uint64_t>(*this).run();
+        scanCliques<uint64_t>(*this);
     }
     timeval end;
     gettimeofday(&end, nullptr);

@@ -10,8 +10,15 @@
 // whose shared nodes all lie in one clique c0 < u can never enter: the edges
 // (c0, u) and (c0, v) weigh at least w and come first in Kruskal's order
 // (heavier, or of weight w with the smaller first clique c0), so u and v are
-// already connected. Every edge is still counted for the "graph size" line,
-// and the forest is exactly the one of the full graph.
+// already connected. Nor can an edge (u, v) whose shared set lies strictly
+// inside the intersection of v with some clique c2 < v: (c2, v) is heavier,
+// and (u, c2) (or (c2, u)) holds u ∩ v and is heavier or, of weight w, comes
+// first (smaller first clique, or the same one and first shared node with
+// c2 < v). Where v has a hub (and at most 64 nodes) its edges are thus stored
+// only for the maximal intersections of v with earlier cliques, one each, and
+// merged into the buckets in Kruskal's order after the scan. Every edge is
+// still counted for the "graph size" line, and the forest is exactly the one
+// of the full graph.
 //
 // An edge is kept exactly when u ∩ v lies in no clique before u (a clique of
 // more than 64 nodes keeps its edges of two or more shared nodes and, when it
@@ -27,9 +34,12 @@
 // cliques containing the node, ascending. Time per clique u: the walked
 // incidences of its non-hub nodes, plus, over the word range of its hubs,
 // O(hubs of u x maximal earlier intersections of u) word operations, plus its
-// kept edges, plus, when u has a hub, |c0| per kept edge (c0, u). Memory: the
-// kept edges (those into a clique with a hub twice), the hub bit sets (no
-// more than the bytes of the node-to-clique lists) and O(cliques + nodes).
+// kept edges, plus, when u has a hub, |c0| per kept edge (c0, u), plus a
+// linear merge of the buckets. Memory: the kept edges into cliques without
+// a hub (8 bytes each and 4 for the first shared position), one id per kept
+// edge into a clique with a hub and 16 bytes per maximal intersection of
+// such a clique, the hub bit sets (no more than the bytes of the
+// node-to-clique lists) and O(cliques + nodes).
 #pragma once
 
 #include <cstdint>

@@ -48,22 +48,15 @@ std::string maskTimes(const std::string& text) {
 // The density graph as first built: every edge, found by walking the later
 // cliques of each node of u with one counter per clique, in the bucket of its
 // weight in first-touch order; `dropped` marks, per bucket, the edges whose
-// shared nodes all lie in one clique before u. Kruskal's method then runs
-// over every edge.
+// shared nodes all lie in one clique before u, and `needed` the kept edges
+// whose shared nodes lie in no larger intersection of v with a clique before
+// v. Kruskal's method then runs over every edge.
 struct Reference {
     std::vector<Pairs> buckets;
     std::vector<std::vector<bool>> dropped;
+    std::vector<std::vector<bool>> needed;
     ForestLists forest;
     uint64_t total = 0;
-
-    // The stored buckets of the phase: the edges not dropped.
-    std::vector<Pairs> kept() const {
-        std::vector<Pairs> out(buckets.size());
-        for (size_t w = 0; w < buckets.size(); ++w)
-            for (size_t k = 0; k < buckets[w].size(); ++k)
-                if (!dropped[w][k]) out[w].push_back(buckets[w][k]);
-        return out;
-    }
 };
 
 // Whether every node of `shared` lies in one clique c0 < u.
@@ -80,11 +73,31 @@ bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques
     return false;
 }
 
+// Whether some clique c < v other than u holds `shared` and more nodes of v.
+bool inLargerEarlierIntersection(const std::vector<int>& shared, int u, int v,
+                                 const Lists& cliques, const Lists& node2clique) {
+    int rarest = shared[0];
+    for (int x : shared)
+        if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
+    for (int c : node2clique[rarest]) {
+        if (c >= v) break;
+        if (c == u || !std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(),
+                                     shared.end()))
+            continue;
+        std::vector<int> withV;
+        std::set_intersection(cliques[c].begin(), cliques[c].end(), cliques[v].begin(),
+                              cliques[v].end(), std::back_inserter(withV));
+        if (withV.size() > shared.size()) return true;
+    }
+    return false;
+}
+
 Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
     Lists node2clique = nodeLists(cliques, nodeCount(cliques));
     Reference r;
     r.buckets.resize(maxSize);
     r.dropped.resize(maxSize);
+    r.needed.resize(maxSize);
     const int n = static_cast<int>(cliques.size());
     std::vector<int> counter(n, 0);
     std::vector<int> cursor(node2clique.size(), 1);
@@ -100,7 +113,10 @@ Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
             std::set_intersection(cliques[u].begin(), cliques[u].end(), cliques[v].begin(),
                                   cliques[v].end(), std::back_inserter(shared));
             r.buckets[counter[v]].emplace_back(u, v);
-            r.dropped[counter[v]].push_back(inEarlierClique(shared, u, cliques, node2clique));
+            const bool dropped = inEarlierClique(shared, u, cliques, node2clique);
+            r.dropped[counter[v]].push_back(dropped);
+            r.needed[counter[v]].push_back(
+                !dropped && !inLargerEarlierIntersection(shared, u, v, cliques, node2clique));
             counter[v] = 0;
             ++r.total;
         }
@@ -141,8 +157,31 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr
     return mst;
 }
 
+// Whether `stored` is, bucket by bucket, the reference's edges in their
+// order, every needed edge taken and no dropped one.
+testing::AssertionResult storedInOrder(const std::vector<Pairs>& stored, const Reference& r) {
+    if (stored.size() != r.buckets.size()) return testing::AssertionFailure() << "bucket count";
+    for (size_t w = 0; w < stored.size(); ++w) {
+        size_t s = 0;
+        for (size_t k = 0; k < r.buckets[w].size(); ++k) {
+            const bool taken = s < stored[w].size() && stored[w][s] == r.buckets[w][k];
+            if (taken && r.dropped[w][k])
+                return testing::AssertionFailure() << "dropped edge stored in bucket " << w;
+            if (!taken && r.needed[w][k])
+                return testing::AssertionFailure()
+                       << "edge (" << r.buckets[w][k].first << ", " << r.buckets[w][k].second
+                       << ") of bucket " << w << " missing or out of order";
+            s += taken;
+        }
+        if (s != stored[w].size())
+            return testing::AssertionFailure() << "bucket " << w << " out of order";
+    }
+    return testing::AssertionSuccess();
+}
+
 // The phase against the reference: the same forest and count and, when no
-// clique is wider than 64 nodes, exactly the reference's kept edges in order.
+// clique is wider than 64 nodes, stored edges between the reference's needed
+// and kept edges, in its order.
 void expectAsReference(const Lists& cliques, uint64_t maxSize, const std::string& name) {
     Reference r = referenceOf(cliques, maxSize);
     std::vector<Pairs> buckets;
@@ -152,7 +191,7 @@ void expectAsReference(const Lists& cliques, uint64_t maxSize, const std::string
     size_t widest = 0;
     for (const auto& c : cliques) widest = std::max(widest, c.size());
     if (widest <= 64) {
-        EXPECT_EQ(buckets, r.kept()) << name;
+        EXPECT_TRUE(storedInOrder(buckets, r)) << name;
     }
 }
 
