@@ -14,7 +14,6 @@ copies the result to PREFIX/share/communitysearch, where the programs look
 for it (beside their bin/ folder).
 """
 import argparse
-import collections
 import os
 import random
 import shutil
@@ -22,21 +21,10 @@ import subprocess
 import sys
 import tempfile
 
+from demo import adjacency, load_edges  # the demo's reader of the same sample
+
 NODE_SETS = 100
 NODE_SET_SIZE = 50
-
-
-def adjacency(path):
-    adj = collections.defaultdict(set)
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].isdigit() and parts[1].isdigit():
-                u, v = int(parts[0]), int(parts[1])
-                if u != v:
-                    adj[u].add(v)
-                    adj[v].add(u)
-    return adj
 
 
 def write_node_sets(directory, adj, rng):
@@ -76,7 +64,7 @@ def main():
     os.makedirs(graphprep_dir, exist_ok=True)
     write_tandor_files(tandor_dir, args.graphprep, args.sample)
     shutil.copy(args.sample, os.path.join(graphprep_dir, "graph.txt"))
-    write_node_sets(graphprep_dir, adjacency(args.sample), random.Random(7))
+    write_node_sets(graphprep_dir, adjacency(load_edges(args.sample)), random.Random(7))
 
 
 if __name__ == "__main__":

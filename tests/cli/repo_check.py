@@ -24,9 +24,9 @@ SKIP = {".git", "__pycache__"}  # folders, and the worktree link file ".git"
 
 
 def load_demo(root):
-    spec = importlib.util.spec_from_file_location("demo", os.path.join(root, "scripts", "demo.py"))
-    demo = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(demo)
+    loader_info = importlib.util.spec_from_file_location("demo", os.path.join(root, "scripts", "demo.py"))
+    demo = importlib.util.module_from_spec(loader_info)
+    loader_info.loader.exec_module(demo)
     return demo
 
 

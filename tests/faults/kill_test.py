@@ -68,6 +68,18 @@ class Runner:
         return subprocess.run([self.bins[prog]] + argv, cwd=os.path.dirname(d.rstrip("/")),
                               env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
+    def kill(self, case, d, point, prefix, problems):
+        """Runs `case` in d, killed at fault point `point` (after `prefix` bytes of its write
+        when given). Returns the text naming the kill, or None (with the problem noted) when
+        the run was not killed there."""
+        env = {"SUITE_KILL_AT": f"{point}:{prefix}" if prefix is not None else str(point)}
+        r = self.run(case.prog, case.args, d, env)
+        what = f"{case.name}: kill at point {point}" + (f" after {prefix} bytes" if prefix is not None else "")
+        if r.returncode != -9:
+            problems.append(f"{what}: status {r.returncode}, not killed")
+            return None
+        return what
+
     def points(self, prog, args, d):
         """The fault points of one run: (number, kind, bytes, path)."""
         trace = os.path.join(os.path.dirname(d.rstrip("/")), "trace")
@@ -126,11 +138,8 @@ class Whole:
                 self.prepare(ref.d)
                 r = runner.run(self.prog, self.args, ref.d)
                 new = {f: read(ref.d + f) for f in self.files}
-            env = {"SUITE_KILL_AT": f"{point}:{prefix}" if prefix is not None else str(point)}
-            r = runner.run(self.prog, self.args, s.d, env)
-            what = f"{self.name}: kill at point {point}" + (f" after {prefix} bytes" if prefix is not None else "")
-            if r.returncode != -9:
-                problems.append(f"{what}: status {r.returncode}, not killed")
+            what = runner.kill(self, s.d, point, prefix, problems)
+            if what is None:
                 return None
             state = {}
             for f in self.files:
@@ -275,11 +284,8 @@ class Appending:
         with Scratch() as s:
             self.prepare(runner, s.d)
             old = {f: read(s.d + f) or b"" for f in self.files}
-            env = {"SUITE_KILL_AT": f"{point}:{prefix}" if prefix is not None else str(point)}
-            r = runner.run(self.prog, self.args, s.d, env)
-            what = f"{self.name}: kill at point {point}" + (f" after {prefix} bytes" if prefix is not None else "")
-            if r.returncode != -9:
-                problems.append(f"{what}: status {r.returncode}, not killed")
+            what = runner.kill(self, s.d, point, prefix, problems)
+            if what is None:
                 return None
             after = {f: read(s.d + f) or b"" for f in self.files}
             cut_any = False
@@ -314,11 +320,8 @@ class CoreIndex:
             build_fixture("coretruss-index", s.d)
             old = read(s.d + "core_index.txt")
             block = golden("expected/coresearch-i/core_index.txt")
-            env = {"SUITE_KILL_AT": f"{point}:{prefix}" if prefix is not None else str(point)}
-            r = runner.run(self.prog, self.args, s.d, env)
-            what = f"{self.name}: kill at point {point}" + (f" after {prefix} bytes" if prefix is not None else "")
-            if r.returncode != -9:
-                problems.append(f"{what}: status {r.returncode}, not killed")
+            what = runner.kill(self, s.d, point, prefix, problems)
+            if what is None:
                 return None
             after = read(s.d + "core_index.txt")
             if after not in (old, old + block):
