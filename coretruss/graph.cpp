@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/bit_count.h"
 #include "common/error.h"
 #include "common/memory_budget.h"
 #include "coretruss/int_pairs.h"
@@ -47,14 +48,6 @@ void checkNodeMemory(const std::string& path, int n) {
     common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
                   static_cast<long long>(line), static_cast<long long>(id),
                   static_cast<long long>(kMaxNodeId));
-}
-
-// Number of set bits (inline everywhere, whatever the target's instruction set).
-inline uint64_t countBits(uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555ULL;
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return (x * 0x0101010101010101ULL) >> 56;
 }
 
 // What readPairs found besides the pairs themselves.
@@ -189,12 +182,12 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
     uint64_t edges = 0;
     for (size_t w = 0; w < firstBits.size(); ++w) {
         rankBefore[w] = static_cast<uint32_t>(edges);
-        edges += countBits(firstBits[w]);
+        edges += common::portableBitCount(firstBits[w]);
     }
     for (endpoint& en : s.g.entries) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
-        en.eid = static_cast<int>(rankBefore[p >> 6] + countBits(below));
+        en.eid = static_cast<int>(rankBefore[p >> 6] + common::portableBitCount(below));
     }
     return edges;
 }

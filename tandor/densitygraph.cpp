@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/bit_count.h"
 #include "common/error.h"
 #include "tandor/timing.h"
 #include "tandor/unionfind.h"
@@ -21,15 +22,6 @@ constexpr size_t kMaxWordsPerClique = 4;
 // A pass over the hub words goes word by word once the words still open are
 // fewer than one per kSparseFactor words of the range.
 constexpr size_t kSparseFactor = 4;
-
-// Number of set bits, inline (the builtin becomes a library call on targets
-// built without a population-count instruction).
-int portableBitCount(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-}
 
 void printLine(FILE* stream, const char* text) {
     std::fprintf(stream, "%s\n", text);
@@ -208,7 +200,7 @@ class CliqueScan {
         if constexpr (kHardwareCount) {
             return __builtin_popcountll(x);
         } else {
-            return portableBitCount(x);
+            return common::portableBitCount(x);
         }
     }
 
