@@ -1,7 +1,6 @@
 #include "coretruss/core_decomposition.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace coretruss {
 
@@ -26,7 +25,7 @@ inline int neighbourOf(int u) { return u; }
 
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare ids).
 template <class Entry>
-void peel(State& s, const uint32_t* offsets, const Entry* entries) {
+CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
     std::vector<Place> at(static_cast<size_t>(count));
     int maxDegree = 0;
@@ -89,16 +88,14 @@ void peel(State& s, const uint32_t* offsets, const Entry* entries) {
     }
     s.coreness.resize(static_cast<size_t>(count));
     for (int v = 0; v < count; ++v) s.coreness[v] = at[v].deg;
-    std::printf("maxdegree=%d, maxcore=%d \n", maxDegree, maxCore);
+    return {maxDegree, maxCore};
 }
 
 }  // namespace
 
-void core_decompostion(State& s) {
-    if (s.nbrs.size() > 0)
-        peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
-    else
-        peel(s, s.g.offsets.data(), s.g.entries.data());
+CoreSummary core_decompostion(State& s) {
+    if (s.nbrs.size() > 0) return peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
+    return peel(s, s.g.offsets.data(), s.g.entries.data());
 }
 
 }  // namespace coretruss

@@ -2,9 +2,8 @@
 //
 // `core_decompostion` sets s.coreness[v] (ids 0..n) to the core number of v:
 // the largest k such that v lies in a subgraph where every node has at least k
-// neighbours inside it. Nodes without edges, and the extra id n, get 0. Then it
-// prints "maxdegree=<largest degree>, maxcore=<largest core number> \n" to
-// standard output.
+// neighbours inside it. Nodes without edges, and the extra id n, get 0. Returns
+// the largest degree and the largest core number; it prints nothing.
 //
 // Precondition: `Readin_Graph` has filled s, with GraphParts::all (g is read)
 // or GraphParts::neighbours (nbrs is read). Peels nodes in bins of current
@@ -17,6 +16,11 @@
 
 namespace coretruss {
 
-void core_decompostion(State& s);
+struct CoreSummary {
+    int maxDegree;
+    int maxCore;
+};
+
+CoreSummary core_decompostion(State& s);
 
 }  // namespace coretruss

@@ -5,27 +5,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
+#include <cstring>
 
+#include "common/error.h"
 #include "common/file_read.h"
 
 namespace coretruss::detail {
 
 namespace {
-// The token as shown in a message: at most 40 characters, control bytes as '?'.
-std::string shown(const char* begin, const char* end) {
-    constexpr std::ptrdiff_t kShown = 40;
-    std::string token(begin, end - begin > kShown ? kShown : end - begin);
-    for (char& c : token)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
-    return token;
-}
-
 constexpr size_t kBlock = size_t{1} << 20;
 
 // Closes the descriptor however the scan ends (a rejected token may throw in tests).
 class InputFile {
-public:
+   public:
     // Only regular files are read: a device would never end, a FIFO would block.
     explicit InputFile(const std::string& path) : path_(path) {
         fd_ = common::openRegularFile(path);
@@ -56,7 +48,7 @@ public:
         return static_cast<size_t>(p - begin);
     }
 
-private:
+   private:
     // Reported as whole-file reading does, for an open and a read failure alike.
     [[noreturn]] void fail() {
         common::fatal("cannot open %s: %s", path_.c_str(), common::errnoText().c_str());
@@ -68,24 +60,13 @@ private:
 };
 }  // namespace
 
-void badToken(const std::string& path, int64_t line, const char* begin, const char* end) {
-    common::fatal("%s line %lld: \"%s\" is not an integer", path.c_str(),
-                  static_cast<long long>(line), shown(begin, end).c_str());
-}
-
-void outOfRange(const std::string& path, int64_t line, const char* begin, const char* end) {
-    common::fatal("%s line %lld: %s is out of range", path.c_str(), static_cast<long long>(line),
-                  shown(begin, end).c_str());
-}
-
 void unpaired(const std::string& path, int64_t line) {
     common::fatal("%s line %lld: the last integer has no partner (integers come in pairs)",
                   path.c_str(), static_cast<long long>(line));
 }
 
 void readBlocks(const std::string& path, std::vector<char>& buffer,
-                void (*onBlock)(void* context, const char* begin, const char* end),
-                void* context) {
+                void (*onBlock)(void* context, const char* begin, const char* end), void* context) {
     InputFile file(path);
     // A small file is read whole with its end seen at once (one byte to spare);
     // one that grows meanwhile just takes more rounds.
@@ -99,7 +80,7 @@ void readBlocks(const std::string& path, std::vector<char>& buffer,
             return;
         }
         size_t cut = held;
-        while (cut > 0 && !isBlank(buffer[cut - 1])) --cut;
+        while (cut > 0 && !common::isSpace(buffer[cut - 1])) --cut;
         if (cut == 0) {  // one token fills the buffer: make room for the rest of it
             carried = held;
             buffer.resize(buffer.size() * 2);

@@ -6,20 +6,19 @@
 
 #include "common/command_line.h"
 #include "common/error.h"
+#include "common/int_scan.h"
 #include "graphprep/graph.h"
 
 namespace {
 
 // A count argument: decimal digits only, at most INT_MAX.
 int parseCount(const char* text, const char* command) {
-    long long value = 0;
-    bool ok = *text != '\0';
-    for (const char* p = text; ok && *p; ++p) {
-        ok = *p >= '0' && *p <= '9';
-        value = value * 10 + (*p - '0');
-        ok = ok && value <= 2147483647;
-    }
-    if (!ok) common::fatal("%s: the count \"%s\" is not a non-negative number", command, text);
+    constexpr common::IntRules kCountRules{common::IntRules::Sign::kNone, 2147483647,
+                                           common::IntRules::Overflow::kReject,
+                                           common::IntRules::Ending::kAnyByte};
+    int64_t value;
+    if (!common::parseInt(text, kCountRules, value))
+        common::fatal("%s: the count \"%s\" is not a non-negative number", command, text);
     return static_cast<int>(value);
 }
 
@@ -62,7 +61,8 @@ constexpr const char* kUsage =
     "                                      (share/communitysearch/graphprep/), output_ecc_, 100\n"
     "  graphprep -h | --help | --version\n"
     "example:\n"
-    "  graphprep graph-compact raw/ net/ && graphprep graph-cp net/ && graphprep query-cp net/ 10\n";
+    "  graphprep graph-compact raw/ net/ && graphprep graph-cp net/ && graphprep query-cp net/ "
+    "10\n";
 
 // Returns the exit status.
 int dispatch(int argc, char** argv) {

@@ -21,7 +21,7 @@
 #include "graphprep/adjacency_build.h"
 #include "graphprep/graph.h"
 #include "graphprep/raw_edges.h"
-#include "graphprep/text_sink.h"
+#include "common/text_sink.h"
 
 namespace {
 
@@ -100,11 +100,11 @@ void Graph::graph_compact(std::string in, std::string out) {
 
     makeOutputFolder(out);
     common::Progress shown("graphprep: writing " + out + "graph.txt and " + out + "node_ids.txt");
-    TextSink edges(out + "graph.txt");
+    common::FileSink edges(out + "graph.txt");
     for (int u = 0; u < g.n; ++u)
         for (int v : g.of(u))
             if (u < v) edges.number(u).put(' ').number(v).put('\n');
-    TextSink ids(out + "node_ids.txt");
+    common::FileSink ids(out + "node_ids.txt");
     ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });
     edges.finish();
     ids.finish();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/int_scan.h"
 #include "graphprep/graph.h"
 
 namespace {
@@ -10,13 +11,17 @@ inline bool isTokenByte(unsigned char c) {
     return static_cast<unsigned char>(c - '0') < 10 || c == '.';
 }
 
-// Reads the leading digits of a token; false when they exceed kMaxNodeId.
-inline bool readId(const char* t, int& out) {
-    int64_t value = 0;
-    for (unsigned char d; (d = static_cast<unsigned char>(*t - '0')) < 10; ++t) {
-        value = value * 10 + d;
-        if (value > kMaxNodeId) return false;
-    }
+// The leading digits of a token, at most kMaxNodeId; whatever follows them
+// ends the number (12.5 reads as 12).
+constexpr common::IntRules kIdRules{common::IntRules::Sign::kNone, kMaxNodeId,
+                                    common::IntRules::Overflow::kReject,
+                                    common::IntRules::Ending::kAnyByte};
+
+// Reads the id that starts the token at `t`, within the piece ending at `end`;
+// false when it exceeds kMaxNodeId.
+inline bool readId(const char* t, const char* end, int& out) {
+    int64_t value;
+    if (common::scanInt(t, end, kIdRules, value) != common::IntStatus::kOk) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -49,7 +54,8 @@ LineKind classifyLine(const char* s, size_t len, int numCnt, int& u, int& v) {
     }
     if (count != numCnt || *starts[1] == '.') return LineKind::NoEdge;
     int a, b;
-    if (!readId(starts[0], a) || !readId(starts[1], b)) return LineKind::IdOutOfRange;
+    if (!readId(starts[0], s + len, a) || !readId(starts[1], s + len, b))
+        return LineKind::IdOutOfRange;
     u = a;
     v = b;
     return LineKind::Edge;

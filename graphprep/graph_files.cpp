@@ -11,15 +11,15 @@
 #include "common/fault_switch.h"
 
 #include "graphprep/graph.h"
-#include "graphprep/text_sink.h"
+#include "common/text_sink.h"
 
 namespace {
 
-void writeHeader(TextSink& out, const Adjacency& g) {
+void writeHeader(common::FileSink& out, const Adjacency& g) {
     out.number(g.n).put(' ').number(g.m / 2).put('\n');
 }
 
-void writeEdges(TextSink& out, const Adjacency& g) {
+void writeEdges(common::FileSink& out, const Adjacency& g) {
     for (int u = 0; u < g.n; ++u) {
         auto list = g.of(u);
         for (auto it = std::upper_bound(list.begin(), list.end(), u); it != list.end(); ++it)
@@ -31,7 +31,7 @@ void writeEdges(TextSink& out, const Adjacency& g) {
 
 void Graph::create_graph_ecc(std::string dir) {
     Adjacency g = load(dir);
-    TextSink out(dir + "edges.txt");
+    common::FileSink out(dir + "edges.txt");
     writeHeader(out, g);
     writeEdges(out, g);
     out.finish();
@@ -45,7 +45,7 @@ void Graph::create_graph_ecc(std::string dir) {
 void Graph::create_graph_clip(std::string dir) {
     Adjacency g = load(dir);
     const std::string metaPath = dir + "graph.meta";
-    TextSink edges(dir + "graph.e");
+    common::FileSink edges(dir + "graph.e");
     writeEdges(edges, g);
     edges.sync();
     if (::unlink(metaPath.c_str()) != 0 && errno != ENOENT)
@@ -53,7 +53,7 @@ void Graph::create_graph_clip(std::string dir) {
     common::syncParentDirectory(metaPath);
     common::faultPoint("unlink", metaPath);
     edges.finish();
-    TextSink meta(metaPath);
+    common::FileSink meta(metaPath);
     writeHeader(meta, g);
     meta.finish();
 }

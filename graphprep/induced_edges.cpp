@@ -1,37 +1,40 @@
 // Graph::gen_graph: the edges that each node-set file induces.
 //
-// A node-set file is a whitespace-separated sequence of decimal integers
-// (read as scanf's "%d" would): a count c, then c node ids in 0..n-1; nothing
+// A node-set file is a whitespace-separated sequence of decimal integers,
+// each an optional sign and digits: a count c, then c node ids in 0..n-1; nothing
 // after the c-th id is read. A missing file, a missing or negative count,
 // fewer ids than the count, or an id outside 0..n-1 ends the run with a
 // message naming the file. The induced edge file holds the number of edges,
 // then each edge "u v" with u < v, ordered by u and then v.
 // Time per file O(file size + n + m); memory n bytes for the marks.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/int_scan.h"
+#include "common/text_sink.h"
 #include "graphprep/graph.h"
-#include "graphprep/text_sink.h"
 
 namespace {
 
-// Reads the next integer as scanf's "%d" would (white space, an optional sign, digits), saturating
-// far outside the int range. Returns false when no integer starts there.
+// The integers of a node-set file: white space, then an optional sign and
+// decimal digits; the byte after the digits is not looked at. A value that
+// passes 2^40 stops growing (far outside the int range, never wrapping).
+constexpr common::IntRules kNodeSetRules{
+    common::IntRules::Sign::kPlusMinus, (uint64_t{1} << 40) - 1, common::IntRules::Overflow::kClamp,
+    common::IntRules::Ending::kAnyByte};
+
+// Reads the next integer of `text` from `pos`; false when no integer starts
+// after the white space (`pos` then stands after it).
 bool scanInteger(const std::string& text, size_t& pos, int64_t& value) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    size_t p = pos;
-    bool negative = p < text.size() && text[p] == '-';
-    if (p < text.size() && (text[p] == '-' || text[p] == '+')) ++p;
-    if (p == text.size() || !std::isdigit(static_cast<unsigned char>(text[p]))) return false;
-    int64_t v = 0;
-    for (; p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])); ++p)
-        if (v < (int64_t{1} << 40)) v = v * 10 + (text[p] - '0');
-    pos = p;
-    value = negative ? -v : v;
+    while (pos < text.size() && common::isSpace(text[pos])) ++pos;
+    const char* p = text.data() + pos;
+    if (common::scanInt(p, text.data() + text.size(), kNodeSetRules, value) !=
+        common::IntStatus::kOk)
+        return false;
+    pos = static_cast<size_t>(p - text.data());
     return true;
 }
 
@@ -75,7 +78,7 @@ void writeInducedEdges(const Adjacency& g, const std::string& input, const std::
     std::vector<unsigned char> mark = readNodeSet(input, g.n);
     long long edges = 0;
     forEachInducedEdge(g, mark, [&](int, int) { ++edges; });
-    TextSink out(output);
+    common::FileSink out(output);
     out.number(edges).put('\n');
     forEachInducedEdge(g, mark, [&](int u, int v) { out.number(u).put(' ').number(v).put('\n'); });
     out.finish();

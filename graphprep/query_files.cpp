@@ -10,7 +10,7 @@
 
 #include "common/error.h"
 #include "graphprep/graph.h"
-#include "graphprep/text_sink.h"
+#include "common/text_sink.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ Adjacency loadForQueries(const std::string& dir, int q) {
 
 void Graph::create_query_ecc(std::string dir, int q) {
     Adjacency g = loadForQueries(dir, q);
-    TextSink out(dir + "query_ecc.txt");
+    common::FileSink out(dir + "query_ecc.txt");
     out.number(q).put('\n');
     for (int i = 0; i < q; ++i) out.put('1').put(' ').number(drawQueryNode(g)).put('\n');
     out.finish();
@@ -50,7 +50,7 @@ void Graph::create_query_ecc(std::string dir, int q) {
 
 void Graph::create_query_clip(std::string dir, int q) {
     Adjacency g = loadForQueries(dir, q);
-    TextSink out(dir + "query1.txt");
+    common::FileSink out(dir + "query1.txt");
     for (int i = 0; i < q; ++i) out.number(drawQueryNode(g)).put('\n');
     out.finish();
 }

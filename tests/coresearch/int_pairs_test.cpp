@@ -1,3 +1,5 @@
+#include "coretruss/int_pairs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "common/error.h"
-#include "coretruss/int_pairs.h"
 #include "test_graph.h"
 
 namespace coretruss {
@@ -23,12 +24,12 @@ std::vector<Triple> reference(const std::string& text) {
     bool haveFirst = false;
     size_t i = 0;
     while (i < text.size()) {
-        if (detail::isBlank(text[i])) {
+        if (common::isSpace(text[i])) {
             line += text[i++] == '\n';
             continue;
         }
         size_t j = i;
-        while (j < text.size() && !detail::isBlank(text[j])) ++j;
+        while (j < text.size() && !common::isSpace(text[j])) ++j;
         const int64_t value = std::strtoll(text.substr(i, j - i).c_str(), nullptr, 10);
         if (haveFirst) out.emplace_back(first, value, line);
         first = value;

@@ -20,10 +20,11 @@ using testing::ScratchDir;
 //    2 - 3      edges in this file order: {0,1} 0, {1,2} 1, {0,2} 2, {2,3} 3
 const char* kTriangleTail = "0 1\n1 2\n0 2\n2 3\n";
 
+// The summary line that coresearch -i prints from the decomposition's result.
 std::string decompose(State& s) {
-    ::testing::internal::CaptureStdout();
-    core_decompostion(s);
-    return ::testing::internal::GetCapturedStdout();
+    const CoreSummary summary = core_decompostion(s);
+    return "maxdegree=" + std::to_string(summary.maxDegree) +
+           ", maxcore=" + std::to_string(summary.maxCore) + " \n";
 }
 
 struct CoreCase {
@@ -39,7 +40,9 @@ const CoreCase kCoreCases[] = {
     {"empty file", "", {0, 0}, "maxdegree=0, maxcore=0 \n"},
     // Removing pendant 4 in bin 1 lowers node 3 from degree 2 to 1 during that
     // walk; 3 is removed in the same walk and gets core number 1.
-    {"degree drops to k during the walk", "0 1\n1 2\n0 2\n0 3\n3 4\n", {2, 2, 2, 1, 1, 0},
+    {"degree drops to k during the walk",
+     "0 1\n1 2\n0 2\n0 3\n3 4\n",
+     {2, 2, 2, 1, 1, 0},
      "maxdegree=3, maxcore=2 \n"},
     {"K4 plus a pendant and an isolated id",
      "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n6 6\n",
@@ -61,8 +64,8 @@ TEST(CoreDecomposition, Cases) {
 
 TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
     std::string text;
-    for (int i = 0; i < 4000; ++i) text += std::to_string(i * 37 % 300) + " " +
-                                           std::to_string((i * i + 11) % 300) + "\n";
+    for (int i = 0; i < 4000; ++i)
+        text += std::to_string(i * 37 % 300) + " " + std::to_string((i * i + 11) % 300) + "\n";
     auto s = load(text);
     decompose(*s);
     auto lean = load(text, GraphParts::neighbours);
@@ -104,7 +107,7 @@ TEST(KcoreCommunitySearch, ListsEdgesInDiscoveryOrder) {
     EXPECT_EQ(got[1], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));  // seed below k still searches
     EXPECT_EQ(got[2], E{});
     EXPECT_EQ(got[3], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));
-    EXPECT_EQ(got[4], E{});  // the extra id n
+    EXPECT_EQ(got[4], E{});     // the extra id n
     EXPECT_EQ(got[5], got[0]);  // a repeated query is answered afresh
 }
 

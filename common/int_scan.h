@@ -1,0 +1,167 @@
+// The integer tokenizer of every text reader of the suite.
+//
+// A reader states its grammar as `IntRules`: which signs may lead the digits,
+// the largest magnitude it takes, what happens beyond it (reject, or clamp:
+// the value stops growing and stays out of range without wrapping) and what
+// must follow the digits (any byte, or white space or the end of the text).
+// `scanInt` reads one integer under those rules; it skips nothing and
+// allocates nothing. `IntTokens` is the strict reader over a named file's
+// text: it skips white space, counts lines and ends the process with the
+// file, the line and the token when a token breaks the rules.
+//
+// White space is the C locale's: blank, tab, line feed, vertical tab, form
+// feed and carriage return. Cost: O(length of the token); `IntTokens` reads
+// tokens of up to seven digits followed by white space eight bytes at a time.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace common {
+
+inline bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+struct IntRules {
+    enum class Sign { kNone, kPlus, kMinus, kPlusMinus };  // signs allowed before the digits
+    enum class Overflow { kReject, kClamp };
+    enum class Ending { kAnyByte, kSpace };  // what may follow the last digit
+
+    Sign sign = Sign::kMinus;
+    // The largest magnitude taken. Under kClamp a value stops growing once it
+    // exceeds `limit`: later digits are read but not added, so it stays above
+    // `limit` (at most 10 * limit + 9) and never wraps. `limit` < 2^59.
+    uint64_t limit = (uint64_t{1} << 59) - 1;
+    Overflow overflow = Overflow::kReject;
+    Ending ending = Ending::kSpace;
+};
+
+enum class IntStatus { kOk, kNotInteger, kOutOfRange };
+
+// Reads the integer that starts exactly at `p` (text up to `end`). On kOk
+// `value` holds it and `p` points past its last digit; otherwise neither
+// changes. kNotInteger: no digit after the allowed sign, or (Ending::kSpace)
+// a byte other than white space right after the digits. kOutOfRange: a
+// magnitude above `limit` under Overflow::kReject.
+inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
+    using Sign = IntRules::Sign;
+    const char* q = p;
+    bool negative = false;
+    if (q != end) {
+        const bool plusOk = rules.sign == Sign::kPlus || rules.sign == Sign::kPlusMinus;
+        const bool minusOk = rules.sign == Sign::kMinus || rules.sign == Sign::kPlusMinus;
+        if ((*q == '+' && plusOk) || (*q == '-' && minusOk)) negative = *q++ == '-';
+    }
+    const char* digits = q;
+    uint64_t v = 0;
+    bool over = false;
+    for (; q != end && isDigit(*q); ++q) {
+        if (v > rules.limit) continue;  // clamped, or already rejected
+        v = v * 10 + static_cast<uint64_t>(*q - '0');
+        over = over || v > rules.limit;
+    }
+    if (q == digits) return IntStatus::kNotInteger;
+    if (rules.ending == IntRules::Ending::kSpace && q != end && !isSpace(*q))
+        return IntStatus::kNotInteger;
+    if (over && rules.overflow == IntRules::Overflow::kReject) return IntStatus::kOutOfRange;
+    value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    p = q;
+    return IntStatus::kOk;
+}
+
+// A whole string as one integer: true when `scanInt` reads it to its end.
+inline bool parseInt(const std::string& text, const IntRules& rules, int64_t& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    int64_t v;
+    if (scanInt(p, end, rules, v) != IntStatus::kOk || p != end) return false;
+    value = v;
+    return true;
+}
+
+// Strict tokens of a named file's text, in order: white space between them,
+// every token an integer under `rules` (Ending::kSpace, Overflow::kReject).
+// A token that is not one ends the process with
+// "<program>: <path> line <L>: \"<token>\" is not an integer", or
+// "<program>: <path> line <L>: <token> is out of range" (the token shown to
+// 40 bytes, control bytes as '?'). Lines are counted from 1 by line feeds.
+class IntTokens {
+   public:
+    IntTokens(const std::string& path, const IntRules& rules) : path_(path), rules_(rules) {}
+
+    // Scans [begin, end) next; the text must not end inside a token.
+    void setText(const char* begin, const char* end) {
+        p_ = begin;
+        end_ = end;
+    }
+
+    // The next token into `value`; false at the end of the text.
+    bool next(int64_t& value) {
+        const char* p = p_;
+        const char* const end = end_;
+        while (p != end && isSpace(*p)) {
+            line_ += (*p == '\n');
+            ++p;
+        }
+        if (p == end) {
+            p_ = p;
+            return false;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            if (end - p >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                const uint64_t stop = nonDigitBytes(w);
+                const int k = stop ? std::countr_zero(stop) >> 3 : 0;
+                if (k > 0 && isSpace(p[k])) {
+                    value = static_cast<int64_t>(leadingDigitsValue(w, k));
+                    p_ = p + k;
+                    return true;
+                }
+            }
+        }
+        const IntStatus status = scanInt(p, end, rules_, value);
+        if (status != IntStatus::kOk) reject(status, p);
+        p_ = p;
+        return true;
+    }
+
+    // The line of the last token read (or of the end of the text).
+    int64_t line() const { return line_; }
+    const std::string& path() const { return path_; }
+
+   private:
+    [[noreturn]] void reject(IntStatus status, const char* token) const;
+
+    // The high bit of every byte of `w` that is not an ASCII digit. Exact for
+    // the bytes up to and including the first non-digit; later bytes may be wrong.
+    static uint64_t nonDigitBytes(uint64_t w) {
+        constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+        constexpr uint64_t kThree = 0x3030303030303030ULL;
+        // A byte is a digit when it and the byte plus 6 both have high nibble 3.
+        const uint64_t y =
+            ((w & kHigh) ^ kThree) | (((w + 0x0606060606060606ULL) & kHigh) ^ kThree);
+        return (((y & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | y) & 0x8080808080808080ULL;
+    }
+
+    // The value of the first `k` bytes of `w` (1 <= k <= 7), all ASCII
+    // digits, the first byte being the leading digit.
+    static uint64_t leadingDigitsValue(uint64_t w, int k) {
+        uint64_t v = (w - 0x3030303030303030ULL) << (8 * (8 - k));
+        v = v * 10 + (v >> 8);
+        v = ((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+             ((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+            32;
+        return static_cast<uint32_t>(v);
+    }
+
+    const std::string& path_;
+    IntRules rules_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    int64_t line_ = 1;
+};
+
+}  // namespace common

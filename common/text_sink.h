@@ -1,0 +1,110 @@
+// Buffered output of decimal text and binary numbers.
+//
+// A Sink formats into a buffer of its own (1 MiB unless told otherwise) and
+// hands it to its file's `write(const char*, size_t)` whenever it fills and on
+// `flush`, so a file sees few large writes; numbers go through std::to_chars,
+// nothing is allocated per item. Works over common::AtomicFile and
+// common::AppendFile alike; the file's policy decides what a failed write
+// does. A FileSink is a Sink that owns its AtomicFile: `finish` writes the
+// rest and commits, so the file appears under its name only whole.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/atomic_file.h"
+
+namespace common {
+
+template <class File>
+class Sink {
+   public:
+    explicit Sink(File& file, size_t capacity = size_t{1} << 20)
+        : file_(file), buf_(new char[capacity]), capacity_(capacity) {}
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    // Decimal text of `x`.
+    Sink& number(long long x) {
+        reserve(kNumberRoom);
+        used_ = static_cast<size_t>(
+            std::to_chars(buf_.get() + used_, buf_.get() + capacity_, x).ptr - buf_.get());
+        return *this;
+    }
+    Sink& put(char c) {
+        reserve(1);
+        buf_[used_++] = c;
+        return *this;
+    }
+    Sink& text(std::string_view s) {
+        if (s.size() > capacity_ - used_) {
+            flush();
+            if (s.size() > capacity_) {
+                file_.write(s.data(), s.size());
+                return *this;
+            }
+        }
+        std::memcpy(buf_.get() + used_, s.data(), s.size());
+        used_ += s.size();
+        return *this;
+    }
+    // The four bytes of `x` in the machine's byte order.
+    Sink& binary(int32_t x) {
+        reserve(sizeof x);
+        std::memcpy(buf_.get() + used_, &x, sizeof x);
+        used_ += sizeof x;
+        return *this;
+    }
+
+    // Hands what is buffered to the file.
+    void flush() {
+        if (used_ == 0) return;
+        file_.write(buf_.get(), used_);
+        used_ = 0;
+    }
+
+   private:
+    static constexpr size_t kNumberRoom = 32;  // any decimal long long, with room to spare
+    void reserve(size_t n) {
+        if (capacity_ - used_ < n) flush();
+    }
+
+    File& file_;
+    std::unique_ptr<char[]> buf_;
+    size_t capacity_;
+    size_t used_ = 0;
+};
+
+namespace detail {
+// Holds the file so that it is built before the Sink that refers to it.
+struct OwnedAtomicFile {
+    AtomicFile file;
+};
+}  // namespace detail
+
+class FileSink : private detail::OwnedAtomicFile, public Sink<AtomicFile> {
+   public:
+    explicit FileSink(std::string path, AtomicFile::Durability durability = AtomicFile::kSynced)
+        : detail::OwnedAtomicFile{AtomicFile(std::move(path), durability)}, Sink(file) {}
+
+    // Writes the rest and syncs it to disk under the temporary name.
+    void sync() {
+        flush();
+        file.finish();
+        synced_ = true;
+    }
+    // Syncs (when `sync` was not called) and renames the file into place.
+    void finish() {
+        if (!synced_) sync();
+        file.commit();
+    }
+
+   private:
+    bool synced_ = false;
+};
+
+}  // namespace common

@@ -1,0 +1,51 @@
+#include "coretruss/query_batch.h"
+
+#include <climits>
+
+#include "common/error.h"
+#include "common/file_read.h"
+#include "coretruss/community_report.h"
+#include "coretruss/int_pairs.h"
+
+namespace coretruss {
+
+void checkNodeId(const std::string& path, int64_t line, int64_t id, int n, const char* outside) {
+    if (id < 0 || id > n)
+        common::fatal("%s line %lld: node id %lld %s 0 to %d", path.c_str(),
+                      static_cast<long long>(line), static_cast<long long>(id), outside, n);
+}
+
+void checkCount(const std::string& path, int64_t line, int64_t value, const char* what) {
+    if (value < 0)
+        common::fatal("%s line %lld: negative %s %lld", path.c_str(), static_cast<long long>(line),
+                      what, static_cast<long long>(value));
+    if (value > INT_MAX)
+        common::fatal("%s line %lld: %s %lld is too large", path.c_str(),
+                      static_cast<long long>(line), what, static_cast<long long>(value));
+}
+
+QueryBatch::QueryBatch(std::string dir, const BatchFiles& files, State& s)
+    : dir_(std::move(dir)), files_(files), s_(s), lock_(dir_) {
+    common::Progress shown(std::string(files_.program) + ": reading " + dir_ + "graph.txt");
+    parsed_ = readGraphPairs(s_, dir_ + "graph.txt");
+}
+
+void QueryBatch::readQueries() {
+    const std::string path = dir_ + files_.queries;
+    const std::string text = common::readFileOrDie(path);
+    scanIntPairs(path, text, [&](int64_t id, int64_t k, int64_t line) {
+        checkNodeId(path, line, id, s_.n, files_.outside);
+        checkCount(path, line, k, "k");
+        queries_.push_back({static_cast<int>(id), static_cast<int>(k)});
+    });
+}
+
+void QueryBatch::setUp() {
+    ok_ = createResultFolder(dir_ + files_.folder);
+    ok_ = writeCsvHeader(dir_ + files_.csv) && ok_;
+    std::printf("Graph loading...\n");
+    common::Progress shown(std::string(files_.program) + ": loading " + dir_ + "graph.txt");
+    buildGraph(s_, std::move(parsed_));
+}
+
+}  // namespace coretruss

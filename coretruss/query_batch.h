@@ -1,0 +1,99 @@
+// The batch run of (node, k) queries shared by coresearch -s and trusssearch.
+//
+// A QueryBatch takes the data folder's lock (held while it lives, so that no
+// other run changes the folder's files meanwhile) and reads and checks
+// dir + "graph.txt" (common/progress.h line "<program>: reading ..."). The
+// program then reads its other inputs, `readQueries` reads and checks the
+// query file in full, and only then `setUp` creates the result folder
+// (printing "Output folder created!" or "Failed to create output folder."),
+// appends the CSV header, prints "Graph loading..." and builds the graph. A
+// rejected input therefore ends the process, status 1, before any file is
+// created or changed.
+//
+// `run` answers the queries in file order. Per query it prints "community
+// search: id= <id>, k=<k>", times `search(query)` alone in processor
+// milliseconds, appends the CSV row and the community file through the
+// program's report writer, then calls `after()`. Returns false when any
+// result file could not be written (each failure is reported on standard
+// error and the remaining queries still run), or when `setUp` found the
+// result folder or the CSV unusable.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/folder_lock.h"
+#include "common/progress.h"
+#include "coretruss/graph.h"
+
+namespace coretruss {
+
+struct Query {
+    int id;
+    int k;
+};
+
+// Processor milliseconds between two `std::clock` readings.
+inline double processorMs(std::clock_t start, std::clock_t stop) {
+    return static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000.0;
+}
+
+// Ends the process unless 0 <= id <= n: "<path> line <L>: node id <id>
+// <outside> 0 to <n>", `outside` being the program's wording.
+void checkNodeId(const std::string& path, int64_t line, int64_t id, int n, const char* outside);
+
+// Ends the process unless 0 <= value <= INT_MAX: "<path> line <L>: negative
+// <what> <value>" or "<path> line <L>: <what> <value> is too large".
+void checkCount(const std::string& path, int64_t line, int64_t value, const char* what);
+
+struct BatchFiles {
+    const char* program;  // "coresearch", "trusssearch": the progress lines' prefix
+    const char* queries;  // the query file, "core_querynodes.txt"
+    const char* csv;      // the CSV report, "core_query_index.csv"
+    const char* folder;   // the result folder, "corecom/"
+    const char* outside;  // the node-id message's wording: "outside", "is outside"
+    // The report writer: Print_kcoreCommunty or Print_ktrussCommunty.
+    bool (*report)(State& s, const std::string& dir, const std::string& folder, int id, int k,
+                   double ms);
+};
+
+class QueryBatch {
+   public:
+    QueryBatch(std::string dir, const BatchFiles& files, State& s);
+
+    // Reads the (node id, k) pairs of the query file: ids in 0..n, k in 0..INT_MAX.
+    void readQueries();
+    // Creates the result folder and the CSV header, then builds the graph.
+    void setUp();
+
+    template <class Search, class After>
+    bool run(Search search, After after, common::Progress* shown = nullptr) {
+        const std::string folder = dir_ + files_.folder;
+        for (size_t i = 0; i < queries_.size(); ++i) {
+            const Query& q = queries_[i];
+            if (shown)
+                shown->set(static_cast<long long>(i), static_cast<long long>(queries_.size()));
+            std::printf("community search: id= %d, k=%d\n", q.id, q.k);
+            const std::clock_t start = std::clock();
+            search(q);
+            const std::clock_t stop = std::clock();
+            ok_ = files_.report(s_, dir_, folder, q.id, q.k, processorMs(start, stop)) && ok_;
+            after();
+        }
+        return ok_;
+    }
+
+   private:
+    std::string dir_;
+    BatchFiles files_;
+    State& s_;
+    common::FolderLock lock_;
+    ParsedGraph parsed_;
+    std::vector<Query> queries_;
+    bool ok_ = true;
+};
+
+}  // namespace coretruss
