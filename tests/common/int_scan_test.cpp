@@ -1,0 +1,150 @@
+// The integer tokenizer under the rules of each reader: one table of texts.
+#include "common/int_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/error.h"
+
+namespace {
+
+using common::IntRules;
+using common::IntStatus;
+using Sign = IntRules::Sign;
+using Overflow = IntRules::Overflow;
+using Ending = IntRules::Ending;
+
+constexpr IntRules kStrict{Sign::kMinus, 99999999999999999ULL, Overflow::kReject, Ending::kSpace};
+constexpr IntRules kLeadingDigits{Sign::kNone, 2147483646, Overflow::kReject, Ending::kAnyByte};
+constexpr IntRules kClamped{Sign::kPlusMinus, (uint64_t{1} << 40) - 1, Overflow::kClamp,
+                            Ending::kAnyByte};
+constexpr IntRules kPlusOnly{Sign::kPlus, 1000, Overflow::kReject, Ending::kAnyByte};
+
+struct ScanCase {
+    const char* name;
+    const char* text;
+    IntRules rules;
+    IntStatus status;
+    int64_t value;    // when kOk
+    size_t consumed;  // bytes read when kOk
+};
+
+const ScanCase kScanCases[] = {
+    {"plain", "205 10", kStrict, IntStatus::kOk, 205, 3},
+    {"negative", "-7\n", kStrict, IntStatus::kOk, -7, 2},
+    {"at_end_of_text", "42", kStrict, IntStatus::kOk, 42, 2},
+    {"plus_refused", "+7", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"sign_alone", "- 1", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"letter_after_digits", "12a", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"period_after_digits", "12.5", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"empty", "", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"seventeen_digits", "99999999999999999", kStrict, IntStatus::kOk, 99999999999999999LL, 17},
+    {"eighteen_digits", "100000000000000000", kStrict, IntStatus::kOutOfRange, 0, 0},
+    {"leading_zeros_not_significant", "000000000000000000007", kStrict, IntStatus::kOk, 7, 21},
+    {"bad_end_before_range", "100000000000000000x", kStrict, IntStatus::kNotInteger, 0, 0},
+    {"lenient_stops_at_period", "12.5", kLeadingDigits, IntStatus::kOk, 12, 2},
+    {"lenient_largest_id", "2147483646,", kLeadingDigits, IntStatus::kOk, 2147483646, 10},
+    {"lenient_id_too_large", "2147483647", kLeadingDigits, IntStatus::kOutOfRange, 0, 0},
+    {"no_sign_allowed", "-3", kLeadingDigits, IntStatus::kNotInteger, 0, 0},
+    {"clamp_keeps_small_values", "-123x", kClamped, IntStatus::kOk, -123, 4},
+    {"clamp_plus", "+5", kClamped, IntStatus::kOk, 5, 2},
+    {"clamp_stops_growing", "99999999999999999999", kClamped, IntStatus::kOk, 9999999999999LL, 20},
+    {"two_signs", "+-5", kClamped, IntStatus::kNotInteger, 0, 0},
+    {"plus_only_takes_plus", "+999", kPlusOnly, IntStatus::kOk, 999, 4},
+    {"plus_only_refuses_minus", "-1", kPlusOnly, IntStatus::kNotInteger, 0, 0},
+    {"limit_is_inclusive", "1001", kPlusOnly, IntStatus::kOutOfRange, 0, 0},
+};
+
+class ScanIntTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanIntTest, ReadsUnderItsRules) {
+    const ScanCase& c = GetParam();
+    const std::string text = c.text;
+    const char* p = text.data();
+    int64_t value = -999;
+    EXPECT_EQ(common::scanInt(p, text.data() + text.size(), c.rules, value), c.status);
+    if (c.status == IntStatus::kOk) {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(static_cast<size_t>(p - text.data()), c.consumed);
+    } else {
+        EXPECT_EQ(value, -999);
+        EXPECT_EQ(p, text.data());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScanIntTest, testing::ValuesIn(kScanCases),
+                         [](const testing::TestParamInfo<ScanCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(ParseIntTest, TakesOnlyAWholeString) {
+    int64_t v = 0;
+    constexpr IntRules kCount{Sign::kNone, 2147483647, Overflow::kReject, Ending::kAnyByte};
+    EXPECT_TRUE(common::parseInt("2147483647", kCount, v));
+    EXPECT_EQ(v, 2147483647);
+    EXPECT_FALSE(common::parseInt("2x", kCount, v));
+    EXPECT_FALSE(common::parseInt("", kCount, v));
+    EXPECT_FALSE(common::parseInt("3000000000", kCount, v));
+    EXPECT_EQ(v, 2147483647);
+}
+
+// The strict file reader: every token of a text, or the message that ends the run.
+struct TokensCase {
+    const char* name;
+    const char* text;
+    const char* tokens;   // the values read, blank-separated, each with ":<line>"
+    const char* failure;  // the message of the rejected token, or ""
+};
+
+const TokensCase kTokensCases[] = {
+    {"lines_counted", "1 2\n\n3\t4\r\n", "1:1 2:1 3:3 4:3", ""},
+    {"word_ending_fast_path", "1234567 7654321\n", "1234567:1 7654321:1", ""},
+    {"eight_digits", "12345678 1\n", "12345678:1 1:1", ""},
+    {"bad_token_names_line", "1 2\n3 x4\n", "1:1 2:1 3:2",
+     "test: f.txt line 2: \"x4\" is not an integer"},
+    {"out_of_range", "123456789012345678 1", "",
+     "test: f.txt line 1: 123456789012345678 is out of range"},
+    {"control_bytes_shown_as_question_marks", "5\x01z", "",
+     "test: f.txt line 1: \"5?z\" is not an integer"},
+    {"long_token_cut_to_forty", "1x23456789012345678901234567890123456789012345", "",
+     "test: f.txt line 1: \"1x23456789012345678901234567890123456789\" is not an integer"},
+};
+
+class IntTokensTest : public testing::TestWithParam<TokensCase> {
+   protected:
+    void SetUp() override {
+        common::setProgramName("test");
+        common::setFatalThrows(true);
+    }
+    void TearDown() override { common::setFatalThrows(false); }
+};
+
+TEST_P(IntTokensTest, ReadsOrRejects) {
+    const TokensCase& c = GetParam();
+    const std::string path = "f.txt";
+    const std::string text = c.text;
+    common::IntTokens tokens(path, kStrict);
+    tokens.setText(text.data(), text.data() + text.size());
+    std::string seen;
+    std::string failure;
+    try {
+        for (int64_t v; tokens.next(v);) {
+            if (!seen.empty()) seen += ' ';
+            seen += std::to_string(v);
+            seen += ':';
+            seen += std::to_string(tokens.line());
+        }
+    } catch (const common::FatalError& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(seen, c.tokens);
+    EXPECT_EQ(failure, c.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IntTokensTest, testing::ValuesIn(kTokensCases),
+                         [](const testing::TestParamInfo<TokensCase>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
