@@ -16,6 +16,8 @@
 #include "bench/rmat_draws.h"
 #include "graphprep/graph.h"
 
+using namespace graphprep;
+
 namespace {
 
 // Writes DIR/graph.txt for 2^scale nodes into a fresh temporary folder; returns DIR + "/".

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace graphprep {
+
 namespace {
 
 // Both directions of every edge, grouped by source in edge order; releases the edge blocks.
@@ -64,3 +66,5 @@ Adjacency buildAdjacency(EdgeList&& edges, int n) {
     g.m = static_cast<long long>(g.offsets[n]);
     return g;
 }
+
+}  // namespace graphprep

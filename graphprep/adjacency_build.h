@@ -14,8 +14,10 @@
 
 #include "graphprep/graph.h"
 
+namespace graphprep {
+
 class EdgeList {
-public:
+   public:
     struct Edge {
         int u, v;
     };
@@ -37,7 +39,7 @@ public:
             for (Edge& e : block) f(e);
     }
 
-private:
+   private:
     friend Adjacency buildAdjacency(EdgeList&& edges, int n);
     static constexpr size_t kBlock = size_t{1} << 20;
     std::vector<std::vector<Edge>> blocks_;
@@ -46,3 +48,5 @@ private:
 
 // Precondition: every edge has 0 <= u, v < n and u != v.
 Adjacency buildAdjacency(EdgeList&& edges, int n);
+
+}  // namespace graphprep

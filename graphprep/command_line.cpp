@@ -9,6 +9,8 @@
 #include "common/int_scan.h"
 #include "graphprep/graph.h"
 
+namespace graphprep {
+
 namespace {
 
 // A count argument: decimal digits only, at most INT_MAX.
@@ -100,3 +102,5 @@ int graphprepMain(int argc, char** argv) {
         common::fatal("out of memory");
     }
 }
+
+}  // namespace graphprep

@@ -20,6 +20,8 @@
 
 #include <string>
 
+namespace graphprep {
+
 // The data directory of the run without arguments (common::defaultDataDir).
 std::string defaultDataDir();
 
@@ -28,3 +30,5 @@ void test_gen_graph();
 
 // Runs one command line as `main` receives it; returns the exit status.
 int graphprepMain(int argc, char** argv);
+
+}  // namespace graphprep

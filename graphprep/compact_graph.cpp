@@ -18,15 +18,17 @@
 
 #include "common/error.h"
 #include "common/progress.h"
+#include "common/text_sink.h"
 #include "graphprep/adjacency_build.h"
 #include "graphprep/graph.h"
 #include "graphprep/raw_edges.h"
-#include "common/text_sink.h"
+
+namespace graphprep {
 
 namespace {
 
 class IdRanks {
-public:
+   public:
     explicit IdRanks(int n) : bits_(static_cast<size_t>(n) / 64 + 1, 0) {}
     void mark(int id) { bits_[id >> 6] |= uint64_t{1} << (id & 63); }
     // Call once after every mark; returns the number of marked ids.
@@ -51,7 +53,7 @@ public:
                 f(static_cast<int>(w * 64 + static_cast<size_t>(std::countr_zero(b))));
     }
 
-private:
+   private:
     std::vector<uint64_t> bits_;
     std::vector<uint32_t> before_;
 };
@@ -69,9 +71,10 @@ void rejectSameFile(const std::string& in, const std::string& out) {
     struct stat a, b;
     if (::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
         a.st_ino == b.st_ino)
-        common::fatal("graph-compact: %s would be overwritten by its own compact form; "
-                      "give another output folder",
-                      in.c_str());
+        common::fatal(
+            "graph-compact: %s would be overwritten by its own compact form; "
+            "give another output folder",
+            in.c_str());
 }
 
 }  // namespace
@@ -109,3 +112,5 @@ void Graph::graph_compact(std::string in, std::string out) {
     edges.finish();
     ids.finish();
 }
+
+}  // namespace graphprep

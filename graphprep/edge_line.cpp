@@ -5,6 +5,8 @@
 #include "common/int_scan.h"
 #include "graphprep/graph.h"
 
+namespace graphprep {
+
 namespace {
 
 inline bool isTokenByte(unsigned char c) {
@@ -60,3 +62,5 @@ LineKind classifyLine(const char* s, size_t len, int numCnt, int& u, int& v) {
     v = b;
     return LineKind::Edge;
 }
+
+}  // namespace graphprep

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace graphprep {
+
 // Whether the piece starts with a decimal digit (the only pieces that count).
 inline bool startsWithDigit(const char* s, size_t len) {
     return len > 0 && static_cast<unsigned char>(s[0] - '0') < 10;
@@ -26,3 +28,5 @@ enum class LineKind {
 // Self loops count as edges here; with `numCnt` below 2 no piece holds an edge.
 // Stops scanning once the count is exceeded. u and v change only on Edge.
 LineKind classifyLine(const char* s, size_t len, int numCnt, int& u, int& v);
+
+}  // namespace graphprep

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace graphprep {
+
 // The largest node id accepted: n = id + 1 must still fit a 32-bit signed int.
 constexpr int kMaxNodeId = 2147483646;
 
@@ -48,7 +50,7 @@ struct Adjacency {
 };
 
 class Graph {
-public:
+   public:
     // Tokenises `line` in place (every separator byte up to the terminating
     // NUL becomes NUL) when it starts with a digit. Returns true, with the
     // first two tokens in u and v, when it has exactly `num_cnt` tokens and
@@ -91,3 +93,5 @@ public:
     // ends with "/" and does not exist; `out` must not lead to in's graph.txt.
     static void graph_compact(std::string in, std::string out);
 };
+
+}  // namespace graphprep

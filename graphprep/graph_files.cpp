@@ -9,9 +9,10 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/fault_switch.h"
-
-#include "graphprep/graph.h"
 #include "common/text_sink.h"
+#include "graphprep/graph.h"
+
+namespace graphprep {
 
 namespace {
 
@@ -49,7 +50,8 @@ void Graph::create_graph_clip(std::string dir) {
     writeEdges(edges, g);
     edges.sync();
     if (::unlink(metaPath.c_str()) != 0 && errno != ENOENT)
-        common::fatal("cannot remove the old %s: %s", metaPath.c_str(), common::errnoText().c_str());
+        common::fatal("cannot remove the old %s: %s", metaPath.c_str(),
+                      common::errnoText().c_str());
     common::syncParentDirectory(metaPath);
     common::faultPoint("unlink", metaPath);
     edges.finish();
@@ -57,3 +59,5 @@ void Graph::create_graph_clip(std::string dir) {
     writeHeader(meta, g);
     meta.finish();
 }
+
+}  // namespace graphprep

@@ -17,6 +17,8 @@
 #include "common/text_sink.h"
 #include "graphprep/graph.h"
 
+namespace graphprep {
+
 namespace {
 
 // The integers of a node-set file: white space, then an optional sign and
@@ -96,3 +98,5 @@ void Graph::gen_graph(std::string dir, std::string prefix, int count) {
         writeInducedEdges(g, input, output);
     }
 }
+
+}  // namespace graphprep

@@ -1,3 +1,3 @@
 #include "graphprep/command_line.h"
 
-int main(int argc, char** argv) { return graphprepMain(argc, argv); }
+int main(int argc, char** argv) { return graphprep::graphprepMain(argc, argv); }

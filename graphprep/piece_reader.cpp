@@ -10,6 +10,8 @@
 #include "common/error.h"
 #include "common/file_read.h"
 
+namespace graphprep {
+
 PieceReader::PieceReader(std::string path) : path_(std::move(path)), buf_(1 << 20) {
     fd_ = common::openRegularFile(path_);
     if (fd_ < 0)
@@ -49,3 +51,5 @@ bool PieceReader::next(const char*& data, size_t& len) {
     lastEndedLine_ = lf != nullptr;
     return true;
 }
+
+}  // namespace graphprep

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace graphprep {
+
 class PieceReader {
-public:
+   public:
     static constexpr size_t kPieceMax = 1023;
 
     explicit PieceReader(std::string path);
@@ -35,7 +37,7 @@ public:
     // continuation pieces of a line longer than kPieceMax bytes.
     bool startsLine() const { return startsLine_; }
 
-private:
+   private:
     void refill();
 
     std::string path_;
@@ -49,3 +51,5 @@ private:
     bool startsLine_ = true;
     bool sawNul_ = false;
 };
+
+}  // namespace graphprep

@@ -9,8 +9,10 @@
 #include <cstdlib>
 
 #include "common/error.h"
-#include "graphprep/graph.h"
 #include "common/text_sink.h"
+#include "graphprep/graph.h"
+
+namespace graphprep {
 
 namespace {
 
@@ -54,3 +56,5 @@ void Graph::create_query_clip(std::string dir, int q) {
     for (int i = 0; i < q; ++i) out.number(drawQueryNode(g)).put('\n');
     out.finish();
 }
+
+}  // namespace graphprep

@@ -22,6 +22,8 @@
 
 #include "graphprep/adjacency_build.h"
 
+namespace graphprep {
+
 struct LoadCounts {
     long long lines = 0;     // lines of the file
     long long notDigit = 0;  // pieces that do not start with a digit
@@ -43,3 +45,5 @@ RawEdges readRawEdges(const std::string& dir);
 
 // `distinctEdges` is the number of distinct undirected edges kept.
 void reportLoad(const RawEdges& raw, long long distinctEdges);
+
+}  // namespace graphprep

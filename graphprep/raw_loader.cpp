@@ -12,6 +12,8 @@
 #include "graphprep/piece_reader.h"
 #include "graphprep/raw_edges.h"
 
+namespace graphprep {
+
 namespace {
 
 struct Magic {
@@ -24,7 +26,9 @@ struct Magic {
 constexpr Magic kCompressed[] = {
     {"\x1f\x8b", 2, "gzip", "gunzip"},
     {"BZh", 3, "bzip2", "bunzip2"},
-    {"\xfd" "7zXZ\0", 6, "xz", "unxz"},
+    {"\xfd"
+     "7zXZ\0",
+     6, "xz", "unxz"},
     {"\x28\xb5\x2f\xfd", 4, "zstd", "unzstd"},
 };
 
@@ -38,9 +42,10 @@ void rejectCompressed(const std::string& path) {
     std::fclose(f);
     for (const Magic& m : kCompressed)
         if (got >= m.size && std::memcmp(head, m.bytes, m.size) == 0)
-            common::fatal("%s is %s-compressed, not a text edge list; decompress it first "
-                          "(%s %s)",
-                          path.c_str(), m.format, m.tool, path.c_str());
+            common::fatal(
+                "%s is %s-compressed, not a text edge list; decompress it first "
+                "(%s %s)",
+                path.c_str(), m.format, m.tool, path.c_str());
 }
 
 }  // namespace
@@ -119,15 +124,17 @@ RawEdges readRawEdges(const std::string& dir) {
 
 void reportLoad(const RawEdges& raw, long long distinctEdges) {
     const LoadCounts& c = raw.counts;
-    common::warn("%s: %lld lines read, %lld edges kept; skipped: %lld not starting with a digit, "
-                 "%lld not of %d columns, %lld without a number in column 2, %lld self loops, "
-                 "%lld repeats",
-                 raw.path.c_str(), c.lines, distinctEdges, c.notDigit, c.columns, raw.numCnt,
-                 c.noNumber, c.loops, c.accepted - distinctEdges);
+    common::warn(
+        "%s: %lld lines read, %lld edges kept; skipped: %lld not starting with a digit, "
+        "%lld not of %d columns, %lld without a number in column 2, %lld self loops, "
+        "%lld repeats",
+        raw.path.c_str(), c.lines, distinctEdges, c.notDigit, c.columns, raw.numCnt, c.noNumber,
+        c.loops, c.accepted - distinctEdges);
     if (distinctEdges == 0)
-        common::warn("%s gives no edge: no line that starts with a digit holds two different "
-                     "node ids in a file of %d columns",
-                     raw.path.c_str(), raw.numCnt);
+        common::warn(
+            "%s gives no edge: no line that starts with a digit holds two different "
+            "node ids in a file of %d columns",
+            raw.path.c_str(), raw.numCnt);
 }
 
 Adjacency Graph::load(std::string dir) {
@@ -150,3 +157,5 @@ void Graph::get_graph_from_txt(std::string dir, std::vector<std::vector<int>>& a
     n = g.n;
     m = g.m;
 }
+
+}  // namespace graphprep

@@ -8,6 +8,8 @@
 #include "graphprep/graph.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace graphprep;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::initReaders("graphprep");
     return 0;

@@ -10,6 +10,8 @@
 #include "graphprep/graph.h"
 #include "temp_dir.h"
 
+using namespace graphprep;
+
 namespace {
 
 // 1 - 2 - 3 - 1 with a repeated edge and a self loop on 4.

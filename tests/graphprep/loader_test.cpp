@@ -12,6 +12,8 @@
 #include "graphprep/raw_edges.h"
 #include "temp_dir.h"
 
+using namespace graphprep;
+
 namespace {
 
 using Lists = std::vector<std::pair<int, std::vector<int>>>;  // the non-empty lists only
