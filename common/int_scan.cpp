@@ -17,9 +17,13 @@ std::string shown(const char* begin, const char* end) {
 }
 }  // namespace
 
-void IntTokens::reject(IntStatus status, const char* token) const {
+IntTokens::Token IntTokens::readToken(const char* p, const char* end) const {
+    int64_t value;
+    const char* token = p;
+    const IntStatus status = scanInt(p, end, rules_, value);
+    if (status == IntStatus::kOk) return {p, value};
     const char* stop = token;
-    while (stop != end_ && !isSpace(*stop)) ++stop;
+    while (stop != end && !isSpace(*stop)) ++stop;
     const std::string text = shown(token, stop);
     if (status == IntStatus::kOutOfRange)
         fatal("%s line %lld: %s is out of range", path_.c_str(), static_cast<long long>(line_),

@@ -21,7 +21,9 @@
 
 namespace common {
 
-inline bool isSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 struct IntRules {
@@ -91,24 +93,15 @@ class IntTokens {
    public:
     IntTokens(const std::string& path, const IntRules& rules) : path_(path), rules_(rules) {}
 
-    // Scans [begin, end) next; the text must not end inside a token.
-    void setText(const char* begin, const char* end) {
-        p_ = begin;
-        end_ = end;
-    }
-
-    // The next token into `value`; false at the end of the text.
-    bool next(int64_t& value) {
-        const char* p = p_;
-        const char* const end = end_;
+    // Reads the next token of the text [p, end) into `value` and moves `p`
+    // past it; false at the end of the text. The text must not end inside a
+    // token; the caller keeps `p`, so that a loop holds it in a register.
+    bool next(const char*& p, const char* const end, int64_t& value) {
         while (p != end && isSpace(*p)) {
             line_ += (*p == '\n');
             ++p;
         }
-        if (p == end) {
-            p_ = p;
-            return false;
-        }
+        if (p == end) return false;
         if constexpr (std::endian::native == std::endian::little) {
             if (end - p >= 8) {
                 uint64_t w;
@@ -117,14 +110,14 @@ class IntTokens {
                 const int k = stop ? std::countr_zero(stop) >> 3 : 0;
                 if (k > 0 && isSpace(p[k])) {
                     value = static_cast<int64_t>(leadingDigitsValue(w, k));
-                    p_ = p + k;
+                    p += k;
                     return true;
                 }
             }
         }
-        const IntStatus status = scanInt(p, end, rules_, value);
-        if (status != IntStatus::kOk) reject(status, p);
-        p_ = p;
+        const Token token = readToken(p, end);
+        p = token.end;
+        value = token.value;
         return true;
     }
 
@@ -133,7 +126,14 @@ class IntTokens {
     const std::string& path() const { return path_; }
 
    private:
-    [[noreturn]] void reject(IntStatus status, const char* token) const;
+    struct Token {
+        const char* end;
+        int64_t value;
+    };
+    // The token at `p` under the rules (the general case, kept out of the
+    // callers' loops and returned by value, so that their cursor stays in a
+    // register); ends the process when it breaks them.
+    Token readToken(const char* p, const char* end) const;
 
     // The high bit of every byte of `w` that is not an ASCII digit. Exact for
     // the bytes up to and including the first non-digit; later bytes may be wrong.
@@ -159,8 +159,6 @@ class IntTokens {
 
     const std::string& path_;
     IntRules rules_;
-    const char* p_ = nullptr;
-    const char* end_ = nullptr;
     int64_t line_ = 1;
 };
 

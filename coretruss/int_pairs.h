@@ -49,9 +49,8 @@ struct PairCursor {
 // any, is white space).
 template <class OnPair>
 void scanBlock(const char* p, const char* const end, PairCursor& c, OnPair& onPair) {
-    c.tokens.setText(p, end);
     int64_t value;
-    while (c.tokens.next(value)) {
+    while (c.tokens.next(p, end, value)) {
         if (c.haveFirst) {
             onPair(c.first, value, c.tokens.line());
         } else {

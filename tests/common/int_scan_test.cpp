@@ -125,11 +125,11 @@ TEST_P(IntTokensTest, ReadsOrRejects) {
     const std::string path = "f.txt";
     const std::string text = c.text;
     common::IntTokens tokens(path, kStrict);
-    tokens.setText(text.data(), text.data() + text.size());
+    const char* p = text.data();
     std::string seen;
     std::string failure;
     try {
-        for (int64_t v; tokens.next(v);) {
+        for (int64_t v; tokens.next(p, text.data() + text.size(), v);) {
             if (!seen.empty()) seen += ' ';
             seen += std::to_string(v);
             seen += ':';
