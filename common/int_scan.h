@@ -42,35 +42,56 @@ struct IntRules {
 
 enum class IntStatus { kOk, kNotInteger, kOutOfRange };
 
-// Reads the integer that starts exactly at `p` (text up to `end`). On kOk
-// `value` holds it and `p` points past its last digit; otherwise neither
-// changes. kNotInteger: no digit after the allowed sign, or (Ending::kSpace)
-// a byte other than white space right after the digits. kOutOfRange: a
-// magnitude above `limit` under Overflow::kReject.
+namespace detail {
+// `scanInt` below; without `kBounded` the text is not checked for its end.
+template <bool kBounded>
 inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
     using Sign = IntRules::Sign;
+    const auto more = [end](const char* at) { return !kBounded || at != end; };
     const char* q = p;
     bool negative = false;
-    if (q != end) {
+    if (more(q)) {
         const bool plusOk = rules.sign == Sign::kPlus || rules.sign == Sign::kPlusMinus;
         const bool minusOk = rules.sign == Sign::kMinus || rules.sign == Sign::kPlusMinus;
         if ((*q == '+' && plusOk) || (*q == '-' && minusOk)) negative = *q++ == '-';
     }
     const char* digits = q;
     uint64_t v = 0;
-    bool over = false;
-    for (; q != end && isDigit(*q); ++q) {
-        if (v > rules.limit) continue;  // clamped, or already rejected
-        v = v * 10 + static_cast<uint64_t>(*q - '0');
-        over = over || v > rules.limit;
+    for (; more(q); ++q) {
+        const unsigned d = static_cast<unsigned char>(*q) - unsigned{'0'};
+        if (d > 9) break;
+        v = v * 10 + d;
+        if (v > rules.limit) {  // it stays at this value: the rest of the digits are only read
+            for (++q; more(q) && isDigit(*q);) ++q;
+            break;
+        }
     }
     if (q == digits) return IntStatus::kNotInteger;
-    if (rules.ending == IntRules::Ending::kSpace && q != end && !isSpace(*q))
+    if (rules.ending == IntRules::Ending::kSpace && more(q) && !isSpace(*q))
         return IntStatus::kNotInteger;
-    if (over && rules.overflow == IntRules::Overflow::kReject) return IntStatus::kOutOfRange;
+    if (v > rules.limit && rules.overflow == IntRules::Overflow::kReject)
+        return IntStatus::kOutOfRange;
     value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     p = q;
     return IntStatus::kOk;
+}
+}  // namespace detail
+
+// Reads the integer that starts exactly at `p` (text up to `end`). On kOk
+// `value` holds it and `p` points past its last digit; otherwise neither
+// changes. kNotInteger: no digit after the allowed sign, or (Ending::kSpace)
+// a byte other than white space right after the digits. kOutOfRange: a
+// magnitude above `limit` under Overflow::kReject.
+inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
+    return detail::scanInt<true>(p, end, rules, value);
+}
+
+// The same over text that is known to go on, after the integer at `p`, with a
+// byte that is neither a digit nor a sign (a line feed that ends the text, or
+// a terminating NUL), so that no byte is compared with the text's end. Under
+// Ending::kSpace that byte must be white space.
+inline IntStatus scanTerminatedInt(const char*& p, const IntRules& rules, int64_t& value) {
+    return detail::scanInt<false>(p, nullptr, rules, value);
 }
 
 // A whole string as one integer: true when `scanInt` reads it to its end.

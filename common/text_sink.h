@@ -1,6 +1,6 @@
 // Buffered output of decimal text and binary numbers.
 //
-// A Sink formats into a buffer of its own (1 MiB unless told otherwise) and
+// A Sink formats into a buffer of its own of `kCapacity` bytes and
 // hands it to its file's `write(const char*, size_t)` whenever it fills and on
 // `flush`, so a file sees few large writes; numbers go through std::to_chars,
 // nothing is allocated per item. Works over common::AtomicFile and
@@ -20,11 +20,12 @@
 
 namespace common {
 
-template <class File>
+template <class File, size_t kCapacity = size_t{1} << 20>
 class Sink {
+    static_assert(kCapacity >= 32, "room for any number");
+
    public:
-    explicit Sink(File& file, size_t capacity = size_t{1} << 20)
-        : file_(file), buf_(new char[capacity]), capacity_(capacity) {}
+    explicit Sink(File& file) : file_(file), buf_(new char[kCapacity]) {}
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
 
@@ -32,7 +33,7 @@ class Sink {
     Sink& number(long long x) {
         reserve(kNumberRoom);
         used_ = static_cast<size_t>(
-            std::to_chars(buf_.get() + used_, buf_.get() + capacity_, x).ptr - buf_.get());
+            std::to_chars(buf_.get() + used_, buf_.get() + kCapacity, x).ptr - buf_.get());
         return *this;
     }
     Sink& put(char c) {
@@ -41,9 +42,9 @@ class Sink {
         return *this;
     }
     Sink& text(std::string_view s) {
-        if (s.size() > capacity_ - used_) {
+        if (s.size() > kCapacity - used_) {
             flush();
-            if (s.size() > capacity_) {
+            if (s.size() > kCapacity) {
                 file_.write(s.data(), s.size());
                 return *this;
             }
@@ -70,12 +71,11 @@ class Sink {
    private:
     static constexpr size_t kNumberRoom = 32;  // any decimal long long, with room to spare
     void reserve(size_t n) {
-        if (capacity_ - used_ < n) flush();
+        if (kCapacity - used_ < n) flush();
     }
 
     File& file_;
     std::unique_ptr<char[]> buf_;
-    size_t capacity_;
     size_t used_ = 0;
 };
 

@@ -22,7 +22,7 @@ constexpr auto kReport = common::AppendFile::OnFailure::kReport;
 
 // Writes every community of s.comm as "<u> <v>" lines and a "-1" line, in 64 KiB blocks.
 void writeListings(common::AppendFile& out, const State& s) {
-    common::Sink<common::AppendFile> sink(out, size_t{1} << 16);
+    common::Sink<common::AppendFile, size_t{1} << 16> sink(out);
     for (const std::vector<int>& community : s.comm) {
         for (int e : community) sink.number(s.eg[e].u).put(' ').number(s.eg[e].v).put('\n');
         sink.text("-1\n");

@@ -19,11 +19,15 @@ constexpr common::IntRules kIdRules{common::IntRules::Sign::kNone, kMaxNodeId,
                                     common::IntRules::Overflow::kReject,
                                     common::IntRules::Ending::kAnyByte};
 
-// Reads the id that starts the token at `t`, within the piece ending at `end`;
-// false when it exceeds kMaxNodeId.
-inline bool readId(const char* t, const char* end, int& out) {
+// Reads the id that starts the token at `t`, within the piece [s, s + len);
+// false when it exceeds kMaxNodeId. A piece that ends with its line feed
+// needs no check of its end.
+inline bool readId(const char* t, const char* s, size_t len, int& out) {
     int64_t value;
-    if (common::scanInt(t, end, kIdRules, value) != common::IntStatus::kOk) return false;
+    const common::IntStatus status = s[len - 1] == '\n'
+                                         ? common::scanTerminatedInt(t, kIdRules, value)
+                                         : common::scanInt(t, s + len, kIdRules, value);
+    if (status != common::IntStatus::kOk) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -56,7 +60,7 @@ LineKind classifyLine(const char* s, size_t len, int numCnt, int& u, int& v) {
     }
     if (count != numCnt || *starts[1] == '.') return LineKind::NoEdge;
     int a, b;
-    if (!readId(starts[0], s + len, a) || !readId(starts[1], s + len, b))
+    if (!readId(starts[0], s, len, a) || !readId(starts[1], s, len, b))
         return LineKind::IdOutOfRange;
     u = a;
     v = b;

@@ -71,6 +71,14 @@ TEST_P(ScanIntTest, ReadsUnderItsRules) {
         EXPECT_EQ(value, -999);
         EXPECT_EQ(p, text.data());
     }
+    // The texts end with a NUL, so the unbounded scan must agree where any byte may follow.
+    if (c.rules.ending == Ending::kAnyByte) {
+        const char* q = text.c_str();
+        int64_t unbounded = -999;
+        EXPECT_EQ(common::scanTerminatedInt(q, c.rules, unbounded), c.status);
+        EXPECT_EQ(q, p);
+        EXPECT_EQ(unbounded, value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanIntTest, testing::ValuesIn(kScanCases),
