@@ -22,7 +22,7 @@ namespace common {
 
 template <class File, size_t kCapacity = size_t{1} << 20>
 class Sink {
-    static_assert(kCapacity >= 32, "room for any number");
+    static_assert(kCapacity >= 64, "room for any pair of numbers");
 
    public:
     explicit Sink(File& file) : file_(file), buf_(new char[kCapacity]) {}
@@ -34,6 +34,17 @@ class Sink {
         reserve(kNumberRoom);
         used_ = static_cast<size_t>(
             std::to_chars(buf_.get() + used_, buf_.get() + kCapacity, x).ptr - buf_.get());
+        return *this;
+    }
+    // The line "<a> <b>\n" (an edge, an index entry), formatted in one go.
+    Sink& pairLine(long long a, long long b) {
+        reserve(2 * kNumberRoom);
+        char* p = buf_.get() + used_;  // a local cursor: the stores cannot disturb it
+        p = std::to_chars(p, p + kNumberRoom, a).ptr;
+        *p++ = ' ';
+        p = std::to_chars(p, p + kNumberRoom, b).ptr;
+        *p++ = '\n';
+        used_ = static_cast<size_t>(p - buf_.get());
         return *this;
     }
     Sink& put(char c) {

@@ -39,7 +39,7 @@ int buildcoreIndex(const std::string& dir) {
     common::Progress shown("coresearch: writing " + dir + "core_index.txt");
     common::Sink<common::AppendFile> lines(index);
     for (size_t i = 0; i < s.coreness.size(); ++i)
-        lines.number(static_cast<long long>(i)).put(' ').number(s.coreness[i]).put('\n');
+        lines.pairLine(static_cast<long long>(i), s.coreness[i]);
     lines.flush();
     index.close();
     return 0;

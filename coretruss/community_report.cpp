@@ -24,7 +24,7 @@ constexpr auto kReport = common::AppendFile::OnFailure::kReport;
 void writeListings(common::AppendFile& out, const State& s) {
     common::Sink<common::AppendFile, size_t{1} << 16> sink(out);
     for (const std::vector<int>& community : s.comm) {
-        for (int e : community) sink.number(s.eg[e].u).put(' ').number(s.eg[e].v).put('\n');
+        for (int e : community) sink.pairLine(s.eg[e].u, s.eg[e].v);
         sink.text("-1\n");
     }
     sink.flush();

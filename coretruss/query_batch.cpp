@@ -1,7 +1,5 @@
 #include "coretruss/query_batch.h"
 
-#include <climits>
-
 #include "common/error.h"
 #include "common/file_read.h"
 #include "coretruss/community_report.h"
@@ -9,19 +7,18 @@
 
 namespace coretruss {
 
-void checkNodeId(const std::string& path, int64_t line, int64_t id, int n, const char* outside) {
-    if (id < 0 || id > n)
-        common::fatal("%s line %lld: node id %lld %s 0 to %d", path.c_str(),
-                      static_cast<long long>(line), static_cast<long long>(id), outside, n);
+void detail::idOutside(const std::string& path, int64_t line, int64_t id, int n,
+                       const char* outside) {
+    common::fatal("%s line %lld: node id %lld %s 0 to %d", path.c_str(),
+                  static_cast<long long>(line), static_cast<long long>(id), outside, n);
 }
 
-void checkCount(const std::string& path, int64_t line, int64_t value, const char* what) {
+void detail::badCount(const std::string& path, int64_t line, int64_t value, const char* what) {
     if (value < 0)
         common::fatal("%s line %lld: negative %s %lld", path.c_str(), static_cast<long long>(line),
                       what, static_cast<long long>(value));
-    if (value > INT_MAX)
-        common::fatal("%s line %lld: %s %lld is too large", path.c_str(),
-                      static_cast<long long>(line), what, static_cast<long long>(value));
+    common::fatal("%s line %lld: %s %lld is too large", path.c_str(), static_cast<long long>(line),
+                  what, static_cast<long long>(value));
 }
 
 QueryBatch::QueryBatch(std::string dir, const BatchFiles& files, State& s)

@@ -19,6 +19,7 @@
 // result folder or the CSV unusable.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -41,13 +42,24 @@ inline double processorMs(std::clock_t start, std::clock_t stop) {
     return static_cast<double>(stop - start) / CLOCKS_PER_SEC * 1000.0;
 }
 
+namespace detail {
+[[noreturn]] void idOutside(const std::string& path, int64_t line, int64_t id, int n,
+                            const char* outside);
+[[noreturn]] void badCount(const std::string& path, int64_t line, int64_t value, const char* what);
+}  // namespace detail
+
 // Ends the process unless 0 <= id <= n: "<path> line <L>: node id <id>
 // <outside> 0 to <n>", `outside` being the program's wording.
-void checkNodeId(const std::string& path, int64_t line, int64_t id, int n, const char* outside);
+inline void checkNodeId(const std::string& path, int64_t line, int64_t id, int n,
+                        const char* outside) {
+    if (id < 0 || id > n) detail::idOutside(path, line, id, n, outside);
+}
 
 // Ends the process unless 0 <= value <= INT_MAX: "<path> line <L>: negative
 // <what> <value>" or "<path> line <L>: <what> <value> is too large".
-void checkCount(const std::string& path, int64_t line, int64_t value, const char* what);
+inline void checkCount(const std::string& path, int64_t line, int64_t value, const char* what) {
+    if (value < 0 || value > INT_MAX) detail::badCount(path, line, value, what);
+}
 
 struct BatchFiles {
     const char* program;  // "coresearch", "trusssearch": the progress lines' prefix

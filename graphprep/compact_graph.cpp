@@ -106,7 +106,7 @@ void Graph::graph_compact(std::string in, std::string out) {
     common::FileSink edges(out + "graph.txt");
     for (int u = 0; u < g.n; ++u)
         for (int v : g.of(u))
-            if (u < v) edges.number(u).put(' ').number(v).put('\n');
+            if (u < v) edges.pairLine(u, v);
     common::FileSink ids(out + "node_ids.txt");
     ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });
     edges.finish();

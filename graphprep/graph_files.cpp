@@ -16,15 +16,13 @@ namespace graphprep {
 
 namespace {
 
-void writeHeader(common::FileSink& out, const Adjacency& g) {
-    out.number(g.n).put(' ').number(g.m / 2).put('\n');
-}
+void writeHeader(common::FileSink& out, const Adjacency& g) { out.pairLine(g.n, g.m / 2); }
 
 void writeEdges(common::FileSink& out, const Adjacency& g) {
     for (int u = 0; u < g.n; ++u) {
         auto list = g.of(u);
         for (auto it = std::upper_bound(list.begin(), list.end(), u); it != list.end(); ++it)
-            out.number(u).put(' ').number(*it).put('\n');
+            out.pairLine(u, *it);
     }
 }
 

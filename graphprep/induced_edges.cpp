@@ -82,7 +82,7 @@ void writeInducedEdges(const Adjacency& g, const std::string& input, const std::
     forEachInducedEdge(g, mark, [&](int, int) { ++edges; });
     common::FileSink out(output);
     out.number(edges).put('\n');
-    forEachInducedEdge(g, mark, [&](int u, int v) { out.number(u).put(' ').number(v).put('\n'); });
+    forEachInducedEdge(g, mark, [&](int u, int v) { out.pairLine(u, v); });
     out.finish();
 }
 
