@@ -37,7 +37,9 @@ int buildcoreIndex(const std::string& dir) {
     std::printf("Index Time (ms): %g\n", coretruss::processorMs(start, stop));
     std::fflush(stdout);
     common::Progress shown("coresearch: writing " + dir + "core_index.txt");
-    common::Sink<common::AppendFile> lines(index);
+    // A 64 KiB buffer stays below malloc's mapping threshold: it reuses heap
+    // that the loader freed rather than adding fresh pages to the peak.
+    common::Sink<common::AppendFile, size_t{1} << 16> lines(index);
     for (size_t i = 0; i < s.coreness.size(); ++i)
         lines.pairLine(static_cast<long long>(i), s.coreness[i]);
     lines.flush();
