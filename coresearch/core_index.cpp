@@ -31,9 +31,10 @@ int buildcoreIndex(const std::string& dir) {
         common::Progress shown("coresearch: core decomposition");
         start = std::clock();
         summary = coretruss::core_decompostion(s);
+        // The summary line belongs to the timed decomposition.
+        std::printf("maxdegree=%d, maxcore=%d \n", summary.maxDegree, summary.maxCore);
         stop = std::clock();
     }
-    std::printf("maxdegree=%d, maxcore=%d \n", summary.maxDegree, summary.maxCore);
     std::printf("Index Time (ms): %g\n", coretruss::processorMs(start, stop));
     std::fflush(stdout);
     common::Progress shown("coresearch: writing " + dir + "core_index.txt");
