@@ -8,12 +8,13 @@
 #include "coretruss/graph.h"
 #include "coretruss/kcore_search.h"
 #include "test_graph.h"
+#include "tests/support/case_name.h"
 
 namespace coretruss {
 namespace {
 
 using testing::load;
-using testing::ScratchDir;
+using testsupport::ScratchDir;
 
 // 0 - 1
 //  \ |
@@ -39,7 +40,9 @@ const CoreCase kCoreCases[] = {
     {"empty file", "", {0, 0}, "maxdegree=0, maxcore=0 \n"},
     // Removing pendant 4 in bin 1 lowers node 3 from degree 2 to 1 during that
     // walk; 3 is removed in the same walk and gets core number 1.
-    {"degree drops to k during the walk", "0 1\n1 2\n0 2\n0 3\n3 4\n", {2, 2, 2, 1, 1, 0},
+    {"degree drops to k during the walk",
+     "0 1\n1 2\n0 2\n0 3\n3 4\n",
+     {2, 2, 2, 1, 1, 0},
      "maxdegree=3, maxcore=2 \n"},
     {"K4 plus a pendant and an isolated id",
      "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n6 6\n",
@@ -47,22 +50,27 @@ const CoreCase kCoreCases[] = {
      "maxdegree=4, maxcore=3 \n"},
 };
 
-TEST(CoreDecomposition, Cases) {
-    for (const CoreCase& c : kCoreCases) {
-        for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
-            SCOPED_TRACE(std::string(c.name) +
-                         (parts == GraphParts::all ? "" : ", neighbours only"));
-            auto s = load(c.text, parts);
-            EXPECT_EQ(decompose(*s), c.summary);
-            EXPECT_EQ(s->coreness, c.coreness);
-        }
+void PrintTo(const CoreCase& c, std::ostream* os) { *os << c.name; }
+
+class CoreDecompositionCase : public ::testing::TestWithParam<CoreCase> {};
+
+TEST_P(CoreDecompositionCase, CoreNumbersAndSummary) {
+    const CoreCase& c = GetParam();
+    for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
+        SCOPED_TRACE(parts == GraphParts::all ? "all parts" : "neighbours only");
+        auto s = load(c.text, parts);
+        EXPECT_EQ(decompose(*s), c.summary);
+        EXPECT_EQ(s->coreness, c.coreness);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, CoreDecompositionCase, ::testing::ValuesIn(kCoreCases),
+                         testsupport::CaseName());
+
 TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
     std::string text;
-    for (int i = 0; i < 4000; ++i) text += std::to_string(i * 37 % 300) + " " +
-                                           std::to_string((i * i + 11) % 300) + "\n";
+    for (int i = 0; i < 4000; ++i)
+        text += std::to_string(i * 37 % 300) + " " + std::to_string((i * i + 11) % 300) + "\n";
     auto s = load(text);
     decompose(*s);
     auto lean = load(text, GraphParts::neighbours);
@@ -104,7 +112,7 @@ TEST(KcoreCommunitySearch, ListsEdgesInDiscoveryOrder) {
     EXPECT_EQ(got[1], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));  // seed below k still searches
     EXPECT_EQ(got[2], E{});
     EXPECT_EQ(got[3], (E{{2, 3}, {1, 2}, {0, 2}, {0, 1}}));
-    EXPECT_EQ(got[4], E{});  // the extra id n
+    EXPECT_EQ(got[4], E{});     // the extra id n
     EXPECT_EQ(got[5], got[0]);  // a repeated query is answered afresh
 }
 
@@ -132,11 +140,11 @@ TEST(CommunityReport, AppendsRowsAndListings) {
     EXPECT_TRUE(writeCsvHeader(dir.file("core_query_index.csv")));
     for (auto [q, k] : {std::pair{0, 2}, {0, 3}}) {
         kcoreCommunitySearch(*s, q, k);
-        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), q, k, 0.25));
+        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), q, k, 0.25));
         EXPECT_TRUE(s->comm.empty());
     }
     s->comm = {{0, 3}, {1}};
-    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.path(), dir.file("corecom/"), 2, 3, 1234567.0));
+    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.dir(), dir.file("corecom/"), 2, 3, 1234567.0));
     EXPECT_EQ(dir.read("core_query_index.csv"),
               "node id,query k,community number,running time(ms)\n0,2,1,0.25\n0,3,1,0.25\n");
     EXPECT_EQ(dir.read("corecom/0.txt"), "0 1\n0 2\n1 2\n-1\n-1\n");
@@ -147,12 +155,12 @@ TEST(CommunityReport, AppendsRowsAndListings) {
 TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
-    dir.put("corecom", "a file, not a folder");
+    dir.write("corecom", "a file, not a folder");
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(createResultFolder(dir.file("corecom/")));
     s->comm = {{0}};
-    EXPECT_FALSE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), 1, 1, 0));
+    EXPECT_FALSE(Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), 1, 1, 0));
     EXPECT_TRUE(s->comm.empty());
     ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();

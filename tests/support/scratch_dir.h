@@ -1,0 +1,57 @@
+// The scratch folder of the unit tests: one fresh folder per object, removed
+// with everything in it when the object goes.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+
+// A folder made by mkdtemp under the system temporary folder, so concurrent
+// tests (ctest -j) never share one. `dir()` ends with '/', as the programs'
+// data-directory arguments do; names given to the members are relative to it.
+class ScratchDir {
+   public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "suite_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern + "/";
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    std::string file(const std::string& name) const { return dir_ + name; }
+
+    // Writes `text` byte for byte to `name`, replacing what was there.
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(file(name), std::ios::binary) << text;
+    }
+    // The bytes of `name`; empty when it does not exist.
+    std::string read(const std::string& name) const { return readPath(file(name)); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+    // Copies every file of the folder `from` into this one.
+    void copyFrom(const std::string& from) const {
+        std::filesystem::copy(from, dir_, std::filesystem::copy_options::overwrite_existing);
+    }
+
+    static std::string readPath(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+   private:
+    std::string dir_;
+};
+
+}  // namespace testsupport
