@@ -32,17 +32,21 @@ class ScratchDir {
     const std::string& dir() const { return dir_; }
     std::string file(const std::string& name) const { return dir_ + name; }
 
-    // Writes `text` byte for byte to `name`, replacing what was there.
+    // Writes `text` byte for byte to `name`, replacing what was there; throws
+    // when the file cannot be written.
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream(file(name), std::ios::binary) << text;
+        std::ofstream out(file(name), std::ios::binary);
+        if (!(out << text).flush()) throw std::runtime_error("cannot write " + file(name));
     }
     // The bytes of `name`; empty when it does not exist.
     std::string read(const std::string& name) const { return readPath(file(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
-    // Copies every file of the folder `from` into this one.
+    // Copies the folder `from`, with everything in it, into this one.
     void copyFrom(const std::string& from) const {
-        std::filesystem::copy(from, dir_, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(from, dir_,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
 
     static std::string readPath(const std::string& path) {
