@@ -1,5 +1,5 @@
-// The scratch folder of the unit tests: one fresh folder per object, removed
-// with everything in it when the object goes.
+// The scratch folder of the tests: one fresh folder per object, removed with
+// everything in it when the object goes.
 #pragma once
 
 #include <cstdlib>
@@ -8,18 +8,22 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
-// A folder made by mkdtemp under the system temporary folder, so concurrent
-// tests (ctest -j) never share one. `dir()` ends with '/', as the programs'
-// data-directory arguments do; names given to the members are relative to it.
+// A folder made by mkdtemp, so concurrent tests (ctest -j) never share one.
+// `dir()` ends with '/', as the programs' data-directory arguments do; names
+// given to the members are relative to it.
 class ScratchDir {
    public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "suite_test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    // A new folder under the system temporary folder (TMPDIR, else /tmp).
+    ScratchDir() : ScratchDir(std::filesystem::temp_directory_path()) {}
+    // A new folder under `parent`; throws when it cannot be made.
+    explicit ScratchDir(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "suite_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch folder under " + parent.string());
         dir_ = pattern + "/";
     }
     ~ScratchDir() {
@@ -34,9 +38,10 @@ class ScratchDir {
 
     // Writes `text` byte for byte to `name`, replacing what was there; throws
     // when the file cannot be written.
-    void write(const std::string& name, const std::string& text) const {
+    void write(const std::string& name, std::string_view text) const {
         std::ofstream out(file(name), std::ios::binary);
-        if (!(out << text).flush()) throw std::runtime_error("cannot write " + file(name));
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())).flush())
+            throw std::runtime_error("cannot write " + file(name));
     }
     // The bytes of `name`; empty when it does not exist.
     std::string read(const std::string& name) const { return readPath(file(name)); }
@@ -47,6 +52,13 @@ class ScratchDir {
         std::filesystem::copy(from, dir_,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Removes everything inside the folder, keeping the folder.
+    void clear() const {
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(dir_, ignored))
+            std::filesystem::remove_all(e.path(), ignored);
     }
 
     static std::string readPath(const std::string& path) {
