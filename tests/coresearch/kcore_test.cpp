@@ -8,6 +8,7 @@
 #include "coretruss/graph.h"
 #include "coretruss/kcore_search.h"
 #include "test_graph.h"
+#include "tests/support/capture.h"
 #include "tests/support/case_name.h"
 
 namespace coretruss {
@@ -22,9 +23,7 @@ using testsupport::ScratchDir;
 const char* kTriangleTail = "0 1\n1 2\n0 2\n2 3\n";
 
 std::string decompose(State& s) {
-    ::testing::internal::CaptureStdout();
-    core_decompostion(s);
-    return ::testing::internal::GetCapturedStdout();
+    return testsupport::capture([&] { core_decompostion(s); }).out;
 }
 
 struct CoreCase {
@@ -132,11 +131,14 @@ TEST(CommunityReport, AppendsRowsAndListings) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
     decompose(*s);
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
-    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    bool first = false, second = false;
+    EXPECT_EQ(testsupport::capture([&] {
+                  first = createResultFolder(dir.file("corecom/"));
+                  second = createResultFolder(dir.file("corecom/"));
+              }).out,
               "Output folder created!\nFailed to create output folder.\n");
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
     EXPECT_TRUE(writeCsvHeader(dir.file("core_query_index.csv")));
     for (auto [q, k] : {std::pair{0, 2}, {0, 3}}) {
         kcoreCommunitySearch(*s, q, k);
@@ -156,14 +158,16 @@ TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
     dir.write("corecom", "a file, not a folder");
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(createResultFolder(dir.file("corecom/")));
+    bool created = true, printed = true;
     s->comm = {{0}};
-    EXPECT_FALSE(Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), 1, 1, 0));
+    const std::string err =
+        testsupport::capture([&] {
+            created = createResultFolder(dir.file("corecom/"));
+            printed = Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), 1, 1, 0);
+        }).err;
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(printed);
     EXPECT_TRUE(s->comm.empty());
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create result folder " + dir.file("corecom/")), std::string::npos);
     EXPECT_NE(err.find("cannot open " + dir.file("corecom/1.txt")), std::string::npos);
     EXPECT_EQ(dir.read("core_query_index.csv"), "1,1,1,0\n");

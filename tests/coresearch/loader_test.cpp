@@ -4,6 +4,7 @@
 
 #include "coretruss/graph.h"
 #include "test_graph.h"
+#include "tests/support/capture.h"
 #include "tests/support/case_name.h"
 
 namespace coretruss {
@@ -143,9 +144,8 @@ TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
     text.reserve(20'000'001 * 4);
     text += "0 1\n";
     for (int i = 1; i < 20'000'001; ++i) text += (i % 3 == 0) ? "1 0\n" : "2 2\n";
-    ::testing::internal::CaptureStdout();
-    auto s = load(text);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    std::unique_ptr<State> s;
+    EXPECT_EQ(testsupport::capture([&] { s = load(text); }).out,
               "processed edge no: 10000000\nprocessed edge no: 20000000\n");
     EXPECT_EQ(s->m, 2);
     EXPECT_EQ(s->n, 3);

@@ -109,9 +109,8 @@ TEST_P(LoadTest, ListsAndCounts) {
     std::vector<std::vector<int>> adj;
     int n = -1;
     long long m = -1;
-    testing::internal::CaptureStdout();
-    Graph::get_graph_from_txt(d.dir(), adj, n, m);
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string out =
+        testsupport::capture([&] { Graph::get_graph_from_txt(d.dir(), adj, n, m); }).out;
 
     EXPECT_EQ(n, c.n);
     EXPECT_EQ(m, c.m);
@@ -183,9 +182,7 @@ TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
     ScratchDir d;
     d.write("graph.txt", "0 1\n1 1000000\n");
     Adjacency g;
-    testing::internal::CaptureStdout();
-    g = Graph::load(d.dir());
-    testing::internal::GetCapturedStdout();
+    testsupport::capture([&] { g = Graph::load(d.dir()); });
     EXPECT_EQ(g.n, 1000001);
     EXPECT_EQ(g.m, 4);
     EXPECT_EQ(g.degree(999999), 0);
@@ -245,14 +242,12 @@ TEST_P(GraphprepLoadRejects, CompressedAndBinaryFiles) {
     testsupport::FatalThrows throws;
     ScratchDir d;
     d.write("graph.txt", c.bytes);
-    testing::internal::CaptureStdout();
     try {
-        Graph::load(d.dir());
+        testsupport::capture([&] { Graph::load(d.dir()); });
         ADD_FAILURE() << "accepted: " << c.message;
     } catch (const common::FatalError& e) {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
-    testing::internal::GetCapturedStdout();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,12 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Nets, BaselineGolden, testing::ValuesIn(kNets),
 
 TEST(RunBaseline, NamesOneResultFilePerQueryAndReportsTheGroup) {
     DataDir dir("karate");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     Tandor tandor;
-    tandor.runBaseline(dir.dir());
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "10, 10\n");
+    const testsupport::Captured run = testsupport::capture([&] { tandor.runBaseline(dir.dir()); });
+    const std::string& out = run.out;
+    EXPECT_EQ(run.err, "10, 10\n");
     EXPECT_EQ(Tandor::output_name, dir.dir() + "output_clique_10.txt");
     for (int j = 1; j <= 10; ++j)
         EXPECT_TRUE(fs::exists(dir.dir() + "output_clique_" + std::to_string(j) + ".txt"));
@@ -92,11 +90,7 @@ TEST(RunBaseline, NamesOneResultFilePerQueryAndReportsTheGroup) {
 
 TEST(RunBaseline, DefaultRunIsAModeBRun) {
     DataDir dir("dolphins");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run_baseline(dir.dir());
-    std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string out = testsupport::capture([&] { run_baseline(dir.dir()); }).out;
     EXPECT_NE(out.find("K=3,Number of Communities=1\n"), std::string::npos);
     EXPECT_NE(out.find("agv: "), std::string::npos);
 }
@@ -105,11 +99,12 @@ TEST(Baseline2, PrintsNoStatisticsForAnEmptyGroup) {
     DataDir dir("karate");
     for (std::vector<std::vector<std::set<int>>> queries :
          {std::vector<std::vector<std::set<int>>>{}, {{}}}) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        EXPECT_TRUE(baseline2(queries, dir.dir()).empty());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        std::vector<int> thresholds{-1};
+        const testsupport::Captured run =
+            testsupport::capture([&] { thresholds = baseline2(queries, dir.dir()); });
+        EXPECT_TRUE(thresholds.empty());
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
                   "computing maximal cliques......\nbuilding density graph\n"
                   "graph size: 4360\nbuilding end\n");
     }
