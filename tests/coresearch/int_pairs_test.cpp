@@ -77,10 +77,11 @@ TEST(IntPairs, EveryTokenShapeAcrossBlockEnds) {
     EXPECT_EQ(scanFile(text), expected);
 }
 
-// Ends of file and tokens longer than a whole block.
+// Ends of file and tokens longer than a whole block. The texts of several
+// megabytes are made when their case runs, not in every test process.
 struct EdgeCase {
     const char* name;
-    std::string text;
+    std::string (*text)();
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
@@ -88,23 +89,26 @@ void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 class IntPairsFile : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(IntPairsFile, EdgeCases) {
-    EXPECT_EQ(scanFile(GetParam().text), reference(GetParam().text));
+    const std::string text = GetParam().text();
+    EXPECT_EQ(scanFile(text), reference(text));
 }
 
-const std::string kZeros(3 << 20, '0');
+std::string zeros() { return std::string(3 << 20, '0'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntPairsFile,
-    ::testing::Values(EdgeCase{"Empty", ""}, EdgeCase{"NoFinalNewline", "1 2\n3 4"},
-                      EdgeCase{"OnlyBlanks", " \n\t\n"},
-                      EdgeCase{"TokenLongerThanABlock", "7 " + kZeros + "5\n" + kZeros + " 9"},
+    ::testing::Values(EdgeCase{"Empty", [] { return std::string(); }},
+                      EdgeCase{"NoFinalNewline", [] { return std::string("1 2\n3 4"); }},
+                      EdgeCase{"OnlyBlanks", [] { return std::string(" \n\t\n"); }},
+                      EdgeCase{"TokenLongerThanABlock",
+                               [] { return "7 " + zeros() + "5\n" + zeros() + " 9"; }},
                       EdgeCase{"PairSplitByABlockEnd",
-                               std::string((1 << 20) - 2, ' ') + "12 34\n"}),
+                               [] { return std::string((1 << 20) - 2, ' ') + "12 34\n"; }}),
     testsupport::CaseName());
 
 struct ErrorCase {
     const char* name;
-    std::string text;
+    std::string (*text)();
     const char* message;
 };
 
@@ -116,7 +120,7 @@ TEST_P(IntPairsFileErrors, NameTheLine) {
     const ErrorCase& c = GetParam();
     testsupport::FatalThrows throws;
     ScratchDir dir;
-    dir.write("pairs.txt", c.text);
+    dir.write("pairs.txt", c.text());
     try {
         scanIntPairsFile(dir.file("pairs.txt"), [](int64_t, int64_t, int64_t) {});
         ADD_FAILURE() << "accepted: " << c.message;
@@ -125,19 +129,22 @@ TEST_P(IntPairsFileErrors, NameTheLine) {
     }
 }
 
-const std::string kPad = std::string((1 << 20) - 3, ' ') + "\n\n";  // lines 1 to 3
+std::string pad() { return std::string((1 << 20) - 3, ' ') + "\n\n"; }  // lines 1 to 3
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntPairsFileErrors,
-    ::testing::Values(
-        ErrorCase{"NotAnInteger", kPad + "1 x2\n", "line 3: \"x2\" is not an integer"},
-        ErrorCase{"NoPartner", kPad + "1 2\n3", "line 4: the last integer has no partner"},
-        ErrorCase{"OutOfRange", kPad + "1 123456789012345678\n",
-                  "line 3: 123456789012345678 is out of range"},
-        ErrorCase{"OutOfRangeLongerThanABlock", "1 " + std::string(3 << 20, '7') + "\n",
-                  "is out of range"},
-        ErrorCase{"GarbageLongerThanABlock", "1 2\n" + std::string(3 << 20, 'z'),
-                  "line 2: \"zzzz"}),
+    ::testing::Values(ErrorCase{"NotAnInteger", [] { return pad() + "1 x2\n"; },
+                                "line 3: \"x2\" is not an integer"},
+                      ErrorCase{"NoPartner", [] { return pad() + "1 2\n3"; },
+                                "line 4: the last integer has no partner"},
+                      ErrorCase{"OutOfRange", [] { return pad() + "1 123456789012345678\n"; },
+                                "line 3: 123456789012345678 is out of range"},
+                      ErrorCase{"OutOfRangeLongerThanABlock",
+                                [] { return "1 " + std::string(3 << 20, '7') + "\n"; },
+                                "is out of range"},
+                      ErrorCase{"GarbageLongerThanABlock",
+                                [] { return "1 2\n" + std::string(3 << 20, 'z'); },
+                                "line 2: \"zzzz"}),
     testsupport::CaseName());
 
 }  // namespace

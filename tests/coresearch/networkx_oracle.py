@@ -87,9 +87,10 @@ def pick_queries(n, core, rng, count):
     return queries
 
 
-def answers_of(pairs, rng, queries_per_graph):
+def answers_of(pairs, rng, queries_per_graph, stored=True):
     """What networkx gives for one graph: the core numbers of ids 0..n, the
-    queries, and per query the size and digest of the expected edge set."""
+    queries, and per query the expected edge set: its size and digest when
+    `stored`, else the set itself."""
     import networkx as nx
     g, n = build_nx(pairs)
     core = nx.core_number(g)
@@ -98,7 +99,7 @@ def answers_of(pairs, rng, queries_per_graph):
     communities = []
     for q, k in queries:
         want = expected_community(g, core, parts[k], q, k)
-        communities.append([len(want), stored_answers.digest(want)])
+        communities.append([len(want), stored_answers.digest(want)] if stored else want)
     return {"core": [core[i] for i in range(n + 1)], "queries": [list(x) for x in queries],
             "communities": communities}
 
@@ -140,10 +141,13 @@ def check_graph(binary, name, pairs, answers):
         rows = open(d + "core_query_index.csv").read().splitlines()
         if len(rows) != len(queries) + 1:
             failures.append(f"{name}: {len(rows)} CSV lines for {len(queries)} queries")
-        for (q, k), (size, want) in zip(queries, answers["communities"]):
+        for (q, k), want in zip(queries, answers["communities"]):
             edges = listings[q].pop()
-            if any(a >= b for a, b in edges) or len(set(edges)) != len(edges) or \
-                    stored_answers.digest(set(edges)) != want:
+            if isinstance(want, set):
+                size, same = len(want), set(edges) == want
+            else:
+                size, same = want[0], stored_answers.digest(set(edges)) == want[1]
+            if any(a >= b for a, b in edges) or len(set(edges)) != len(edges) or not same:
                 failures.append(f"{name}: query ({q}, {k}): {len(edges)} edges listed, "
                                 f"{size} expected")
     return failures
@@ -220,7 +224,7 @@ def main():
             path = os.path.join(args.shared_data, net, "graph.txt")
             if os.path.exists(path):
                 pairs = read_pairs(path)
-                answers = answers_of(pairs, rng, 25 if len(pairs) < 5000 else 6)
+                answers = answers_of(pairs, rng, 25 if len(pairs) < 5000 else 6, stored=False)
                 failures += check_graph(args.bin, f"data/{net}", pairs, answers)
                 checked += 1
     else:

@@ -1,11 +1,8 @@
 // The baselines end to end on the golden data directories: their answers
 // against the recorded K, counts and thresholds, and the runners' behaviour.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "common/error.h"

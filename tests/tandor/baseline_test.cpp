@@ -1,11 +1,8 @@
 #include "tandor/baseline.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>

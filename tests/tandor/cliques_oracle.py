@@ -119,19 +119,24 @@ def read_graph(d):
     return n, list(zip(map(int, tokens[0::2]), map(int, tokens[1::2])))
 
 
-def expected_cliques(n, edges):
-    """The size and digest of networkx's set of maximal cliques on nodes 0..n-1."""
+def networkx_cliques(n, edges):
+    """networkx's set of maximal cliques on nodes 0..n-1, each an ascending tuple."""
     import networkx as nx
     g = nx.Graph()
     g.add_nodes_from(range(n))
     g.add_edges_from(edges)
-    cliques = {tuple(sorted(c)) for c in nx.find_cliques(g)}
+    return {tuple(sorted(c)) for c in nx.find_cliques(g)}
+
+
+def expected_cliques(n, edges):
+    """The size and digest of networkx's set of maximal cliques, as stored."""
+    cliques = networkx_cliques(n, edges)
     return [len(cliques), stored_answers.digest(cliques)]
 
 
 def check(tandor, src, expected=None):
     """Problems of tandor's index on the data directory `src`, against
-    `expected` ([count, digest] of the clique set), or networkx when None."""
+    `expected` ([count, digest] of the clique set), or networkx's set when None."""
     with tempfile.TemporaryDirectory() as tmp:
         d = tmp + "/"
         prepare(src, d)
@@ -140,7 +145,7 @@ def check(tandor, src, expected=None):
             return "tandor failed: " + r.stderr.decode()
         n, edges = read_graph(d)
         if expected is None:
-            expected = expected_cliques(n, edges)
+            expected = networkx_cliques(n, edges)
         cliques = lists(d + "mc.bin")
         node2clique = lists(d + "imci.bin")
     problems = []
@@ -151,7 +156,11 @@ def check(tandor, src, expected=None):
         got.add(tuple(c))
     if len(got) != len(cliques):
         problems.append("%d cliques listed twice" % (len(cliques) - len(got)))
-    if [len(got), stored_answers.digest(got)] != expected:
+    if isinstance(expected, set):
+        if got != expected:
+            problems.append("%d cliques missing, %d not maximal cliques"
+                            % (len(expected - got), len(got - expected)))
+    elif [len(got), stored_answers.digest(got)] != expected:
         problems.append("the %d distinct cliques are not networkx's %d maximal cliques"
                         % (len(got), expected[0]))
     if len(node2clique) != n:
