@@ -9,11 +9,13 @@
 
 #include "common/error.h"
 #include "test_graph.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fatal_throws.h"
 
 namespace coretruss {
 namespace {
 
-using testing::ScratchDir;
+using testsupport::ScratchDir;
 using Triple = std::tuple<int64_t, int64_t, int64_t>;  // a, b, line
 
 // The pairs as a plain token split with strtoll reads them (valid texts only).
@@ -47,7 +49,7 @@ std::vector<Triple> scanText(const std::string& text) {
 
 std::vector<Triple> scanFile(const std::string& text) {
     ScratchDir dir;
-    dir.put("pairs.txt", text);
+    dir.write("pairs.txt", text);
     std::vector<Triple> out;
     scanIntPairsFile(dir.file("pairs.txt"),
                      [&](int64_t a, int64_t b, int64_t l) { out.emplace_back(a, b, l); });
@@ -75,50 +77,75 @@ TEST(IntPairs, EveryTokenShapeAcrossBlockEnds) {
     EXPECT_EQ(scanFile(text), expected);
 }
 
-// Ends of file and tokens longer than a whole block.
-TEST(IntPairs, FileEdgeCases) {
-    const std::string zeros(3 << 20, '0');
-    const struct {
-        const char* name;
-        std::string text;
-    } cases[] = {
-        {"empty", ""},
-        {"no final newline", "1 2\n3 4"},
-        {"only blanks", " \n\t\n"},
-        {"token longer than a block", "7 " + zeros + "5\n" + zeros + " 9"},
-        {"pair split by a block end", std::string((1 << 20) - 2, ' ') + "12 34\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(scanFile(c.text), reference(c.text));
+// Ends of file and tokens longer than a whole block. The texts of several
+// megabytes are made when their case runs, not in every test process.
+struct EdgeCase {
+    const char* name;
+    std::string (*text)();
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class IntPairsFile : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(IntPairsFile, EdgeCases) {
+    const std::string text = GetParam().text();
+    EXPECT_EQ(scanFile(text), reference(text));
+}
+
+std::string zeros() { return std::string(3 << 20, '0'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntPairsFile,
+    ::testing::Values(EdgeCase{"Empty", [] { return std::string(); }},
+                      EdgeCase{"NoFinalNewline", [] { return std::string("1 2\n3 4"); }},
+                      EdgeCase{"OnlyBlanks", [] { return std::string(" \n\t\n"); }},
+                      EdgeCase{"TokenLongerThanABlock",
+                               [] { return "7 " + zeros() + "5\n" + zeros() + " 9"; }},
+                      EdgeCase{"PairSplitByABlockEnd",
+                               [] { return std::string((1 << 20) - 2, ' ') + "12 34\n"; }}),
+    testsupport::CaseName());
+
+struct ErrorCase {
+    const char* name;
+    std::string (*text)();
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class IntPairsFileErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(IntPairsFileErrors, NameTheLine) {
+    const ErrorCase& c = GetParam();
+    testsupport::FatalThrows throws;
+    ScratchDir dir;
+    dir.write("pairs.txt", c.text());
+    try {
+        scanIntPairsFile(dir.file("pairs.txt"), [](int64_t, int64_t, int64_t) {});
+        ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const common::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
 }
 
-TEST(IntPairs, FileErrorsNameTheLine) {
-    common::setFatalThrows(true);
-    const std::string pad = std::string((1 << 20) - 3, ' ') + "\n\n";  // lines 1 to 3
-    const struct {
-        std::string text;
-        const char* message;
-    } cases[] = {
-        {pad + "1 x2\n", "line 3: \"x2\" is not an integer"},
-        {pad + "1 2\n3", "line 4: the last integer has no partner"},
-        {pad + "1 123456789012345678\n", "line 3: 123456789012345678 is out of range"},
-        {"1 " + std::string(3 << 20, '7') + "\n", "is out of range"},
-        {"1 2\n" + std::string(3 << 20, 'z'), "line 2: \"zzzz"},
-    };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        dir.put("pairs.txt", c.text);
-        try {
-            scanIntPairsFile(dir.file("pairs.txt"), [](int64_t, int64_t, int64_t) {});
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const common::FatalError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
-    common::setFatalThrows(false);
-}
+std::string pad() { return std::string((1 << 20) - 3, ' ') + "\n\n"; }  // lines 1 to 3
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntPairsFileErrors,
+    ::testing::Values(ErrorCase{"NotAnInteger", [] { return pad() + "1 x2\n"; },
+                                "line 3: \"x2\" is not an integer"},
+                      ErrorCase{"NoPartner", [] { return pad() + "1 2\n3"; },
+                                "line 4: the last integer has no partner"},
+                      ErrorCase{"OutOfRange", [] { return pad() + "1 123456789012345678\n"; },
+                                "line 3: 123456789012345678 is out of range"},
+                      ErrorCase{"OutOfRangeLongerThanABlock",
+                                [] { return "1 " + std::string(3 << 20, '7') + "\n"; },
+                                "is out of range"},
+                      ErrorCase{"GarbageLongerThanABlock",
+                                [] { return "1 2\n" + std::string(3 << 20, 'z'); },
+                                "line 2: \"zzzz"}),
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace coretruss

@@ -8,12 +8,14 @@
 #include "coretruss/graph.h"
 #include "coretruss/kcore_search.h"
 #include "test_graph.h"
+#include "tests/support/capture.h"
+#include "tests/support/case_name.h"
 
 namespace coretruss {
 namespace {
 
 using testing::load;
-using testing::ScratchDir;
+using testsupport::ScratchDir;
 
 // 0 - 1
 //  \ |
@@ -50,17 +52,22 @@ const CoreCase kCoreCases[] = {
      "maxdegree=4, maxcore=3 \n"},
 };
 
-TEST(CoreDecomposition, Cases) {
-    for (const CoreCase& c : kCoreCases) {
-        for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
-            SCOPED_TRACE(std::string(c.name) +
-                         (parts == GraphParts::all ? "" : ", neighbours only"));
-            auto s = load(c.text, parts);
-            EXPECT_EQ(decompose(*s), c.summary);
-            EXPECT_EQ(s->coreness, c.coreness);
-        }
+void PrintTo(const CoreCase& c, std::ostream* os) { *os << c.name; }
+
+class CoreDecompositionCase : public ::testing::TestWithParam<CoreCase> {};
+
+TEST_P(CoreDecompositionCase, CoreNumbersAndSummary) {
+    const CoreCase& c = GetParam();
+    for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
+        SCOPED_TRACE(parts == GraphParts::all ? "all parts" : "neighbours only");
+        auto s = load(c.text, parts);
+        EXPECT_EQ(decompose(*s), c.summary);
+        EXPECT_EQ(s->coreness, c.coreness);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreDecompositionCase, ::testing::ValuesIn(kCoreCases),
+                         testsupport::CaseName());
 
 TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
     std::string text;
@@ -127,19 +134,22 @@ TEST(CommunityReport, AppendsRowsAndListings) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
     decompose(*s);
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
-    EXPECT_TRUE(createResultFolder(dir.file("corecom/")));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    bool first = false, second = false;
+    EXPECT_EQ(testsupport::capture([&] {
+                  first = createResultFolder(dir.file("corecom/"));
+                  second = createResultFolder(dir.file("corecom/"));
+              }).out,
               "Output folder created!\nFailed to create output folder.\n");
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
     EXPECT_TRUE(writeCsvHeader(dir.file("core_query_index.csv")));
     for (auto [q, k] : {std::pair{0, 2}, {0, 3}}) {
         kcoreCommunitySearch(*s, q, k);
-        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), q, k, 0.25));
+        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), q, k, 0.25));
         EXPECT_TRUE(s->comm.empty());
     }
     s->comm = {{0, 3}, {1}};
-    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.path(), dir.file("corecom/"), 2, 3, 1234567.0));
+    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.dir(), dir.file("corecom/"), 2, 3, 1234567.0));
     EXPECT_EQ(dir.read("core_query_index.csv"),
               "node id,query k,community number,running time(ms)\n0,2,1,0.25\n0,3,1,0.25\n");
     EXPECT_EQ(dir.read("corecom/0.txt"), "0 1\n0 2\n1 2\n-1\n-1\n");
@@ -150,15 +160,17 @@ TEST(CommunityReport, AppendsRowsAndListings) {
 TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
-    dir.put("corecom", "a file, not a folder");
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(createResultFolder(dir.file("corecom/")));
+    dir.write("corecom", "a file, not a folder");
+    bool created = true, printed = true;
     s->comm = {{0}};
-    EXPECT_FALSE(Print_kcoreCommunty(*s, dir.path(), dir.file("corecom/"), 1, 1, 0));
+    const std::string err =
+        testsupport::capture([&] {
+            created = createResultFolder(dir.file("corecom/"));
+            printed = Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), 1, 1, 0);
+        }).err;
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(printed);
     EXPECT_TRUE(s->comm.empty());
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create result folder " + dir.file("corecom/")), std::string::npos);
     EXPECT_NE(err.find("cannot open " + dir.file("corecom/1.txt")), std::string::npos);
     EXPECT_EQ(dir.read("core_query_index.csv"), "1,1,1,0\n");

@@ -4,6 +4,8 @@
 
 #include "coretruss/graph.h"
 #include "test_graph.h"
+#include "tests/support/capture.h"
+#include "tests/support/case_name.h"
 
 namespace coretruss {
 namespace {
@@ -52,38 +54,43 @@ const LoaderCase kLoaderCases[] = {
      {{{1, 0}, {2, 2}}, {{0, 0}, {2, 1}}, {{1, 1}, {0, 2}}, {}}},
 };
 
-TEST(ReadinGraph, EdgeCases) {
-    for (const LoaderCase& c : kLoaderCases) {
-        SCOPED_TRACE(c.name);
-        auto s = load(c.text);
-        EXPECT_EQ(s->n, c.n);
-        EXPECT_EQ(s->m, 2 * static_cast<int>(c.eg.size()));
-        ASSERT_EQ(s->g.size(), c.n + 1);
-        int dmax = 0;
-        for (int x = 0; x <= c.n; ++x) {
-            EXPECT_EQ(listOf(*s, x), c.g[x]) << "list of " << x;
-            if (x < c.n) dmax = std::max(dmax, s->g.degree(x));
-        }
-        EXPECT_EQ(s->dmax, dmax);
-        ASSERT_EQ(s->eg.size(), c.eg.size());
-        EXPECT_EQ(s->sup.size(), c.eg.size());
-        EXPECT_EQ(s->truss.size(), c.eg.size());
-        for (size_t e = 0; e < c.eg.size(); ++e) {
-            const auto [u, v] = c.eg[e];
-            EXPECT_EQ(s->eg[e].u, u);
-            EXPECT_EQ(s->eg[e].v, v);
-            EXPECT_EQ(s->eset.find(u, v), static_cast<int>(e));
-            EXPECT_EQ(s->eset.find(v, u), static_cast<int>(e));
-        }
-        EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadinGraphCase : public ::testing::TestWithParam<LoaderCase> {};
+
+TEST_P(ReadinGraphCase, ListsEdgeIdsAndEdgeMap) {
+    const LoaderCase& c = GetParam();
+    auto s = load(c.text);
+    EXPECT_EQ(s->n, c.n);
+    EXPECT_EQ(s->m, 2 * static_cast<int>(c.eg.size()));
+    ASSERT_EQ(s->g.size(), c.n + 1);
+    int dmax = 0;
+    for (int x = 0; x <= c.n; ++x) {
+        EXPECT_EQ(listOf(*s, x), c.g[x]) << "list of " << x;
+        if (x < c.n) dmax = std::max(dmax, s->g.degree(x));
     }
+    EXPECT_EQ(s->dmax, dmax);
+    ASSERT_EQ(s->eg.size(), c.eg.size());
+    EXPECT_EQ(s->sup.size(), c.eg.size());
+    EXPECT_EQ(s->truss.size(), c.eg.size());
+    for (size_t e = 0; e < c.eg.size(); ++e) {
+        const auto [u, v] = c.eg[e];
+        EXPECT_EQ(s->eg[e].u, u);
+        EXPECT_EQ(s->eg[e].v, v);
+        EXPECT_EQ(s->eset.find(u, v), static_cast<int>(e));
+        EXPECT_EQ(s->eset.find(v, u), static_cast<int>(e));
+    }
+    EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadinGraphCase, ::testing::ValuesIn(kLoaderCases),
+                         testsupport::CaseName());
 
 // A neighbours-only load holds the same neighbours, in the same order, as g.
 TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
     std::string random;
-    for (long long i = 0; i < 30000; ++i) random += std::to_string(i * 7919 % 2000) + " " +
-                                              std::to_string(i * 104729 % 1999) + "\n";
+    for (long long i = 0; i < 30000; ++i)
+        random += std::to_string(i * 7919 % 2000) + " " + std::to_string(i * 104729 % 1999) + "\n";
     std::vector<std::string> texts{random};
     for (const LoaderCase& c : kLoaderCases) texts.push_back(c.text);
     for (const std::string& text : texts) {
@@ -115,8 +122,8 @@ TEST(ReadinGraph, EdgeMapAnswersNonEdges) {
 TEST(ReadinGraph, EdgeMapOnRandomGraph) {
     // Pairs of a multiplicative pattern over 2000 nodes, with repeats and loops.
     std::string text;
-    for (long long i = 0; i < 30000; ++i) text += std::to_string(i * 7919 % 2000) + " " +
-                                            std::to_string(i * 104729 % 1999) + "\n";
+    for (long long i = 0; i < 30000; ++i)
+        text += std::to_string(i * 7919 % 2000) + " " + std::to_string(i * 104729 % 1999) + "\n";
     auto s = load(text);
     for (size_t e = 0; e < s->eg.size(); ++e) {
         ASSERT_LT(s->eg[e].u, s->eg[e].v);
@@ -137,9 +144,8 @@ TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
     text.reserve(20'000'001 * 4);
     text += "0 1\n";
     for (int i = 1; i < 20'000'001; ++i) text += (i % 3 == 0) ? "1 0\n" : "2 2\n";
-    ::testing::internal::CaptureStdout();
-    auto s = load(text);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    std::unique_ptr<State> s;
+    EXPECT_EQ(testsupport::capture([&] { s = load(text); }).out,
               "processed edge no: 10000000\nprocessed edge no: 20000000\n");
     EXPECT_EQ(s->m, 2);
     EXPECT_EQ(s->n, 3);

@@ -1,24 +1,32 @@
 #!/usr/bin/env python3
 """Checks coresearch against networkx.
 
-For every graph (the golden fixtures of tests/golden, the real networks of
-../shared/data (relative to the project root) when present, and seeded random graphs with repeated edges,
-self loops and id gaps), runs `coresearch DIR/ -i` and compares core_index.txt
-with networkx.core_number, then runs `-s` on a spread of (node, k) queries and
+For every graph, runs `coresearch DIR/ -i` and compares core_index.txt with
+networkx.core_number, then runs `-s` on a spread of (node, k) queries and
 compares every community's edge set with the edges that the search must reach:
 for a node of core number >= k, its connected component in networkx.k_core(G, k);
 otherwise its edges to neighbours of core number >= k plus those neighbours'
 components. Each edge must be listed once, smaller id first.
+
+  --set local     the golden fixtures of tests/golden and seeded random graphs
+                  with repeated edges, self loops and id gaps, against the
+                  answers stored in tests/data/oracle (no networkx needed);
+  --set shared    the real networks of ../shared/data (relative to the project
+                  root), against networkx run live; skipped when absent;
+  --write         recomputes the stored answers of the local set with networkx;
+  --check-stored  recomputes them and fails when they differ from the stored file.
 """
 import argparse
 import os
 import random
-import shutil
 import subprocess
 import sys
 import tempfile
 
-import networkx as nx
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import stored_answers  # noqa: E402
+
+STORED = "coresearch_local"
 
 
 def read_pairs(path):
@@ -28,6 +36,7 @@ def read_pairs(path):
 
 
 def build_nx(pairs):
+    import networkx as nx
     n = max((max(a, b) for a, b in pairs), default=-1) + 1
     g = nx.Graph()
     g.add_nodes_from(range(n + 1))  # id n is the extra empty id
@@ -39,6 +48,7 @@ class KCoreParts:
     """The connected components of networkx.k_core(G, k) and the edges of each."""
 
     def __init__(self, g, core, k):
+        import networkx as nx
         kcore = nx.k_core(g, k, core_number=core)
         self.comp_of = {}
         for i, comp in enumerate(nx.connected_components(kcore)):
@@ -77,9 +87,26 @@ def pick_queries(n, core, rng, count):
     return queries
 
 
-def check_graph(binary, name, pairs, rng, queries_per_graph):
+def answers_of(pairs, rng, queries_per_graph, stored=True):
+    """What networkx gives for one graph: the core numbers of ids 0..n, the
+    queries, and per query the expected edge set: its size and digest when
+    `stored`, else the set itself."""
+    import networkx as nx
     g, n = build_nx(pairs)
     core = nx.core_number(g)
+    queries = pick_queries(n, core, rng, queries_per_graph)
+    parts = {k: KCoreParts(g, core, k) for k in {k for _, k in queries}}
+    communities = []
+    for q, k in queries:
+        want = expected_community(g, core, parts[k], q, k)
+        communities.append([len(want), stored_answers.digest(want)] if stored else want)
+    return {"core": [core[i] for i in range(n + 1)], "queries": [list(x) for x in queries],
+            "communities": communities}
+
+
+def check_graph(binary, name, pairs, answers):
+    core = answers["core"]
+    queries = [tuple(x) for x in answers["queries"]]
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         d = tmp + "/"
@@ -89,18 +116,16 @@ def check_graph(binary, name, pairs, rng, queries_per_graph):
         if r.returncode != 0:
             return [f"{name}: -i failed: {r.stderr}"]
         got = read_pairs(d + "core_index.txt")
-        want = [(i, core[i]) for i in range(n + 1)]
+        want = [(i, c) for i, c in enumerate(core)]
         if got != want:
             bad = next(i for i, (x, y) in enumerate(zip(got + [None] * len(want), want)) if x != y)
             return [f"{name}: core index differs first at line {bad + 1}: {got[bad:bad + 1]} vs {want[bad]}"]
 
-        queries = pick_queries(n, core, rng, queries_per_graph)
         with open(d + "core_querynodes.txt", "w") as f:
             f.writelines(f"{q} {k}\n" for q, k in queries)
         r = subprocess.run([binary, d, "-s"], capture_output=True, text=True)
         if r.returncode != 0:
             return [f"{name}: -s failed: {r.stderr}"]
-        parts = {k: KCoreParts(g, core, k) for k in {k for _, k in queries}}
         listings = {}
         for q in {q for q, _ in queries}:
             text = open(f"{d}corecom/{q}.txt").read().split("\n")
@@ -116,16 +141,20 @@ def check_graph(binary, name, pairs, rng, queries_per_graph):
         rows = open(d + "core_query_index.csv").read().splitlines()
         if len(rows) != len(queries) + 1:
             failures.append(f"{name}: {len(rows)} CSV lines for {len(queries)} queries")
-        for q, k in queries:
+        for (q, k), want in zip(queries, answers["communities"]):
             edges = listings[q].pop()
-            want = expected_community(g, core, parts[k], q, k)
-            if any(a >= b for a, b in edges) or len(set(edges)) != len(edges) or set(edges) != want:
+            if isinstance(want, set):
+                size, same = len(want), set(edges) == want
+            else:
+                size, same = want[0], stored_answers.digest(set(edges)) == want[1]
+            if any(a >= b for a, b in edges) or len(set(edges)) != len(edges) or not same:
                 failures.append(f"{name}: query ({q}, {k}): {len(edges)} edges listed, "
-                                f"{len(want)} expected")
+                                f"{size} expected")
     return failures
 
 
 def random_graphs(rng):
+    import networkx as nx
     for i in range(12):
         n = rng.choice([1, 2, 5, 30, 200, 1000])
         m = rng.randint(0, min(n * (n - 1) // 2, n * rng.choice([1, 3, 8])))
@@ -141,39 +170,69 @@ def random_graphs(rng):
         yield f"powerlaw{i}", list(g.edges())
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--tests", required=True, help="the tests/ folder")
-    ap.add_argument("--shared-data", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")),
-                    help="real networks to sweep; the sweep is skipped when absent")
-    ap.add_argument("--set", choices=["local", "shared"], required=True,
-                    help="local: the golden fixtures and random graphs; shared: the real networks")
-    args = ap.parse_args()
-    rng = random.Random(20240611)
-
-    graphs = []
-    golden = os.path.join(args.tests, "golden")
-    for net in sorted(os.listdir(golden)) if args.set == "local" else []:
+def golden_graphs(tests):
+    golden = os.path.join(tests, "golden")
+    for net in sorted(os.listdir(golden)):
         path = os.path.join(golden, net, "coretruss", "graph.txt")
         if os.path.exists(path):
-            graphs.append((f"golden/{net}", read_pairs(path)))
+            yield f"golden/{net}", read_pairs(path)
+
+
+def local_answers(tests):
+    """The local set with networkx's answers; the random graphs' pairs are kept too."""
+    rng = random.Random(20240611)
+    graphs = [(name, pairs, False) for name, pairs in golden_graphs(tests)]
+    graphs += [(name, pairs, True) for name, pairs in random_graphs(rng)]
+    out = []
+    for name, pairs, keep in graphs:
+        entry = {"name": name, **answers_of(pairs, rng, 25 if len(pairs) < 5000 else 6)}
+        if keep:
+            entry["pairs"] = [list(p) for p in pairs]
+        out.append(entry)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin")
+    ap.add_argument("--tests", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
+                    help="the tests/ folder")
+    ap.add_argument("--shared-data", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")),
+                    help="real networks to sweep; the sweep is skipped when absent")
+    ap.add_argument("--set", choices=["local", "shared"])
+    ap.add_argument("--write", action="store_true")
+    ap.add_argument("--check-stored", action="store_true")
+    args = ap.parse_args()
+
+    if args.write or args.check_stored:
+        return stored_answers.write_or_check(STORED, local_answers(args.tests), args.check_stored)
+    if not args.bin or not args.set:
+        ap.error("--bin and --set are needed to check coresearch")
+
+    failures = []
+    checked = 0
     if args.set == "local":
-        graphs += list(random_graphs(rng))
+        pairs_of = dict(golden_graphs(args.tests))
+        for entry in stored_answers.load(STORED):
+            name = entry["name"]
+            pairs = [tuple(p) for p in entry["pairs"]] if "pairs" in entry else pairs_of[name]
+            failures += check_graph(args.bin, name, pairs, entry)
+            checked += 1
     elif os.path.isdir(args.shared_data):
+        rng = random.Random(20240611)
         for net in sorted(os.listdir(args.shared_data)):
             path = os.path.join(args.shared_data, net, "graph.txt")
             if os.path.exists(path):
-                graphs.append((f"data/{net}", read_pairs(path)))
+                pairs = read_pairs(path)
+                answers = answers_of(pairs, rng, 25 if len(pairs) < 5000 else 6, stored=False)
+                failures += check_graph(args.bin, f"data/{net}", pairs, answers)
+                checked += 1
     else:
         print(f"note: {args.shared_data} absent, real networks skipped")
 
-    failures = []
-    for name, pairs in graphs:
-        failures += check_graph(args.bin, name, pairs, rng, 25 if len(pairs) < 5000 else 6)
     for f in failures:
         print(f)
-    print(f"{len(graphs)} graphs checked, {len(failures)} failures")
+    print(f"{checked} graphs checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -30,12 +30,13 @@ import stat
 import struct
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.dirname(HERE)
 GOLDEN = os.path.join(TESTS, "golden", "karate")
 sys.path.insert(0, TESTS)
+sys.path.insert(0, os.path.join(TESTS, "support"))
+from data_folder import DataFolder  # noqa: E402
 from golden_run import matches  # noqa: E402
 
 SKIP = 77
@@ -237,10 +238,8 @@ def as_nobody():
 
 def run_case(case, binary):
     problems = []
-    scratch = tempfile.mkdtemp(prefix="fault-")
-    os.chmod(scratch, 0o755)
-    d = os.path.join(scratch, "data") + "/"
-    os.mkdir(d)
+    folder = DataFolder("fault-")
+    scratch, d = folder.root, folder.d
     try:
         build_fixture(case.fixture, d)
         for step in case.prep:
@@ -298,8 +297,7 @@ def run_case(case, binary):
                 "\n      ".join(shown) + ("\n      stdout tail: " + "\n      ".join(out) if out else "")
         return None
     finally:
-        os.chmod(d, 0o755) if os.path.isdir(d) else None
-        shutil.rmtree(scratch, ignore_errors=True)
+        folder.remove()
 
 
 def check_message(case, d, r):

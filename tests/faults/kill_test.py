@@ -29,10 +29,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+from data_folder import DataFolder  # noqa: E402
 from fault_test import GOLDEN, build_fixture, matches  # noqa: E402
 
 SKIP = 77
@@ -95,19 +96,6 @@ class Runner:
         return out
 
 
-class Scratch:
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="kill-")
-        self.d = os.path.join(self.root, "data") + "/"
-        os.mkdir(self.d)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
 # ---- the scenarios: (prepare folder, command, what to check) ----
 
 class Whole:
@@ -131,10 +119,10 @@ class Whole:
         return got.endswith(b"\n") and got.count(b"\n") == new.count(b"\n")
 
     def check(self, runner, point, prefix, rng, problems):
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             self.prepare(s.d)
             old = {f: read(s.d + f) for f in self.files}
-            with Scratch() as ref:
+            with DataFolder("kill-") as ref:
                 self.prepare(ref.d)
                 r = runner.run(self.prog, self.args, ref.d)
                 new = {f: read(ref.d + f) for f in self.files}
@@ -281,7 +269,7 @@ class Appending:
         runner.run(self.prog, self.args, d)  # the earlier run whose records are the old ones
 
     def check(self, runner, point, prefix, rng, problems):
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             self.prepare(runner, s.d)
             old = {f: read(s.d + f) or b"" for f in self.files}
             what = runner.kill(self, s.d, point, prefix, problems)
@@ -316,7 +304,7 @@ class CoreIndex:
     name, prog, args = "coresearch -i", "coresearch", ["<DIR>", "-i"]
 
     def check(self, runner, point, prefix, rng, problems):
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             build_fixture("coretruss-index", s.d)
             old = read(s.d + "core_index.txt")
             block = golden("expected/coresearch-i/core_index.txt")
@@ -372,7 +360,7 @@ def shared_folder(runner, problems):
              ["core_index.txt"]),
             ("trusssearch", "trusssearch", ["<DIR>"], "coretruss", "trusssearch",
              ["truss_query.csv", "trusscom/0.txt"])):
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             build_fixture(fixture, s.d)
             lock = os.open(s.d, os.O_RDONLY | os.O_DIRECTORY)
             fcntl.flock(lock, fcntl.LOCK_EX)
@@ -391,7 +379,7 @@ def shared_folder(runner, problems):
                     problems.append(f"{name}: {f} is not one whole run after the wait")
         print(f"{name}: waited for the lock holder, then wrote one whole run")
     runs = 3
-    with Scratch() as s:
+    with DataFolder("kill-") as s:
         build_fixture("coretruss-index", s.d)
         procs = [subprocess.Popen([runner.bins["coresearch"], s.d, "-s"], stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) for _ in range(runs)]
@@ -415,7 +403,7 @@ def temporaries_left(runner, problems):
             ("tandor t", "tandor", ["<DIR>", "t"], "tandor", "index.bin"),
             ("graphprep graph-cp", "graphprep", ["graph-cp", "<DIR>"], "graphprep", "graph.e"),
             ("coresearch -i", "coresearch", ["<DIR>", "-i"], "coretruss", "core_index.txt")):
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             build_fixture(fixture, s.d)
             dead = dead_pid()
             stale = [f"{final}.tmp.{dead}", f"{final}.tmp.{dead}.0123456789abcdef",
@@ -487,7 +475,7 @@ def main():
             print("FAIL " + p)
         return 1 if problems else 0
     for sc in GROUPS[args.group]():
-        with Scratch() as s:
+        with DataFolder("kill-") as s:
             if isinstance(sc, Appending):
                 sc.prepare(runner, s.d)
             elif isinstance(sc, Whole):

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+
+#include "tests/support/scratch_dir.h"
 
 namespace fuzz {
 
@@ -24,52 +27,34 @@ std::vector<std::string_view> splitInput(const uint8_t* data, size_t size, size_
 
 namespace {
 
-std::string makeScratchDir() {
-    std::string base = "/tmp";
-    if (const char* t = std::getenv("TMPDIR")) {
-        base = t;
-    } else if (::access("/dev/shm", W_OK) == 0) {
-        base = "/dev/shm";
-    }
-    std::string templ = base + "/suite-fuzz-XXXXXX";
-    if (!::mkdtemp(templ.data())) {
-        std::perror("fuzz: mkdtemp");
-        std::abort();
-    }
-    return templ + "/";
+// TMPDIR when set, else /dev/shm when writable (the targets write their
+// inputs on every run), else /tmp.
+std::filesystem::path scratchParent() {
+    if (const char* t = std::getenv("TMPDIR")) return t;
+    if (::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return "/tmp";
 }
 
-void removeScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(scratchDir(), ec);
+const testsupport::ScratchDir& scratch() {
+    // Destroyed at process exit, which removes the folder with its files.
+    static const testsupport::ScratchDir dir(scratchParent());
+    return dir;
 }
 
 }  // namespace
 
-const std::string& scratchDir() {
-    // Never destroyed, so the exit handler that removes it can still read it.
-    static const std::string* dir = [] {
-        auto* d = new std::string(makeScratchDir());
-        std::atexit(removeScratchDir);
-        return d;
-    }();
-    return *dir;
-}
+const std::string& scratchDir() { return scratch().dir(); }
 
 void writeScratch(const std::string& name, std::string_view bytes) {
-    std::string path = scratchDir() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
-        std::perror(path.c_str());
+    try {
+        scratch().write(name, bytes);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "fuzz: %s\n", e.what());
         std::abort();
     }
 }
 
-void clearScratch() {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(scratchDir(), ec))
-        std::filesystem::remove_all(e.path(), ec);
-}
+void clearScratch() { scratch().clear(); }
 
 bool namesLargeId(std::string_view text, int64_t low, int64_t high) {
     for (size_t i = 0; i < text.size();) {

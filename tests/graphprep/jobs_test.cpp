@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "graphprep/graph.h"
-#include "temp_dir.h"
+#include "tests/support/capture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace graphprep;
 
 namespace {
+
+using testsupport::ScratchDir;
 
 // 1 - 2 - 3 - 1 with a repeated edge and a self loop on 4.
 const std::string kTriangle = "1 2\n2 3\n3 1\n1 2\n4 4\n";
@@ -20,28 +24,21 @@ const std::string kTriangle = "1 2\n2 3\n3 1\n1 2\n4 4\n";
 // K5 on 0..4, plus the path 0 - 5 - 6: only 0..4 have four or more neighbours.
 const std::string kFiveClique = "0 1\n0 2\n0 3\n0 4\n1 2\n1 3\n1 4\n2 3\n2 4\n3 4\n0 5\n5 6\n";
 
-template <class Job>
-std::string quiet(Job job) {
-    testing::internal::CaptureStdout();
-    job();
-    return testing::internal::GetCapturedStdout();
-}
-
 TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kTriangle);
-    quiet([&] { Graph::create_graph_ecc(d.dir()); });
-    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { Graph::create_graph_ecc(d.dir()); });
+    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
     EXPECT_EQ(d.read("edges.txt"), "4 3\n1 2\n1 3\n2 3\n");
     EXPECT_EQ(d.read("graph.meta"), "4 3\n");
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
 }
 
 TEST(GraphprepGraphFiles, NoAcceptedLineGivesHeaderOnly) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", "# nothing here\n");
-    quiet([&] { Graph::create_graph_ecc(d.dir()); });
-    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { Graph::create_graph_ecc(d.dir()); });
+    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
     EXPECT_EQ(d.read("edges.txt"), "0 0\n");
     EXPECT_EQ(d.read("graph.meta"), "0 0\n");
     EXPECT_TRUE(d.exists("graph.e"));
@@ -49,10 +46,10 @@ TEST(GraphprepGraphFiles, NoAcceptedLineGivesHeaderOnly) {
 }
 
 TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kTriangle);
     d.write("graph.e", "stale content that is longer than the new file\n");
-    quiet([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(d.dir()))
@@ -63,37 +60,42 @@ TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
 // graph-compact: ids renumbered by rank, each edge once, ids that end no
 // edge (self loops only) dropped; the ids around word boundaries of the rank
 // table (63, 64, 127, 128) and a large id check the ranks.
-TEST(GraphprepCompact, RenumbersInAscendingOrderOfTheOriginalIds) {
-    struct CompactCase {
-        const char* name;
-        std::string text;
-        std::string graph;
-        std::string ids;
-    };
-    const std::vector<CompactCase> cases = {
-        {"triangle with repeat and loop", kTriangle, "0 1\n0 2\n1 2\n", "1\n2\n3\n"},
-        {"word boundaries", "128 63\n64 127\n63 64\n1000000 0\n", "0 5\n1 2\n1 4\n2 3\n",
-         "0\n63\n64\n127\n128\n1000000\n"},
-        {"no edge", "# none\n7 7\n", "", ""},
-    };
-    for (const CompactCase& c : cases) {
-        TempDir in, out;
-        in.write("graph.txt", c.text);
-        testing::internal::CaptureStderr();
-        quiet([&] { Graph::graph_compact(in.dir(), out.dir()); });
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(out.read("graph.txt"), c.graph) << c.name;
-        EXPECT_EQ(out.read("node_ids.txt"), c.ids) << c.name;
-    }
+struct CompactCase {
+    const char* name;
+    std::string text;
+    std::string graph;
+    std::string ids;
+};
+
+void PrintTo(const CompactCase& c, std::ostream* os) { *os << c.name; }
+
+class GraphprepCompact : public testing::TestWithParam<CompactCase> {};
+
+TEST_P(GraphprepCompact, RenumbersInAscendingOrderOfTheOriginalIds) {
+    const CompactCase& c = GetParam();
+    ScratchDir in, out;
+    in.write("graph.txt", c.text);
+    testsupport::capture([&] { Graph::graph_compact(in.dir(), out.dir()); });
+    EXPECT_EQ(out.read("graph.txt"), c.graph);
+    EXPECT_EQ(out.read("node_ids.txt"), c.ids);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphprepCompact,
+    testing::Values(CompactCase{"TriangleWithRepeatAndLoop", kTriangle, "0 1\n0 2\n1 2\n",
+                                "1\n2\n3\n"},
+                    CompactCase{"WordBoundaries", "128 63\n64 127\n63 64\n1000000 0\n",
+                                "0 5\n1 2\n1 4\n2 3\n", "0\n63\n64\n127\n128\n1000000\n"},
+                    CompactCase{"NoEdge", "# none\n7 7\n", "", ""}),
+    testsupport::CaseName());
+
 TEST(GraphprepInducedEdges, NodeSetFiles) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kTriangle);
     d.write("set_1.txt", "2 1 2\n");
     d.write("set_2.txt", "0\n");
     d.write("set_3.txt", "3\n3 1\n2 words after the last id are never read");
-    std::string out = quiet([&] { Graph::gen_graph(d.dir(), "set_", 3); });
+    std::string out = testsupport::capture([&] { Graph::gen_graph(d.dir(), "set_", 3); }).out;
     EXPECT_EQ(d.read("set_edge_1.txt"), "1\n1 2\n");
     EXPECT_EQ(d.read("set_edge_2.txt"), "0\n");
     EXPECT_EQ(d.read("set_edge_3.txt"), "3\n1 2\n1 3\n2 3\n");
@@ -105,19 +107,19 @@ TEST(GraphprepInducedEdges, NodeSetFiles) {
 }
 
 TEST(GraphprepInducedEdges, CountZeroWritesNothing) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kTriangle);
     d.write("set_1.txt", "2 1 2\n");
-    quiet([&] { Graph::gen_graph(d.dir(), "set_", 0); });
+    testsupport::capture([&] { Graph::gen_graph(d.dir(), "set_", 0); });
     EXPECT_FALSE(d.exists("set_edge_1.txt"));
 }
 
 TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kFiveClique);
-    std::string out = quiet([&] { Graph::create_query_ecc(d.dir(), 40); });
+    std::string out = testsupport::capture([&] { Graph::create_query_ecc(d.dir(), 40); }).out;
     EXPECT_NE(out.find("creating query: n=7 n_query=40\n"), std::string::npos);
-    quiet([&] { Graph::create_query_clip(d.dir(), 40); });
+    testsupport::capture([&] { Graph::create_query_clip(d.dir(), 40); });
 
     std::istringstream ecc(d.read("query_ecc.txt"));
     int q;
@@ -137,10 +139,10 @@ TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
 }
 
 TEST(GraphprepQueries, ZeroQueries) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", kTriangle);  // no node with four neighbours: nothing is drawn
-    quiet([&] { Graph::create_query_ecc(d.dir(), 0); });
-    quiet([&] { Graph::create_query_clip(d.dir(), 0); });
+    testsupport::capture([&] { Graph::create_query_ecc(d.dir(), 0); });
+    testsupport::capture([&] { Graph::create_query_clip(d.dir(), 0); });
     EXPECT_EQ(d.read("query_ecc.txt"), "0\n");
     EXPECT_TRUE(d.exists("query1.txt"));
     EXPECT_EQ(d.read("query1.txt"), "");

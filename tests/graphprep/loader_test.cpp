@@ -10,11 +10,16 @@
 #include "common/error.h"
 #include "graphprep/graph.h"
 #include "graphprep/raw_edges.h"
-#include "temp_dir.h"
+#include "tests/support/capture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fatal_throws.h"
+#include "tests/support/scratch_dir.h"
 
 using namespace graphprep;
 
 namespace {
+
+using testsupport::ScratchDir;
 
 using Lists = std::vector<std::pair<int, std::vector<int>>>;  // the non-empty lists only
 
@@ -99,16 +104,15 @@ class LoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadTest, ListsAndCounts) {
     const LoadCase& c = GetParam();
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", c.text);
     EXPECT_EQ(Graph::get_num_cnt(d.dir()), c.numCnt);
 
     std::vector<std::vector<int>> adj;
     int n = -1;
     long long m = -1;
-    testing::internal::CaptureStdout();
-    Graph::get_graph_from_txt(d.dir(), adj, n, m);
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string out =
+        testsupport::capture([&] { Graph::get_graph_from_txt(d.dir(), adj, n, m); }).out;
 
     EXPECT_EQ(n, c.n);
     EXPECT_EQ(m, c.m);
@@ -121,15 +125,16 @@ TEST_P(LoadTest, ListsAndCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphprep, LoadTest, testing::ValuesIn(loadCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(GraphprepNumCnt, OnlyTheFirstTenCountedLinesMatter) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", "# 1 2\n" + repeatLine("1 2 3 4\n", 9) + "1 2 3\n" + "1 2\n");
     EXPECT_EQ(Graph::get_num_cnt(d.dir()), 3);
 }
 
 struct EdgeCase {
+    const char* name;
     std::string line;
     int numCnt;
     bool accepted;
@@ -137,46 +142,49 @@ struct EdgeCase {
     std::string after;  // the buffer after the call
 };
 
-TEST(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
-    const std::vector<EdgeCase> cases = {
-        {"12.5,7 x\n", 2, true, 12, 7,
-         std::string("12.5\0"
-                     "7\0\0\0",
-                     9)},
-        {"5 5", 2, true, 5, 5,
-         std::string("5\0"
-                     "5",
-                     3)},
-        {"1 2 3", 2, false, -1, -1,
-         std::string("1\0"
-                     "2\0"
-                     "3",
-                     5)},
-        {"1 .5", 2, false, -1, -1, std::string("1\0.5", 4)},
-        {"2147483647 1", 2, false, -1, -1,
-         std::string("2147483647\0"
-                     "1",
-                     12)},
-        {"#1 2", 2, false, -1, -1, "#1 2"},
-        {"\t1 2", 2, false, -1, -1, "\t1 2"},
-    };
-    for (const EdgeCase& c : cases) {
-        std::string buf = c.line;
-        int u = -1, v = -1;
-        EXPECT_EQ(Graph::get_edge(buf.data(), u, v, c.numCnt), c.accepted) << c.line;
-        EXPECT_EQ(u, c.u) << c.line;
-        EXPECT_EQ(v, c.v) << c.line;
-        EXPECT_EQ(buf, c.after) << c.line;
-    }
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class GraphprepGetEdge : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
+    const EdgeCase& c = GetParam();
+    std::string buf = c.line;
+    int u = -1, v = -1;
+    EXPECT_EQ(Graph::get_edge(buf.data(), u, v, c.numCnt), c.accepted) << c.line;
+    EXPECT_EQ(u, c.u) << c.line;
+    EXPECT_EQ(v, c.v) << c.line;
+    EXPECT_EQ(buf, c.after) << c.line;
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphprepGetEdge,
+    testing::Values(EdgeCase{"DecimalFirstColumnCommaSeparator", "12.5,7 x\n", 2, true, 12, 7,
+                             std::string("12.5\0"
+                                         "7\0\0\0",
+                                         9)},
+                    EdgeCase{"SelfLoop", "5 5", 2, true, 5, 5,
+                             std::string("5\0"
+                                         "5",
+                                         3)},
+                    EdgeCase{"ThreeColumnsWhereTwoCount", "1 2 3", 2, false, -1, -1,
+                             std::string("1\0"
+                                         "2\0"
+                                         "3",
+                                         5)},
+                    EdgeCase{"LeadingDot", "1 .5", 2, false, -1, -1, std::string("1\0.5", 4)},
+                    EdgeCase{"IdAtTheIntLimit", "2147483647 1", 2, false, -1, -1,
+                             std::string("2147483647\0"
+                                         "1",
+                                         12)},
+                    EdgeCase{"Comment", "#1 2", 2, false, -1, -1, "#1 2"},
+                    EdgeCase{"LeadingTab", "\t1 2", 2, false, -1, -1, "\t1 2"}),
+    testsupport::CaseName());
+
 TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
-    TempDir d;
+    ScratchDir d;
     d.write("graph.txt", "0 1\n1 1000000\n");
     Adjacency g;
-    testing::internal::CaptureStdout();
-    g = Graph::load(d.dir());
-    testing::internal::GetCapturedStdout();
+    testsupport::capture([&] { g = Graph::load(d.dir()); });
     EXPECT_EQ(g.n, 1000001);
     EXPECT_EQ(g.m, 4);
     EXPECT_EQ(g.degree(999999), 0);
@@ -184,62 +192,79 @@ TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
 }
 
 // What the loader dropped, line by line, as its summary counts it.
-TEST(GraphprepLoad, CountsEverySkippedLine) {
-    struct CountCase {
-        const char* name;
-        std::string text;
-        LoadCounts want;  // lines, notDigit, columns, noNumber, loops, accepted
-    };
-    const std::vector<CountCase> cases = {
-        {"published header, blank-led line", "# c\n 1 2\n1 2\n2 1\n3 3\n", {5, 2, 0, 0, 1, 2}},
-        {"three columns after ten of two", repeatLine("0 1\n", 10) + "1 2 3\n", {11, 0, 1, 0, 0, 10}},
-        {"second column not a number", "1 2\n3 .5\n", {2, 0, 0, 1, 0, 1}},
-        {"no edge at all", "# nothing\n%\n", {2, 2, 0, 0, 0, 0}},
-        {"empty file", "", {0, 0, 0, 0, 0, 0}},
-    };
-    for (const CountCase& c : cases) {
-        TempDir d;
-        d.write("graph.txt", c.text);
-        testing::internal::CaptureStdout();
-        RawEdges raw = readRawEdges(d.dir());
-        testing::internal::GetCapturedStdout();
-        const LoadCounts& got = raw.counts;
-        EXPECT_EQ(got.lines, c.want.lines) << c.name;
-        EXPECT_EQ(got.notDigit, c.want.notDigit) << c.name;
-        EXPECT_EQ(got.columns, c.want.columns) << c.name;
-        EXPECT_EQ(got.noNumber, c.want.noNumber) << c.name;
-        EXPECT_EQ(got.loops, c.want.loops) << c.name;
-        EXPECT_EQ(got.accepted, c.want.accepted) << c.name;
+struct CountCase {
+    const char* name;
+    std::string text;
+    LoadCounts want;  // lines, notDigit, columns, noNumber, loops, accepted
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class GraphprepLoadCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(GraphprepLoadCounts, CountsEverySkippedLine) {
+    const CountCase& c = GetParam();
+    ScratchDir d;
+    d.write("graph.txt", c.text);
+    RawEdges raw;
+    testsupport::capture([&] { raw = readRawEdges(d.dir()); });
+    const LoadCounts& got = raw.counts;
+    EXPECT_EQ(got.lines, c.want.lines);
+    EXPECT_EQ(got.notDigit, c.want.notDigit);
+    EXPECT_EQ(got.columns, c.want.columns);
+    EXPECT_EQ(got.noNumber, c.want.noNumber);
+    EXPECT_EQ(got.loops, c.want.loops);
+    EXPECT_EQ(got.accepted, c.want.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphprepLoadCounts,
+    testing::Values(
+        CountCase{"PublishedHeaderBlankLedLine", "# c\n 1 2\n1 2\n2 1\n3 3\n", {5, 2, 0, 0, 1, 2}},
+        CountCase{
+            "ThreeColumnsAfterTenOfTwo", repeatLine("0 1\n", 10) + "1 2 3\n", {11, 0, 1, 0, 0, 10}},
+        CountCase{"SecondColumnNotANumber", "1 2\n3 .5\n", {2, 0, 0, 1, 0, 1}},
+        CountCase{"NoEdgeAtAll", "# nothing\n%\n", {2, 2, 0, 0, 0, 0}},
+        CountCase{"EmptyFile", "", {0, 0, 0, 0, 0, 0}}),
+    testsupport::CaseName());
+
+// Compressed and binary files end the load with a message instead of a few stray edges.
+struct BinaryCase {
+    const char* name;
+    std::string bytes;
+    std::string message;  // a part of the message
+};
+
+void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+
+class GraphprepLoadRejects : public testing::TestWithParam<BinaryCase> {};
+
+TEST_P(GraphprepLoadRejects, CompressedAndBinaryFiles) {
+    const BinaryCase& c = GetParam();
+    testsupport::FatalThrows throws;
+    ScratchDir d;
+    d.write("graph.txt", c.bytes);
+    try {
+        testsupport::capture([&] { Graph::load(d.dir()); });
+        ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const common::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
 }
 
-// Compressed and binary files end the load with a message instead of a few stray edges.
-TEST(GraphprepLoad, RejectsCompressedAndBinaryFiles) {
-    struct BinaryCase {
-        std::string bytes;
-        std::string message;  // a part of the message
-    };
-    const std::vector<BinaryCase> cases = {
-        {std::string("\x1f\x8b\x08\x00", 4) + "0 1\n", "is gzip-compressed"},
-        {"BZh91AY&SY0 1\n", "is bzip2-compressed"},
-        {std::string("\xfd" "7zXZ\0\0", 7) + "1 2\n", "is xz-compressed"},
-        {std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n", "is zstd-compressed"},
-        {std::string("0 1\n1 2\0 3\n", 12), "graph.txt line 2: a NUL byte"},
-    };
-    common::setFatalThrows(true);
-    for (const BinaryCase& c : cases) {
-        TempDir d;
-        d.write("graph.txt", c.bytes);
-        testing::internal::CaptureStdout();
-        try {
-            Graph::load(d.dir());
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const common::FatalError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-        testing::internal::GetCapturedStdout();
-    }
-    common::setFatalThrows(false);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphprepLoadRejects,
+    testing::Values(
+        BinaryCase{"Gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n", "is gzip-compressed"},
+        BinaryCase{"Bzip2", "BZh91AY&SY0 1\n", "is bzip2-compressed"},
+        BinaryCase{"Xz",
+                   std::string("\xfd"
+                               "7zXZ\0\0",
+                               7) +
+                       "1 2\n",
+                   "is xz-compressed"},
+        BinaryCase{"Zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n", "is zstd-compressed"},
+        BinaryCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12), "graph.txt line 2: a NUL byte"}),
+    testsupport::CaseName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ EdgeList shapedGraph(const Shape& s, std::mt19937& rng) {
 }
 
 CliqueList indexedCliques(const std::string& dir) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Tandor().buildOAT(dir);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    testsupport::capture([&] { Tandor().buildOAT(dir); });
     std::vector<std::vector<std::pair<int, int>>> mst;
     CliqueList cliques;
     std::vector<std::vector<int>> node2clique;
@@ -89,13 +86,11 @@ TEST(BaselineCliques, SameCliquesInSameOrderAsModeT) {
             CliqueList expected = indexedCliques(d.dir());
             ASSERT_FALSE(expected.empty());
             Tandor::output_name = d.dir() + "result.txt";
-            testing::internal::CaptureStdout();
             for (int q : {0, shape.n - 1}) {
                 std::set<int> query{q};
-                baseline(query, d.dir());
+                testsupport::capture([&] { baseline(query, d.dir()); });
                 EXPECT_EQ(cliques, expected) << "query node " << q;
             }
-            testing::internal::GetCapturedStdout();
         }
     }
 }

@@ -1,17 +1,17 @@
 #include "tandor/baseline.h"
-#include "tandor/timing.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 
 #include "common/error.h"
+#include "tandor/timing.h"
+#include "tests/support/capture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -36,26 +36,17 @@ Lists listsOf(const FlatLists& flat) {
     return out;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string scratchFile(const char* name) {
-    return testing::TempDir() + name + std::to_string(getpid()) + ".txt";
-}
-
 // Answers `query` on the installed cliques with stdout silenced; returns the
 // answer and fills `file` with the result file's content.
 BaselineAnswer answer(std::set<int> query, std::string& file) {
-    std::string path = scratchFile("baseline_result_");
-    testing::internal::CaptureStdout();
-    BaselineAnswer a = answerQuery(query, largest(cliques), path);
-    std::string out = testing::internal::GetCapturedStdout();
+    testsupport::ScratchDir dir;
+    const std::string path = dir.file("baseline_result.txt");
+    BaselineAnswer a;
+    const std::string out =
+        testsupport::capture([&] { a = answerQuery(query, largest(cliques), path); }).out;
     EXPECT_EQ(out, "output to " + path + "\nK=" + std::to_string(a.K) +
                        ",Number of Communities=" + std::to_string(a.count) + "\n");
-    file = readAll(path);
-    std::remove(path.c_str());
+    file = dir.read("baseline_result.txt");
     return a;
 }
 
@@ -158,70 +149,93 @@ TEST(DetectKCPC, AgreesWithThePlainMethodOnRandomCliques) {
     }
 }
 
-TEST(DetectKCPC, CommunitiesAtThreshold) {
-    struct Case {
-        const char* name;
-        Lists cliques;
-        int n;
-        int t;
-        Lists communities;
-    };
-    const Case cases[] = {
-        // Value ranges touching in one node: overlap 1.
-        {"touching ranges join at 1", {{0, 1, 2}, {2, 3, 4}}, 5, 1, {{0, 1, 2, 3, 4}}},
-        {"touching ranges split at 2", {{0, 1, 2}, {2, 3, 4}}, 5, 2, {{0, 1, 2}, {2, 3, 4}}},
-        {"disjoint ranges", {{0, 1}, {2, 3}}, 4, 1, {{0, 1}, {2, 3}}},
-        {"lone clique of t nodes", {{0, 1}, {2, 3, 4}}, 5, 2, {{2, 3, 4}}},
-        {"lone clique of t+1 nodes", {{0, 1, 2}}, 3, 2, {{0, 1, 2}}},
-        {"isolated node at 1", {{0, 1}, {2}}, 3, 1, {{0, 1}}},
-        // Ordered by lowest clique: c0 alone, then c1 joined with c2.
-        {"order of lowest clique", {{5, 6, 7, 8}, {0, 1, 2, 3}, {1, 2, 3, 4}}, 9, 3,
-         {{5, 6, 7, 8}, {0, 1, 2, 3, 4}}},
-        // A chain joined only through its middle clique.
-        {"chain", {{0, 1, 2}, {3, 4, 5}, {1, 2, 3, 4}}, 6, 2, {{0, 1, 2, 3, 4, 5}}},
-        {"no cliques", {}, 0, 1, {}},
-    };
-    for (const Case& c : cases) {
-        useCliques(c.cliques, c.n);
-        detectKCPC(cliques, c.t);
-        EXPECT_EQ(result, c.communities) << c.name;
-    }
+struct ThresholdCase {
+    const char* name;
+    Lists cliques;
+    int n;
+    int t;
+    Lists communities;
+};
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+
+class DetectKCPCAt : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(DetectKCPCAt, CommunitiesAtThreshold) {
+    const ThresholdCase& c = GetParam();
+    useCliques(c.cliques, c.n);
+    detectKCPC(cliques, c.t);
+    EXPECT_EQ(result, c.communities);
 }
 
-TEST(AnswerQuery, ThresholdCountAndResultFile) {
-    struct Case {
-        const char* name;
-        Lists cliques;
-        int n;
-        std::set<int> query;
-        int K;
-        int count;
-        std::string file;
-    };
-    const Case cases[] = {
-        // A one-node query in a largest clique of s nodes gets K = s - 1.
-        {"one node", {{3, 7, 12}, {7, 9}}, 13, {12}, 2, 1, "3\n3 7 12 "},
-        {"two communities at best", {{0, 1, 2}, {2, 3, 4}}, 5, {2}, 2, 2, "3\n0 1 2 "},
-        {"two nodes in one community", {{0, 1, 2}, {2, 3, 4}}, 5, {0, 4}, 1, 1,
-         "5\n0 1 2 3 4 "},
-        {"grows down to threshold 1", {{0, 1, 2, 3, 4}, {4, 5}}, 6, {0, 5}, 1, 1,
-         "6\n0 1 2 3 4 5 "},
-        // Empty query: the largest threshold with any community, all of them counted.
-        {"empty query", {{0, 1, 2}, {2, 3, 4}, {5, 6}}, 7, {}, 2, 2, "3\n0 1 2 "},
-        // No threshold holds the whole query.
-        {"nodes apart", {{0, 1}, {2, 3}}, 4, {0, 3}, 0, 0, "0\n"},
-        {"isolated node", {{0, 1}, {2}}, 3, {2}, 0, 0, "0\n"},
-        {"no cliques", Lists{}, 1, {}, 0, 0, "0\n"},
-    };
-    for (const Case& c : cases) {
-        useCliques(c.cliques, c.n);
-        std::string file;
-        BaselineAnswer a = answer(c.query, file);
-        EXPECT_EQ(a.K, c.K) << c.name;
-        EXPECT_EQ(a.count, c.count) << c.name;
-        EXPECT_EQ(file, c.file) << c.name;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectKCPCAt,
+    testing::Values(
+        // Value ranges touching in one node: overlap 1.
+        ThresholdCase{"touching ranges join at 1", {{0, 1, 2}, {2, 3, 4}}, 5, 1, {{0, 1, 2, 3, 4}}},
+        ThresholdCase{
+            "touching ranges split at 2", {{0, 1, 2}, {2, 3, 4}}, 5, 2, {{0, 1, 2}, {2, 3, 4}}},
+        ThresholdCase{"disjoint ranges", {{0, 1}, {2, 3}}, 4, 1, {{0, 1}, {2, 3}}},
+        ThresholdCase{"lone clique of t nodes", {{0, 1}, {2, 3, 4}}, 5, 2, {{2, 3, 4}}},
+        ThresholdCase{"lone clique of t+1 nodes", {{0, 1, 2}}, 3, 2, {{0, 1, 2}}},
+        ThresholdCase{"isolated node at 1", {{0, 1}, {2}}, 3, 1, {{0, 1}}},
+        // Ordered by lowest clique: c0 alone, then c1 joined with c2.
+        ThresholdCase{"order of lowest clique",
+                      {{5, 6, 7, 8}, {0, 1, 2, 3}, {1, 2, 3, 4}},
+                      9,
+                      3,
+                      {{5, 6, 7, 8}, {0, 1, 2, 3, 4}}},
+        // A chain joined only through its middle clique.
+        ThresholdCase{"chain", {{0, 1, 2}, {3, 4, 5}, {1, 2, 3, 4}}, 6, 2, {{0, 1, 2, 3, 4, 5}}},
+        ThresholdCase{"no cliques", {}, 0, 1, {}}),
+    testsupport::CaseName());
+
+struct QueryCase {
+    const char* name;
+    Lists cliques;
+    int n;
+    std::set<int> query;
+    int K;
+    int count;
+    std::string file;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerQuery : public testing::TestWithParam<QueryCase> {};
+
+TEST_P(AnswerQuery, ThresholdCountAndResultFile) {
+    const QueryCase& c = GetParam();
+    useCliques(c.cliques, c.n);
+    std::string file;
+    BaselineAnswer a = answer(c.query, file);
+    EXPECT_EQ(a.K, c.K);
+    EXPECT_EQ(a.count, c.count);
+    EXPECT_EQ(file, c.file);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerQuery,
+    testing::Values(
+        // A one-node query in a largest clique of s nodes gets K = s - 1.
+        QueryCase{"one node", {{3, 7, 12}, {7, 9}}, 13, {12}, 2, 1, "3\n3 7 12 "},
+        QueryCase{"two communities at best", {{0, 1, 2}, {2, 3, 4}}, 5, {2}, 2, 2, "3\n0 1 2 "},
+        QueryCase{
+            "two nodes in one community", {{0, 1, 2}, {2, 3, 4}}, 5, {0, 4}, 1, 1, "5\n0 1 2 3 4 "},
+        QueryCase{"grows down to threshold 1",
+                  {{0, 1, 2, 3, 4}, {4, 5}},
+                  6,
+                  {0, 5},
+                  1,
+                  1,
+                  "6\n0 1 2 3 4 5 "},
+        // Empty query: the largest threshold with any community, all of them counted.
+        QueryCase{"empty query", {{0, 1, 2}, {2, 3, 4}, {5, 6}}, 7, {}, 2, 2, "3\n0 1 2 "},
+        // No threshold holds the whole query.
+        QueryCase{"nodes apart", {{0, 1}, {2, 3}}, 4, {0, 3}, 0, 0, "0\n"},
+        QueryCase{"isolated node", {{0, 1}, {2}}, 3, {2}, 0, 0, "0\n"},
+        QueryCase{"no cliques", Lists{}, 1, {}, 0, 0, "0\n"}),
+    testsupport::CaseName());
 
 TEST(AnswerQueryDeathTest, ResultFileThatCannotBeCreated) {
     useCliques({{0, 1}}, 2);
@@ -257,15 +271,15 @@ TEST(IsInKCPCCAG, EdgeCases) {
         bool in;
     };
     const Case cases[] = {
-        {0, 1, {0, 7}, true},      // one walk covers everything at t = 1
-        {0, 2, {0, 7}, false},     // c0 shares only node 2 with c1
-        {3, 2, {3, 7}, true},      // c1 and c2 share two nodes
+        {0, 1, {0, 7}, true},   // one walk covers everything at t = 1
+        {0, 2, {0, 7}, false},  // c0 shares only node 2 with c1
+        {3, 2, {3, 7}, true},   // c1 and c2 share two nodes
         {3, 3, {3, 7}, false},
-        {0, 3, {0, 1, 2}, true},   // pivot clique of t nodes: its own nodes, no walk
+        {0, 3, {0, 1, 2}, true},  // pivot clique of t nodes: its own nodes, no walk
         {0, 3, {0, 3}, false},
-        {0, 9, {1}, true},         // above every clique size
-        {8, 1, {8}, false},        // pivot without cliques
-        {0, 4, {}, true},          // empty query
+        {0, 9, {1}, true},   // above every clique size
+        {8, 1, {8}, false},  // pivot without cliques
+        {0, 4, {}, true},    // empty query
     };
     for (const Case& c : cases) {
         std::set<int> q = c.query;
@@ -303,9 +317,8 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
                     std::set<int> q = {a, b};
                     bool expected = false;
                     for (const auto& com : result)
-                        expected = expected ||
-                                   (std::binary_search(com.begin(), com.end(), a) &&
-                                    std::binary_search(com.begin(), com.end(), b));
+                        expected = expected || (std::binary_search(com.begin(), com.end(), a) &&
+                                                std::binary_search(com.begin(), com.end(), b));
                     ASSERT_EQ(isInKCPCCAG(a, t, q), expected)
                         << "round " << round << " t " << t << " query " << a << "," << b;
                 }
@@ -332,8 +345,7 @@ TEST(IntegerTimeStats, TruncatingMeanAndPopulationVariance) {
         int64_t avg;
         int64_t var;
     };
-    const Case cases[] = {
-        {{10, 20, 30}, 20, 66}, {{1, 2}, 1, 0}, {{7}, 7, 0}, {{3, 6}, 4, 2}};
+    const Case cases[] = {{{10, 20, 30}, 20, 66}, {{1, 2}, 1, 0}, {{7}, 7, 0}, {{3, 6}, 4, 2}};
     for (const Case& c : cases) {
         TimeStats s = integerTimeStats(c.times);
         EXPECT_EQ(s.avg, c.avg);

@@ -8,13 +8,19 @@ one-node clique); every clique is listed once, ascending, is a clique and is
 maximal; the node-to-clique lists name exactly the cliques holding each node,
 ascending.
 
-Usage: cliques_oracle.py TANDOR [--random COUNT] DIR...  where each DIR holds
-graph.meta and graph.e, or graph.txt (a 0-based edge list, converted here:
-self loops and repeated edges dropped). A DIR that does not exist is skipped;
-when nothing is left to check the script exits with status 77 (skipped).
---random COUNT also checks COUNT seeded random graphs (sparse, dense, and
-overlapping planted cliques over a sparse background, edges in random
-orientation and order).
+Usage:
+  cliques_oracle.py TANDOR --stored   the bundled networks (tests/data and the
+      tandor folders of tests/golden) and 60 seeded random graphs (sparse,
+      dense, and overlapping planted cliques over a sparse background, edges in
+      random orientation and order), against the clique sets stored in
+      tests/data/oracle (no networkx needed);
+  cliques_oracle.py TANDOR DIR...     each DIR against networkx run live; a DIR
+      holds graph.meta and graph.e, or graph.txt (a 0-based edge list,
+      converted here: self loops and repeated edges dropped). A DIR that does
+      not exist is skipped; when nothing is left to check the script exits with
+      status 77 (skipped);
+  cliques_oracle.py --write | --check-stored   recompute the stored clique sets
+      with networkx, and write them or fail when they differ from the file.
 """
 import os
 import random
@@ -24,7 +30,16 @@ import subprocess
 import sys
 import tempfile
 
-import networkx as nx
+HERE = os.path.dirname(os.path.abspath(__file__))
+TESTS = os.path.normpath(os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(TESTS, "support"))
+import stored_answers  # noqa: E402
+
+STORED = "tandor_cliques"
+BUNDLED = ["data/adjnoun", "data/celegansneural", "data/polbooks"] + \
+    [f"golden/{net}/tandor" for net in ("karate", "dolphins", "football", "lesmis", "netscience",
+                                        "power")]
+RANDOM_GRAPHS = 60
 
 
 def ints(path):
@@ -59,13 +74,19 @@ def prepare(src, dst):
         if u != v and key not in seen:
             seen.add(key)
             edges.append((u, v))
+    write_graph(dst, n, edges)
+
+
+def write_graph(dst, n, records):
     with open(os.path.join(dst, "graph.meta"), "w") as f:
-        f.write("%d %d\n" % (n, len(edges)))
+        f.write("%d %d\n" % (n, len(records)))
     with open(os.path.join(dst, "graph.e"), "w") as f:
-        f.writelines("%d %d\n" % e for e in edges)
+        f.writelines("%d %d\n" % tuple(e) for e in records)
 
 
-def random_graph(seed, dst):
+def random_graph(seed):
+    """(n, edge records) of the seeded random graph `seed`."""
+    import networkx as nx
     rng = random.Random(seed)
     n = rng.randint(1, 120)
     kind = seed % 3
@@ -89,24 +110,42 @@ def random_graph(seed, dst):
         edges.update(tuple(sorted(rng.sample(range(n), 2))) for _ in range(n) if n > 1)
     records = [(u, v) if rng.random() < 0.5 else (v, u) for u, v in edges]
     rng.shuffle(records)
-    with open(os.path.join(dst, "graph.meta"), "w") as f:
-        f.write("%d %d\n" % (n, len(records)))
-    with open(os.path.join(dst, "graph.e"), "w") as f:
-        f.writelines("%d %d\n" % e for e in records)
+    return n, records
 
 
-def check(tandor, src):
+def read_graph(d):
+    n = int(open(d + "graph.meta").read().split()[0])
+    tokens = open(d + "graph.e").read().split()
+    return n, list(zip(map(int, tokens[0::2]), map(int, tokens[1::2])))
+
+
+def networkx_cliques(n, edges):
+    """networkx's set of maximal cliques on nodes 0..n-1, each an ascending tuple."""
+    import networkx as nx
+    g = nx.Graph()
+    g.add_nodes_from(range(n))
+    g.add_edges_from(edges)
+    return {tuple(sorted(c)) for c in nx.find_cliques(g)}
+
+
+def expected_cliques(n, edges):
+    """The size and digest of networkx's set of maximal cliques, as stored."""
+    cliques = networkx_cliques(n, edges)
+    return [len(cliques), stored_answers.digest(cliques)]
+
+
+def check(tandor, src, expected=None):
+    """Problems of tandor's index on the data directory `src`, against
+    `expected` ([count, digest] of the clique set), or networkx's set when None."""
     with tempfile.TemporaryDirectory() as tmp:
         d = tmp + "/"
         prepare(src, d)
         r = subprocess.run([tandor, d, "t"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if r.returncode != 0:
             return "tandor failed: " + r.stderr.decode()
-        n = int(open(d + "graph.meta").read().split()[0])
-        g = nx.Graph()
-        g.add_nodes_from(range(n))
-        tokens = open(d + "graph.e").read().split()
-        g.add_edges_from(zip(map(int, tokens[0::2]), map(int, tokens[1::2])))
+        n, edges = read_graph(d)
+        if expected is None:
+            expected = networkx_cliques(n, edges)
         cliques = lists(d + "mc.bin")
         node2clique = lists(d + "imci.bin")
     problems = []
@@ -117,10 +156,13 @@ def check(tandor, src):
         got.add(tuple(c))
     if len(got) != len(cliques):
         problems.append("%d cliques listed twice" % (len(cliques) - len(got)))
-    expected = {tuple(sorted(c)) for c in nx.find_cliques(g)}
-    if got != expected:
-        problems.append("%d cliques missing, %d not maximal cliques"
-                        % (len(expected - got), len(got - expected)))
+    if isinstance(expected, set):
+        if got != expected:
+            problems.append("%d cliques missing, %d not maximal cliques"
+                            % (len(expected - got), len(got - expected)))
+    elif [len(got), stored_answers.digest(got)] != expected:
+        problems.append("the %d distinct cliques are not networkx's %d maximal cliques"
+                        % (len(got), expected[0]))
     if len(node2clique) != n:
         problems.append("%d node lists for %d nodes" % (len(node2clique), n))
     holders = [[] for _ in range(n)]
@@ -132,29 +174,54 @@ def check(tandor, src):
     return "; ".join(problems)
 
 
+def stored_answers_of():
+    """name -> {"cliques": [count, digest]}, with "n" and "records" for the random graphs."""
+    out = {}
+    for name in BUNDLED:
+        with tempfile.TemporaryDirectory() as tmp:
+            prepare(os.path.join(TESTS, name), tmp)
+            out[name] = {"cliques": expected_cliques(*read_graph(tmp + "/"))}
+    for seed in range(RANDOM_GRAPHS):
+        n, records = random_graph(seed)
+        out["random%d" % seed] = {"n": n, "records": [list(e) for e in records],
+                                  "cliques": expected_cliques(n, records)}
+    return out
+
+
+def check_stored(tandor):
+    failed = 0
+    stored = stored_answers.load(STORED)
+    with tempfile.TemporaryDirectory() as pool:
+        for name, entry in stored.items():
+            src = os.path.join(TESTS, name)
+            if "records" in entry:
+                src = os.path.join(pool, name)
+                os.mkdir(src)
+                write_graph(src, entry["n"], entry["records"])
+            problem = check(tandor, src, entry["cliques"])
+            if problem or "records" not in entry:
+                print("%s: %s" % (name, problem or "ok"))
+            failed += bool(problem)
+    print("%d graphs checked, %d failed" % (len(stored), failed))
+    return 1 if failed else 0
+
+
 def main():
     args = sys.argv[1:]
+    if args[:1] in (["--write"], ["--check-stored"]):
+        return stored_answers.write_or_check(STORED, stored_answers_of(), args[0] == "--check-stored")
     tandor = args.pop(0)
-    count = 0
-    if args[:1] == ["--random"]:
-        count = int(args[1])
-        args = args[2:]
+    if args == ["--stored"]:
+        return check_stored(tandor)
     dirs = [d for d in args if os.path.isdir(d)]
-    if not dirs and not count:
+    if not dirs:
         print("no network found; skipped")
         return 77
     failed = 0
-    with tempfile.TemporaryDirectory() as pool:
-        for seed in range(count):
-            d = os.path.join(pool, "random%d" % seed)
-            os.mkdir(d)
-            random_graph(seed, d)
-            dirs.append(d)
-        for d in dirs:
-            problem = check(tandor, d)
-            if problem or not d.startswith(pool):
-                print("%s: %s" % (d, problem or "ok"))
-            failed += bool(problem)
+    for d in dirs:
+        problem = check(tandor, d)
+        print("%s: %s" % (d, problem or "ok"))
+        failed += bool(problem)
     print("%d graphs checked, %d failed" % (len(dirs), failed))
     return 1 if failed else 0
 

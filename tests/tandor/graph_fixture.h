@@ -1,43 +1,19 @@
-// Scratch data directories for the tandor unit tests.
+// Data folders of the tandor unit tests: a scratch folder that also writes a
+// graph in tandor's input format.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/error.h"
+#include "tests/support/fatal_throws.h"
+#include "tests/support/scratch_dir.h"
 
 using EdgeList = std::vector<std::pair<int, int>>;
+using testsupport::FatalThrows;
 
-// A fresh directory under the system temporary folder, removed on destruction.
-// `dir()` ends with a separator, as the data-directory rule wants.
-class ScratchDir {
+class ScratchDir : public testsupport::ScratchDir {
    public:
-    ScratchDir() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tandor_test_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    std::string dir() const { return path_.string() + "/"; }
-
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const { return readPath((path_ / name).string()); }
-    static std::string readPath(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
     // graph.meta "n m" and graph.e with one "u v" line per edge, in order.
     void writeGraph(int n, const EdgeList& edges) const {
         write("graph.meta", std::to_string(n) + " " + std::to_string(edges.size()) + "\n");
@@ -45,13 +21,4 @@ class ScratchDir {
         for (auto [u, v] : edges) e += std::to_string(u) + " " + std::to_string(v) + "\n";
         write("graph.e", e);
     }
-
-   private:
-    std::filesystem::path path_;
-};
-
-// Switches common::fatal to throwing for the lifetime of the object.
-struct FatalThrows {
-    FatalThrows() { common::setFatalThrows(true); }
-    ~FatalThrows() { common::setFatalThrows(false); }
 };

@@ -5,22 +5,20 @@
 // must report as (k, node set). Each graph is indexed by mode "t"; every
 // reported tree node x is turned into (weight + 1, union of the cliques below x).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graph_fixture.h"
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
+#include "tests/support/capture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Community = std::pair<int, std::vector<int>>;  // k, nodes ascending
 
@@ -83,56 +81,43 @@ std::vector<int> nodesBelow(const OATTreeArray& tree, int x) {
     return {nodes.begin(), nodes.end()};
 }
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tandor_kclique_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-        path_ += '/';
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void writeGraph(const std::string& dir, const GraphCase& g) {
-    std::ofstream(dir + "graph.meta") << g.n << ' ' << g.edges.size() << '\n';
-    std::ofstream e(dir + "graph.e");
-    for (auto [u, v] : g.edges) e << u << ' ' << v << '\n';
+// The cases of the file, read once per process.
+const std::vector<GraphCase>& storedCases() {
+    static const std::vector<GraphCase> cases =
+        readCases(std::string(SUITE_TEST_DATA) + "/data/tandor/kclique_cases.txt");
+    return cases;
 }
 
-TEST(KCliqueQuery, AgreesWithNetworkxCommunities) {
-    std::vector<GraphCase> cases = readCases(std::string(SUITE_TEST_DATA) +
-                                             "/data/tandor/kclique_cases.txt");
-    ASSERT_FALSE(cases.empty());
-    for (size_t gi = 0; gi < cases.size(); ++gi) {
-        SCOPED_TRACE("graph " + std::to_string(gi));
-        const GraphCase& g = cases[gi];
-        ScratchDir dir;
-        writeGraph(dir.path(), g);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        Tandor().buildOAT(dir.path());
-        testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+class KCliqueQuery : public testing::TestWithParam<size_t> {};
 
-        std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
-        OATTreeArray tree(dir.path(), 0, 0, mst, cliques, node2clique);
-        tree.load_index();
-        for (const QueryCase& qc : g.queries) {
-            std::set<int> query = qc.query;
-            std::vector<Community> got;
-            for (int x : tree.queryProcess(query))
-                got.emplace_back(tree.nodes[x].weight + 1, nodesBelow(tree, x));
-            std::sort(got.begin(), got.end());
-            std::string q;
-            for (int v : qc.query) q += std::to_string(v) + " ";
-            EXPECT_EQ(got, qc.expected) << "query " << q;
-        }
+TEST_P(KCliqueQuery, AgreesWithNetworkxCommunities) {
+    const GraphCase& g = storedCases()[GetParam()];
+    ScratchDir dir;
+    dir.writeGraph(g.n, g.edges);
+    testsupport::capture([&] { Tandor().buildOAT(dir.dir()); });
+
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques, node2clique;
+    OATTreeArray tree(dir.dir(), 0, 0, mst, cliques, node2clique);
+    tree.load_index();
+    for (const QueryCase& qc : g.queries) {
+        std::set<int> query = qc.query;
+        std::vector<Community> got;
+        for (int x : tree.queryProcess(query))
+            got.emplace_back(tree.nodes[x].weight + 1, nodesBelow(tree, x));
+        std::sort(got.begin(), got.end());
+        std::string q;
+        for (int v : qc.query) q += std::to_string(v) + " ";
+        EXPECT_EQ(got, qc.expected) << "query " << q;
     }
 }
+
+// One case per graph of the file.
+INSTANTIATE_TEST_SUITE_P(Stored, KCliqueQuery, testing::Range<size_t>(0, storedCases().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return "Graph" + std::to_string(info.param);
+                         });
+
+TEST(KCliqueQueryCases, FileHoldsCases) { EXPECT_FALSE(storedCases().empty()); }
 
 }  // namespace

@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "tandor/tandor.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh data directory (path ending in '/') removed at the end of the test.
-class DataDir {
-public:
-    DataDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tandor_query_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-        path_ += '/';
-    }
-    ~DataDir() { fs::remove_all(path_); }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path_ + name, std::ios::binary) << content;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using DataDir = testsupport::ScratchDir;
 
 std::vector<int> loadedIds(const Tandor& t) {
     std::vector<int> ids;
@@ -69,7 +54,7 @@ TEST(LoadQuery, ReadsUpToTenIdsAndReportsShortFiles) {
         dir.write("query1.txt", c.content);
         Tandor t;
         testing::internal::CaptureStderr();
-        t.loadQuery(dir.path());
+        t.loadQuery(dir.dir());
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(t.queryNodeSets.size(), 1u);
         EXPECT_EQ(loadedIds(t), c.ids);
@@ -85,7 +70,7 @@ TEST(LoadQuery, KeepsOnlyTheFirstGroup) {
     dir.write("query1.txt", "1 2 3 4 5 6 7 8 9 10");
     Tandor t;
     t.queryNodeSets = {{{40, 41}}, {{50}}, {}};
-    t.loadQuery(dir.path());
+    t.loadQuery(dir.dir());
     ASSERT_EQ(t.queryNodeSets.size(), 1u);
     ASSERT_EQ(t.queryNodeSets[0].size(), 11u);
     EXPECT_EQ(t.queryNodeSets[0][0], (QueryNodeSet{40, 41}));
@@ -103,18 +88,18 @@ TEST(LoadQueryDeathTest, FailsWithoutAnyId) {
         DataDir dir;
         dir.write("query1.txt", content);
         Tandor t;
-        EXPECT_EXIT(t.loadQuery(dir.path()), testing::ExitedWithCode(1), message);
+        EXPECT_EXIT(t.loadQuery(dir.dir()), testing::ExitedWithCode(1), message);
     }
 }
 
 TEST(LoadQueryDeathTest, MissingFileMessageOnStandardOutput) {
     DataDir dir;
-    std::string out = dir.path() + "out.txt";
+    std::string out = dir.dir() + "out.txt";
     EXPECT_EXIT(
         {
             std::freopen(out.c_str(), "w", stdout);
             Tandor t;
-            t.loadQuery(dir.path());
+            t.loadQuery(dir.dir());
         },
         testing::ExitedWithCode(1), "");
     std::ifstream in(out);

@@ -13,38 +13,20 @@
 
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DataDir {
-public:
-    DataDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tandor_modes_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-        path_ += '/';
-    }
-    ~DataDir() { fs::remove_all(path_); }
-    void write(const std::string& name, const std::string& content) const {
-        std::ofstream(path_ + name, std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path_ + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+class DataDir : public testsupport::ScratchDir {
+   public:
     // Copies the karate index built by mode "t" (34 nodes).
     void copyKarateIndex() const {
         const fs::path from = fs::path(SUITE_TEST_DATA) / "golden/karate/expected/tandor-t";
         for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin", "index.sum"})
-            fs::copy_file(from / f, path_ + f);
+            fs::copy_file(from / f, file(f));
     }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 struct Output {
@@ -68,7 +50,7 @@ TEST(RunOAT, PrintsHeaderAndIntegerStatistics) {
     DataDir dir;
     dir.copyKarateIndex();
     dir.write("query1.txt", kTenQueries);
-    Output o = capture([&] { Tandor().runOAT(dir.path()); });
+    Output o = capture([&] { Tandor().runOAT(dir.dir()); });
     EXPECT_EQ(o.err, "10, 10\n");
     EXPECT_TRUE(std::regex_match(o.out, std::regex("avg: [0-9]+, var is : [0-9]+ \n"))) << o.out;
 }
@@ -77,7 +59,7 @@ TEST(RunOATIndex, PrintsEveryQueryThenTheFloatingAverage) {
     DataDir dir;
     dir.copyKarateIndex();
     dir.write("query1.txt", kTenQueries);
-    Output o = capture([&] { Tandor().runOATIndex(dir.path()); });
+    Output o = capture([&] { Tandor().runOATIndex(dir.dir()); });
     EXPECT_EQ(o.err, "10, 10\n");
     std::string lines;
     for (int q = 1; q <= 10; ++q) lines += "processing query " + std::to_string(q) + "\n";
@@ -90,10 +72,10 @@ TEST(IndexRuns, ShortQueryFileRunsTheQueriesRead) {
     DataDir dir;
     dir.copyKarateIndex();
     dir.write("query1.txt", "5 6 7");
-    Output o = capture([&] { Tandor().runOAT(dir.path()); });
+    Output o = capture([&] { Tandor().runOAT(dir.dir()); });
     EXPECT_NE(o.err.find("3 queries loaded"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("10, 3\n"), std::string::npos) << o.err;
-    o = capture([&] { Tandor().runOATIndex(dir.path()); });
+    o = capture([&] { Tandor().runOATIndex(dir.dir()); });
     EXPECT_NE(o.out.find("processing query 3\naverage"), std::string::npos) << o.out;
 }
 
@@ -105,21 +87,21 @@ TEST(IndexRunsDeathTest, RefuseUnknownQueryNodesBeforeTiming) {
     for (const char* ids : {"1 2 3 34 5 6 7 8 9 10", "-2 1 2 3 4 5 6 7 8 9"}) {
         SCOPED_TRACE(ids);
         dir.write("query1.txt", ids);
-        EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), message);
-        EXPECT_EXIT(Tandor().runOATIndex(dir.path()), testing::ExitedWithCode(1), message);
+        EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1), message);
+        EXPECT_EXIT(Tandor().runOATIndex(dir.dir()), testing::ExitedWithCode(1), message);
     }
 }
 
 TEST(IndexRunsDeathTest, MissingQueryFileStopsBeforeTheIndexIsRead) {
     DataDir dir;  // neither query1.txt nor an index
-    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(Tandor().runOATIndex(dir.path()), testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(Tandor().runOATIndex(dir.dir()), testing::ExitedWithCode(1), "^$");
 }
 
 TEST(IndexRunsDeathTest, MissingIndexIsReported) {
     DataDir dir;
     dir.write("query1.txt", kTenQueries);
-    EXPECT_EXIT(Tandor().runOAT(dir.path()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1),
                 "index.sum: No such file or directory; the index is missing or its build did "
                 "not finish: run mode t again");
 }
@@ -131,7 +113,7 @@ void writeIndex(const DataDir& dir, std::vector<std::vector<int>> cliques, int n
     for (size_t c = 0; c < cliques.size(); ++c)
         for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
     int num = static_cast<int>(cliques.size());
-    OATTreeArray tree(dir.path(), num, 0, mst, cliques, node2clique);
+    OATTreeArray tree(dir.dir(), num, 0, mst, cliques, node2clique);
     tree.nodes.assign(num + 1, OATNode{});
     for (int c = 0; c < num; ++c)
         tree.nodes[c] = {num, static_cast<int>(cliques[c].size()) - 1, 0, -1, -1};
@@ -160,7 +142,7 @@ std::vector<std::vector<int>> parseLines(const std::string& text, int perLine) {
 TEST(GenerateQuery, WritesTwentyLinesOfDistinctIndexedNodesPerSize) {
     DataDir dir;
     dir.copyKarateIndex();
-    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    Output o = capture([&] { Tandor().generateQuery(dir.dir()); });
     EXPECT_EQ(o.out, "34\n");
     for (int s : {2, 5, 10, 20, 30}) {
         SCOPED_TRACE(s);
@@ -178,7 +160,7 @@ TEST(GenerateQuery, WritesTwentyLinesOfDistinctIndexedNodesPerSize) {
 TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
     DataDir dir;
     writeIndex(dir, {{1, 3}}, 5);  // only nodes 1 and 3 lie in a clique
-    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    Output o = capture([&] { Tandor().generateQuery(dir.dir()); });
     EXPECT_EQ(o.out, "5\n");
     for (int s : {2, 5, 30}) {
         auto lines = parseLines(dir.read("query_100_" + std::to_string(s) + ".txt"), s);
@@ -193,7 +175,7 @@ TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
 TEST(GenerateQuery, EmptyIndexWritesZeros) {
     DataDir dir;
     writeIndex(dir, {}, 0);
-    Output o = capture([&] { Tandor().generateQuery(dir.path()); });
+    Output o = capture([&] { Tandor().generateQuery(dir.dir()); });
     EXPECT_EQ(o.out, "0\n");
     std::string zeros;
     for (int l = 0; l < 20; ++l) zeros += "0 0 0 0 0 \n";

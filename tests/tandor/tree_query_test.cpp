@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tandor/tree.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -57,30 +58,36 @@ Index threeCliques() {
                  9);
 }
 
-TEST(QueryProcess, AnswersOfTheSmallTrees) {
-    struct Case {
-        const char* name;
-        Index (*make)();
-        std::set<int> query;
-        std::vector<int> answer;
-    };
-    const Case cases[] = {
-        {"empty query", threeCliques, {}, {}},
-        {"node in no clique", threeCliques, {0}, {}},
-        {"node in no clique blocks the others", threeCliques, {0, 1}, {}},
-        {"masks meet at the level top", twoCliques, {0, 3}, {2}},
-        {"complete leaves pass to an equal-weight parent", twoCliques, {1}, {2}},
-        {"every leaf outweighs its parent", threeCliques, {1}, {0, 1, 2}},
-        {"two branches complete the root", threeCliques, {2, 4}, {4}},
-        {"three branches", threeCliques, {3, 5, 7}, {4}},
-        {"shared node and a branch", threeCliques, {1, 6}, {2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Index idx = c.make();
-        EXPECT_EQ(idx.answer(c.query), c.answer);
-    }
+struct AnswerCase {
+    const char* name;
+    Index (*make)();
+    std::set<int> query;
+    std::vector<int> answer;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryProcessOf : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(QueryProcessOf, AnswersOfTheSmallTrees) {
+    const AnswerCase& c = GetParam();
+    Index idx = c.make();
+    EXPECT_EQ(idx.answer(c.query), c.answer);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueryProcessOf,
+    testing::Values(AnswerCase{"empty query", threeCliques, {}, {}},
+                    AnswerCase{"node in no clique", threeCliques, {0}, {}},
+                    AnswerCase{"node in no clique blocks the others", threeCliques, {0, 1}, {}},
+                    AnswerCase{"masks meet at the level top", twoCliques, {0, 3}, {2}},
+                    AnswerCase{
+                        "complete leaves pass to an equal-weight parent", twoCliques, {1}, {2}},
+                    AnswerCase{"every leaf outweighs its parent", threeCliques, {1}, {0, 1, 2}},
+                    AnswerCase{"two branches complete the root", threeCliques, {2, 4}, {4}},
+                    AnswerCase{"three branches", threeCliques, {3, 5, 7}, {4}},
+                    AnswerCase{"shared node and a branch", threeCliques, {1, 6}, {2}}),
+    testsupport::CaseName());
 
 TEST(QueryProcess, RepeatedQueriesOnOneObjectAgree) {
     Index idx = threeCliques();
@@ -129,38 +136,44 @@ TEST(QueryProcessDeathTest, RejectsOversizedQueriesAndUnknownNodes) {
 TEST(QueryProcessDeathTest, RefusesAParentThatDoesNotFollowItsChild) {
     Index orphan({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
     EXPECT_EXIT(orphan.answer({0}), testing::ExitedWithCode(1), "tree node 0 has parent -1");
-    Index loop({{0, 1}, {1, 2}}, {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot},
-               3);
+    Index loop({{0, 1}, {1, 2}},
+               {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot}, 3);
     EXPECT_EXIT(loop.best({1}), testing::ExitedWithCode(1), "tree node 1 has parent 1");
 }
 
-TEST(QueryNaiveProcess, BestOfTheSmallTrees) {
-    struct Case {
-        const char* name;
-        Index (*make)();
-        std::set<int> query;
-        int best;
-    };
-    // Node 2 lies in cliques of 3 and 5 nodes ({0,1,2} and {2,3,4,5,6}), tree roots both.
-    auto threeAndFive = [] {
-        return Index({{0, 1, 2}, {2, 3, 4, 5, 6}},
-                     {{2, 2, 0, -1, -1}, {2, 4, 0, -1, -1}, kSuperRoot}, 7);
-    };
-    const Case cases[] = {
-        {"empty query", threeCliques, {}, -1},
-        {"node in no clique", threeCliques, {0}, -1},
-        {"node in no clique among others", threeCliques, {1, 0}, -1},
-        {"cliques of 3 and 5 nodes", +threeAndFive, {2}, 5},
-        {"two cliques climb to their level", threeCliques, {2, 4}, 2},
-        {"shared clique first, then pruned", threeCliques, {1, 2}, 3},
-        {"three distinct cliques", threeCliques, {3, 5, 7}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Index idx = c.make();
-        EXPECT_EQ(idx.best(c.query), c.best);
-    }
+// Node 2 lies in cliques of 3 and 5 nodes ({0,1,2} and {2,3,4,5,6}), tree roots both.
+Index threeAndFive() {
+    return Index({{0, 1, 2}, {2, 3, 4, 5, 6}}, {{2, 2, 0, -1, -1}, {2, 4, 0, -1, -1}, kSuperRoot},
+                 7);
 }
+
+struct BestCase {
+    const char* name;
+    Index (*make)();
+    std::set<int> query;
+    int best;
+};
+
+void PrintTo(const BestCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryNaiveProcessOf : public testing::TestWithParam<BestCase> {};
+
+TEST_P(QueryNaiveProcessOf, BestOfTheSmallTrees) {
+    const BestCase& c = GetParam();
+    Index idx = c.make();
+    EXPECT_EQ(idx.best(c.query), c.best);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QueryNaiveProcessOf,
+    testing::Values(BestCase{"empty query", threeCliques, {}, -1},
+                    BestCase{"node in no clique", threeCliques, {0}, -1},
+                    BestCase{"node in no clique among others", threeCliques, {1, 0}, -1},
+                    BestCase{"cliques of 3 and 5 nodes", threeAndFive, {2}, 5},
+                    BestCase{"two cliques climb to their level", threeCliques, {2, 4}, 2},
+                    BestCase{"shared clique first, then pruned", threeCliques, {1, 2}, 3},
+                    BestCase{"three distinct cliques", threeCliques, {3, 5, 7}, 2}),
+    testsupport::CaseName());
 
 TEST(QueryHelper, ReturnsTheLevelOfItsStartNodes) {
     Index two = twoCliques();
@@ -199,24 +212,24 @@ std::vector<std::vector<int>> readRows(const std::string& path) {
     return rows;
 }
 
-TEST(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
-    for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"}) {
-        SCOPED_TRACE(net);
-        const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
-        std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
-        OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
-        tree.load_index();
-        std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
-        std::vector<std::vector<int>> answers = readRows(golden + "/expected/tandor-o/answers.txt");
-        std::vector<std::vector<int>> bests = readRows(golden + "/expected/tandor-i/bests.txt");
-        ASSERT_EQ(answers.size(), 10u);
-        ASSERT_EQ(bests.size(), 10u);
-        for (size_t q = 0; q < 10; ++q) {
-            std::set<int> query{queries.at(q).at(0)};
-            EXPECT_EQ(tree.queryProcess(query), answers[q]) << "query " << q + 1;
-            EXPECT_EQ(tree.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
-        }
+class GoldenIndex : public testing::TestWithParam<const char*> {};
+
+TEST_P(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
+    const char* net = GetParam();
+    const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques, node2clique;
+    OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
+    tree.load_index();
+    std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
+    std::vector<std::vector<int>> answers = readRows(golden + "/expected/tandor-o/answers.txt");
+    std::vector<std::vector<int>> bests = readRows(golden + "/expected/tandor-i/bests.txt");
+    ASSERT_EQ(answers.size(), 10u);
+    ASSERT_EQ(bests.size(), 10u);
+    for (size_t q = 0; q < 10; ++q) {
+        std::set<int> query{queries.at(q).at(0)};
+        EXPECT_EQ(tree.queryProcess(query), answers[q]) << "query " << q + 1;
+        EXPECT_EQ(tree.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
     }
 }
 
@@ -251,40 +264,45 @@ std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& que
     return {answer.begin(), answer.end()};
 }
 
-TEST(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
-    for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"}) {
-        SCOPED_TRACE(net);
-        std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
-        OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/",
-                          0, 0, mst, cliques, node2clique);
-        tree.load_index();
-        std::vector<std::set<int>> queries;
-        for (int v = 0; v < static_cast<int>(node2clique.size()); ++v) queries.push_back({v});
-        // Nodes of two to four cliques met along a walk, so that many answers are not empty.
-        std::mt19937 rng(7);
-        for (int i = 0; i < 300; ++i) {
-            std::set<int> q;
-            int c = static_cast<int>(rng() % cliques.size());
-            int size = 2 + static_cast<int>(rng() % 4);
-            while (static_cast<int>(q.size()) < size) {
-                const std::vector<int>& clique = cliques[c];
-                int v = clique[rng() % clique.size()];
-                q.insert(v);
-                const std::vector<int>& next = node2clique[v];
-                c = next[rng() % next.size()];
-                if (rng() % 8 == 0) q.insert(static_cast<int>(rng() % node2clique.size()));
-            }
-            queries.push_back(q);
+TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
+    const char* net = GetParam();
+    std::vector<std::vector<std::pair<int, int>>> mst;
+    std::vector<std::vector<int>> cliques, node2clique;
+    OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/", 0, 0,
+                      mst, cliques, node2clique);
+    tree.load_index();
+    std::vector<std::set<int>> queries;
+    for (int v = 0; v < static_cast<int>(node2clique.size()); ++v) queries.push_back({v});
+    // Nodes of two to four cliques met along a walk, so that many answers are not empty.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        std::set<int> q;
+        int c = static_cast<int>(rng() % cliques.size());
+        int size = 2 + static_cast<int>(rng() % 4);
+        while (static_cast<int>(q.size()) < size) {
+            const std::vector<int>& clique = cliques[c];
+            int v = clique[rng() % clique.size()];
+            q.insert(v);
+            const std::vector<int>& next = node2clique[v];
+            c = next[rng() % next.size()];
+            if (rng() % 8 == 0) q.insert(static_cast<int>(rng() % node2clique.size()));
         }
-        size_t nonEmpty = 0;
-        for (std::set<int>& q : queries) {
-            std::vector<int> expected = referenceAnswer(tree, q);
-            nonEmpty += !expected.empty();
-            ASSERT_EQ(tree.queryProcess(q), expected);
-        }
-        EXPECT_GT(nonEmpty, queries.size() / 2);
+        queries.push_back(q);
     }
+    size_t nonEmpty = 0;
+    for (std::set<int>& q : queries) {
+        std::vector<int> expected = referenceAnswer(tree, q);
+        nonEmpty += !expected.empty();
+        ASSERT_EQ(tree.queryProcess(q), expected);
+    }
+    EXPECT_GT(nonEmpty, queries.size() / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Nets, GoldenIndex,
+                         testing::Values("karate", "dolphins", "football", "lesmis", "netscience",
+                                         "power"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

@@ -1,10 +1,7 @@
 // Bounded truss decomposition and k-truss community search on tiny graphs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "coretruss/graph.h"
 #include "coretruss/truss_community.h"
 #include "coretruss/truss_decomposition.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -19,15 +17,11 @@ using Edges = std::vector<std::pair<int, int>>;
 
 // Loads `edges`, in file order, through the edge-list loader.
 void load(coretruss::State& s, const Edges& edges) {
-    char path[] = "/tmp/truss_test_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
+    testsupport::ScratchDir dir;
     std::string text;
     for (auto [a, b] : edges) text += std::to_string(a) + " " + std::to_string(b) + "\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
-    coretruss::Readin_Graph(s, path);
-    std::remove(path);
+    dir.write("graph.txt", text);
+    coretruss::Readin_Graph(s, dir.file("graph.txt"));
 }
 
 // What the driver does before each query: truss reset to k, sup to 0.
