@@ -268,37 +268,60 @@ class CliqueScan {
         return best;
     }
 
-    // Whether clique c < v holds the anchor node x: a bit of its set for a
-    // hub, else a binary search of its earlier cliques (whose list stays in
-    // the caches, unlike the cliques).
-    bool holdsAnchor(int c, int x) const {
-        if (anchorWords_ != nullptr) {
-            const size_t w = static_cast<size_t>(c) / 64;
-            return w >= anchorFirst_ && w <= anchorLast_ &&
-                   ((anchorWords_[w - anchorFirst_] >> (c % 64)) & 1);
-        }
-        const auto& list = g_.node2clique[x];
-        const auto end = list.begin() + node_[x].before;
-        return std::binary_search(list.begin(), end, c);
-    }
-
     // Adds the anchor's bit to the met cliques holding it; the anchor's other
-    // earlier cliques meet v in the anchor alone. Returns their number.
+    // earlier cliques meet v in the anchor alone. Returns their number. For a
+    // hub anchor a bit of its set tells; otherwise each met clique is sought
+    // in the anchor's earlier cliques (a list that stays in the caches,
+    // unlike the cliques), galloping on from the last one found, since the
+    // met cliques mostly come in ascending order.
     template <typename Clique>
     size_t markAnchor(const Clique& clique, int anchor) {
         const int x = clique[anchor];
         const Mask bit = static_cast<Mask>(Mask{1} << anchor);
+        const size_t before = static_cast<size_t>(node_[x].before);
+        const auto& list = g_.node2clique[x];
         size_t holding = 0;
+        size_t at = 0;  // list[0, at) holds only cliques below the last one sought
         for (int c : touched_) {
-            if (holdsAnchor(c, x)) {
+            bool holds;
+            if (anchorWords_ != nullptr) {
+                const size_t w = static_cast<size_t>(c) / 64;
+                holds = w >= anchorFirst_ && w <= anchorLast_ &&
+                        ((anchorWords_[w - anchorFirst_] >> (c % 64)) & 1);
+            } else {
+                size_t lo = 0;
+                size_t hi = before;
+                if (at < before && list[at] <= c) {
+                    // Gallop: list[lo] <= c, and c < list[hi] or hi = before.
+                    lo = at;
+                    size_t step = 1;
+                    while (lo + step < before && list[lo + step] <= c) {
+                        lo += step;
+                        step *= 2;
+                    }
+                    hi = std::min(before, lo + step);
+                } else {
+                    hi = std::min(at + 1, before);
+                }
+                while (lo < hi) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (list[mid] < c) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                at = lo;
+                holds = lo < before && list[lo] == c;
+            }
+            if (holds) {
                 sharedMask_[c] = static_cast<Mask>(sharedMask_[c] | bit);
                 ++holding;
             }
         }
-        const size_t before = static_cast<size_t>(node_[x].before);
         // With no met clique holding the anchor, the anchor's first clique
         // realises the member {anchor}; otherwise a met clique holds it.
-        if (holding == 0) addToFamily(bit, g_.node2clique[x][0]);
+        if (holding == 0) addToFamily(bit, list[0]);
         return before - holding;
     }
 
@@ -358,6 +381,16 @@ class CliqueScan {
         familyFrom_.resize(kept);
         family_.push_back(p);
         familyFrom_.push_back(from);
+    }
+
+    // The hub slots of v holding the clique at bit b of word w.
+    uint64_t slotsOf(size_t w, int b) const {
+        uint64_t slots = 0;
+        for (size_t s = 0; s < slotPos_.size(); ++s)
+            if (w >= slotFirst_[s] && w <= slotLast_[s] &&
+                ((slotWords_[s][w - slotFirst_[s]] >> b) & 1))
+                slots |= uint64_t{1} << s;
+        return slots;
     }
 
     // The hub slots of v outside the position mask m.
@@ -459,23 +492,40 @@ class CliqueScan {
                 ++i;
                 continue;
             }
-            const int b = __builtin_ctzll(met_[w]);
-            uint64_t inside = 0;  // slots
-            for (size_t s = 0; s < slotPos_.size(); ++s)
-                if (w >= slotFirst_[s] && w <= slotLast_[s] &&
-                    ((slotWords_[s][w - slotFirst_[s]] >> b) & 1))
-                    inside |= uint64_t{1} << s;
+            uint64_t inside = slotsOf(w, __builtin_ctzll(met_[w]));
+            // Every open clique holding the set lies in the common range of
+            // its hubs' words, which starts at or before w.
+            size_t last = active_.back();
+            for (uint64_t t = inside; t; t &= t - 1)
+                last = std::min(last, slotLast_[__builtin_ctzll(t)]);
             holding_.clear();
-            for (size_t k = i; k < active_.size(); ++k) {
+            for (size_t k = i; k < active_.size() && active_[k] <= last; ++k) {
                 const size_t x = active_[k];
                 uint64_t bits = met_[x];
                 for (uint64_t t = inside; t && bits; t &= t - 1) {
                     const int s = __builtin_ctzll(t);
-                    bits &= (x >= slotFirst_[s] && x <= slotLast_[s])
-                                ? slotWords_[s][x - slotFirst_[s]]
-                                : 0;
+                    bits &= slotWords_[s][x - slotFirst_[s]];
                 }
                 if (bits) holding_.push_back({x, bits});
+            }
+            // Narrow by the hub set of the highest clique still holding the
+            // set while it holds more: cheap steps that leave few cliques for
+            // the hub-by-hub look below.
+            for (;;) {
+                const OpenWord& top = holding_.back();
+                const uint64_t more = slotsOf(top.w, 63 - __builtin_clzll(top.bits)) & ~inside;
+                if (more == 0) break;
+                size_t left = 0;
+                for (const OpenWord& o : holding_) {
+                    uint64_t bits = o.bits;
+                    for (uint64_t t = more; t && bits; t &= t - 1) {
+                        const int s = __builtin_ctzll(t);
+                        bits &= o.w >= slotFirst_[s] ? slotWords_[s][o.w - slotFirst_[s]] : 0;
+                    }
+                    if (bits) holding_[left++] = {o.w, bits};
+                }
+                holding_.resize(left);
+                inside |= more;
             }
             for (size_t s = 0; s < slotPos_.size(); ++s) {
                 if ((inside >> s) & 1) continue;
