@@ -151,12 +151,21 @@ class CliqueScan {
           node_(g.node2clique.size()),
           inClique_(g.node2clique.size(), -1),
           sharedMask_(n_, 0),
+          signature_(n_),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
           met_(seen_.size(), 0),
           either_(seen_.size(), 0),
           touched_(n_),
           firsts_(g.edges.size()) {
-        for (size_t x = 0; x < node_.size(); ++x) node_[x].hub = hubs_.hubOf(static_cast<int>(x));
+        for (size_t x = 0; x < node_.size(); ++x) {
+            node_[x].hub = hubs_.hubOf(static_cast<int>(x));
+            if (g.node2clique[x].size() != 0) node_[x].firstClique = g.node2clique[x][0];
+        }
+        for (int c = 0; c < n_; ++c) {
+            uint32_t signature = 0;
+            for (int x : g.cliques[c]) signature |= signatureBit(x);
+            signature_[c] = signature;
+        }
     }
 
     void run() {
@@ -181,6 +190,12 @@ class CliqueScan {
 
    private:
     static constexpr size_t kBits = 8 * sizeof(Mask);
+
+    // One of 32 bits picked by a hash of node x; a clique's signature has the
+    // bits of its nodes, so a clear bit shows a node is not in it.
+    static uint32_t signatureBit(int x) {
+        return uint32_t{1} << ((static_cast<uint32_t>(x) * 0x9E3779B1u) >> 27);
+    }
 
     static int bitCount(uint64_t x) {
         if constexpr (kHardwareCount) {
@@ -288,6 +303,8 @@ class CliqueScan {
                 const size_t w = static_cast<size_t>(c) / 64;
                 holds = w >= anchorFirst_ && w <= anchorLast_ &&
                         ((anchorWords_[w - anchorFirst_] >> (c % 64)) & 1);
+            } else if ((signature_[c] & signatureBit(x)) == 0) {
+                holds = false;
             } else {
                 size_t lo = 0;
                 size_t hi = before;
@@ -321,7 +338,7 @@ class CliqueScan {
         }
         // With no met clique holding the anchor, the anchor's first clique
         // realises the member {anchor}; otherwise a met clique holds it.
-        if (holding == 0) addToFamily(bit, list[0]);
+        if (holding == 0) addToFamily(bit, node_[x].firstClique);
         return before - holding;
     }
 
@@ -499,14 +516,33 @@ class CliqueScan {
             for (uint64_t t = inside; t; t &= t - 1)
                 last = std::min(last, slotLast_[__builtin_ctzll(t)]);
             holding_.clear();
-            for (size_t k = i; k < active_.size() && active_[k] <= last; ++k) {
-                const size_t x = active_[k];
-                uint64_t bits = met_[x];
-                for (uint64_t t = inside; t && bits; t &= t - 1) {
-                    const int s = __builtin_ctzll(t);
-                    bits &= slotWords_[s][x - slotFirst_[s]];
+            const size_t end = static_cast<size_t>(
+                std::upper_bound(active_.begin() + static_cast<std::ptrdiff_t>(i), active_.end(),
+                                 last) -
+                active_.begin());
+            if (kSparseFactor * (end - i) < last - w + 1) {
+                for (size_t k = i; k < end; ++k) {
+                    const size_t x = active_[k];
+                    uint64_t bits = met_[x];
+                    for (uint64_t t = inside; t && bits; t &= t - 1) {
+                        const int s = __builtin_ctzll(t);
+                        bits &= slotWords_[s][x - slotFirst_[s]];
+                    }
+                    if (bits) holding_.push_back({x, bits});
                 }
-                if (bits) holding_.push_back({x, bits});
+            } else {
+                // Densely, one hub at a time over the range.
+                std::copy(met_.begin() + static_cast<std::ptrdiff_t>(w),
+                          met_.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                          either_.begin() + static_cast<std::ptrdiff_t>(w));
+                for (uint64_t t = inside; t; t &= t - 1) {
+                    const int s = __builtin_ctzll(t);
+                    const uint64_t* words = slotWords_[s] + (w - slotFirst_[s]);
+                    uint64_t* out = either_.data() + w;
+                    for (size_t x = 0; x + w <= last; ++x) out[x] &= words[x];
+                }
+                for (size_t k = i; k < end; ++k)
+                    if (either_[active_[k]]) holding_.push_back({active_[k], either_[active_[k]]});
             }
             // Narrow by the hub set of the highest clique still holding the
             // set while it holds more: cheap steps that leave few cliques for
@@ -588,7 +624,7 @@ class CliqueScan {
             const int u = familyFrom_[i];
             if ((m & (m - 1)) == 0) {
                 const int x = g_.cliques[v][__builtin_ctzll(m)];
-                if (g_.node2clique[x][0] == u) {
+                if (node_[x].firstClique == u) {
                     NodeState& state = node_[x];
                     if (state.firstPosition < 0) {
                         const auto& from = g_.cliques[u];
@@ -676,17 +712,19 @@ class CliqueScan {
     const int n_;
     const HubSets hubs_;
     struct NodeState {
-        int before = 0;          // cliques of the node before the current one
-        int hub = -1;            // hub index, -1 for a walked node
+        int before = 0;  // cliques of the node before the current one
+        int hub = -1;    // hub index, -1 for a walked node
+        int firstClique = -1;
         int firstPosition = -1;  // its position in its first clique, once looked up
     };
-    std::vector<NodeState> node_;   // one cache access per node of a clique
-    std::vector<int> inClique_;     // per node: the latest clique v holding it, as marked
-    std::vector<Mask> sharedMask_;  // per clique: positions of v's nodes it holds, as met
-    std::vector<uint64_t> seen_;    // cliques met by walked nodes, for the hub words
-    std::vector<uint64_t> met_;     // per word: cliques met by hubs only, then the open ones
-    std::vector<uint64_t> either_;  // per word: cliques holding a hub of some slots
-    std::vector<int> counter_;      // per clique: shared nodes, for the widest cliques
+    std::vector<NodeState> node_;      // one cache access per node of a clique
+    std::vector<int> inClique_;        // per node: the latest clique v holding it, as marked
+    std::vector<Mask> sharedMask_;     // per clique: positions of v's nodes it holds, as met
+    std::vector<uint32_t> signature_;  // per clique: the signature bits of its nodes
+    std::vector<uint64_t> seen_;       // cliques met by walked nodes, for the hub words
+    std::vector<uint64_t> met_;        // per word: cliques met by hubs only, then the open ones
+    std::vector<uint64_t> either_;     // per word: cliques holding a hub of some slots
+    std::vector<int> counter_;         // per clique: shared nodes, for the widest cliques
     IdList touched_;
     std::vector<size_t> seenWords_;  // the words of seen_ set
     std::vector<int> slotPos_;       // hub nodes of v with an earlier clique: position in v,
@@ -715,10 +753,19 @@ __attribute__((target("popcnt"), flatten)) void scanWithHardwareCount(DensityGra
     CliqueScan<Mask, First, true>(g).run();
 }
 
-// Runs the scan with the processor's population count when it has one.
+// The same with the 256-bit vector instructions for the passes over hub words.
+template <typename Mask, typename First>
+__attribute__((target("avx2,popcnt"), flatten)) void scanWithWideVectors(DensityGraph& g) {
+    CliqueScan<Mask, First, true>(g).run();
+}
+
+// Runs the scan with the processor's population count and wide vectors
+// when it has them.
 template <typename Mask, typename First>
 void scanCliques(DensityGraph& g) {
-    if (__builtin_cpu_supports("popcnt")) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        scanWithWideVectors<Mask, First>(g);
+    } else if (__builtin_cpu_supports("popcnt")) {
         scanWithHardwareCount<Mask, First>(g);
     } else {
         CliqueScan<Mask, First, false>(g).run();
