@@ -500,68 +500,30 @@ class CliqueScan {
             keepHolding(out, 0);
             if (active_.empty()) return count;
         }
-        // The lowest open clique meets v in a hub set inside no member; the
-        // open cliques holding that set, narrowed by each further hub some of
-        // them hold, end with a maximal set and, lowest, its first clique.
-        for (size_t i = 0; i < active_.size();) {
-            const size_t w = active_[i];
-            if (met_[w] == 0) {
-                ++i;
-                continue;
-            }
-            uint64_t inside = slotsOf(w, __builtin_ctzll(met_[w]));
+        // The highest open clique, most often the one sharing the most with
+        // v, meets v in a hub set inside no member; the open cliques holding
+        // that set, narrowed by each further hub some of them hold, end with a
+        // maximal set and, lowest, its first clique.
+        while (!active_.empty()) {
+            const size_t w = active_.back();
+            uint64_t inside = slotsOf(w, 63 - __builtin_clzll(met_[w]));
             // Every open clique holding the set lies in the common range of
-            // its hubs' words, which starts at or before w.
-            size_t last = active_.back();
+            // its hubs' words, which holds w.
+            size_t first = 0;
             for (uint64_t t = inside; t; t &= t - 1)
-                last = std::min(last, slotLast_[__builtin_ctzll(t)]);
+                first = std::max(first, slotFirst_[__builtin_ctzll(t)]);
+            const size_t i = static_cast<size_t>(
+                std::lower_bound(active_.begin(), active_.end(), first) - active_.begin());
             holding_.clear();
-            const size_t end = static_cast<size_t>(
-                std::upper_bound(active_.begin() + static_cast<std::ptrdiff_t>(i), active_.end(),
-                                 last) -
-                active_.begin());
-            if (kSparseFactor * (end - i) < last - w + 1) {
-                for (size_t k = i; k < end; ++k) {
-                    const size_t x = active_[k];
-                    uint64_t bits = met_[x];
-                    for (uint64_t t = inside; t && bits; t &= t - 1) {
-                        const int s = __builtin_ctzll(t);
-                        bits &= slotWords_[s][x - slotFirst_[s]];
-                    }
-                    if (bits) holding_.push_back({x, bits});
-                }
-            } else {
-                // Densely, one hub at a time over the range.
-                std::copy(met_.begin() + static_cast<std::ptrdiff_t>(w),
-                          met_.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                          either_.begin() + static_cast<std::ptrdiff_t>(w));
-                for (uint64_t t = inside; t; t &= t - 1) {
+            // Word by word: the AND of a few hubs mostly ends a word's look.
+            for (size_t k = i; k < active_.size(); ++k) {
+                const size_t x = active_[k];
+                uint64_t bits = met_[x];
+                for (uint64_t t = inside; t && bits; t &= t - 1) {
                     const int s = __builtin_ctzll(t);
-                    const uint64_t* words = slotWords_[s] + (w - slotFirst_[s]);
-                    uint64_t* out = either_.data() + w;
-                    for (size_t x = 0; x + w <= last; ++x) out[x] &= words[x];
+                    bits &= slotWords_[s][x - slotFirst_[s]];
                 }
-                for (size_t k = i; k < end; ++k)
-                    if (either_[active_[k]]) holding_.push_back({active_[k], either_[active_[k]]});
-            }
-            // Narrow by the hub set of the highest clique still holding the
-            // set while it holds more: cheap steps that leave few cliques for
-            // the hub-by-hub look below.
-            for (;;) {
-                const OpenWord& top = holding_.back();
-                const uint64_t more = slotsOf(top.w, 63 - __builtin_clzll(top.bits)) & ~inside;
-                if (more == 0) break;
-                size_t left = 0;
-                for (const OpenWord& o : holding_) {
-                    uint64_t bits = o.bits;
-                    for (uint64_t t = more; t && bits; t &= t - 1) {
-                        const int s = __builtin_ctzll(t);
-                        bits &= o.w >= slotFirst_[s] ? slotWords_[s][o.w - slotFirst_[s]] : 0;
-                    }
-                    if (bits) holding_[left++] = {o.w, bits};
-                }
-                holding_.resize(left);
-                inside |= more;
+                if (bits) holding_.push_back({x, bits});
             }
             for (size_t s = 0; s < slotPos_.size(); ++s) {
                 if ((inside >> s) & 1) continue;
@@ -584,7 +546,7 @@ class CliqueScan {
                         static_cast<int>(holding_[0].w * 64) + __builtin_ctzll(holding_[0].bits));
             const uint64_t out = slotsOutside(m);
             if (out == 0) break;
-            keepHolding(out, i);
+            keepHolding(out, 0);
         }
         return count;
     }
