@@ -211,6 +211,7 @@ class CliqueScan {
         slotWords_.clear();
         slotFirst_.clear();
         slotLast_.clear();
+        slotCliques_.clear();
         walked_.clear();
         for (size_t a = 0; a < clique.size(); ++a) {
             const NodeState& x = node_[clique[a]];
@@ -220,6 +221,7 @@ class CliqueScan {
                 slotWords_.push_back(hubs_.words(x.hub));
                 slotFirst_.push_back(hubs_.firstWord(x.hub));
                 slotLast_.push_back(hubs_.lastWord(x.hub));
+                slotCliques_.push_back(g_.node2clique[clique[a]].size());
             } else {
                 walked_.push_back(static_cast<int>(a));
             }
@@ -433,31 +435,27 @@ class CliqueScan {
         }
     }
 
-    // The OR of word w of the hub sets of the slots in `slots`.
-    uint64_t slotsWord(uint64_t slots, size_t w) const {
-        uint64_t word = 0;
-        for (; slots; slots &= slots - 1) {
-            const int s = __builtin_ctzll(slots);
-            if (w >= slotFirst_[s] && w <= slotLast_[s]) word |= slotWords_[s][w - slotFirst_[s]];
-        }
-        return word;
-    }
-
-    // Keeps open, among the open words active_[from..], only the cliques
-    // holding a hub slot of `out`, and drops the words left empty.
-    void keepHolding(uint64_t out, size_t from) {
-        size_t left = from;
-        const size_t range = active_.back() - active_[from] + 1;
-        if (kSparseFactor * (active_.size() - from) < range) {
-            for (size_t i = from; i < active_.size(); ++i) {
-                const size_t w = active_[i];
-                met_[w] &= slotsWord(out, w);
+    // Keeps open only the cliques holding a hub slot of `out`, and drops the
+    // open words left empty.
+    void keepHolding(uint64_t out) {
+        size_t left = 0;
+        const size_t range = active_.back() - active_.front() + 1;
+        if (kSparseFactor * active_.size() < range) {
+            for (size_t w : active_) {
+                // Done with a word once every open clique in it holds one.
+                const uint64_t open = met_[w];
+                uint64_t held = 0;
+                for (uint64_t t = out; t && (open & ~held); t &= t - 1) {
+                    const int s = __builtin_ctzll(t);
+                    if (w >= slotFirst_[s] && w <= slotLast_[s])
+                        held |= slotWords_[s][w - slotFirst_[s]];
+                }
+                met_[w] = open & held;
                 if (met_[w]) active_[left++] = w;
             }
         } else {
-            orSlots(out, active_[from], active_.back(), either_);
-            for (size_t i = from; i < active_.size(); ++i) {
-                const size_t w = active_[i];
+            orSlots(out, active_.front(), active_.back(), either_);
+            for (size_t w : active_) {
                 met_[w] &= either_[w];
                 if (met_[w]) active_[left++] = w;
             }
@@ -497,7 +495,7 @@ class CliqueScan {
         outs_.resize(distinct);
         if (!outs_.empty() && outs_[0] == 0) return count;
         for (uint64_t out : outs_) {
-            keepHolding(out, 0);
+            keepHolding(out);
             if (active_.empty()) return count;
         }
         // The highest open clique, most often the one sharing the most with
@@ -515,14 +513,18 @@ class CliqueScan {
             const size_t i = static_cast<size_t>(
                 std::lower_bound(active_.begin(), active_.end(), first) - active_.begin());
             holding_.clear();
-            // Word by word: the AND of a few hubs mostly ends a word's look.
+            // Word by word, the hubs with the fewest cliques first: the AND
+            // of a few mostly ends a word's look.
+            int order[64];
+            int hubs = 0;
+            for (uint64_t t = inside; t; t &= t - 1) order[hubs++] = __builtin_ctzll(t);
+            std::sort(order, order + hubs,
+                      [&](int a, int b) { return slotCliques_[a] < slotCliques_[b]; });
             for (size_t k = i; k < active_.size(); ++k) {
                 const size_t x = active_[k];
                 uint64_t bits = met_[x];
-                for (uint64_t t = inside; t && bits; t &= t - 1) {
-                    const int s = __builtin_ctzll(t);
-                    bits &= slotWords_[s][x - slotFirst_[s]];
-                }
+                for (int j = 0; j < hubs && bits; ++j)
+                    bits &= slotWords_[order[j]][x - slotFirst_[order[j]]];
                 if (bits) holding_.push_back({x, bits});
             }
             for (size_t s = 0; s < slotPos_.size(); ++s) {
@@ -546,7 +548,7 @@ class CliqueScan {
                         static_cast<int>(holding_[0].w * 64) + __builtin_ctzll(holding_[0].bits));
             const uint64_t out = slotsOutside(m);
             if (out == 0) break;
-            keepHolding(out, 0);
+            keepHolding(out);
         }
         return count;
     }
@@ -693,6 +695,7 @@ class CliqueScan {
     std::vector<const uint64_t*> slotWords_;  // the hub's bit set and its word range
     std::vector<size_t> slotFirst_;
     std::vector<size_t> slotLast_;
+    std::vector<size_t> slotCliques_;        // and its number of cliques
     const uint64_t* anchorWords_ = nullptr;  // the anchor's bit set when it is a hub
     size_t anchorFirst_ = 0;
     size_t anchorLast_ = 0;
