@@ -131,12 +131,12 @@ class IdList {
 // by population count, and among them only those whose hub set lies inside
 // no member found so far are still open: each member m clears, in one pass
 // over the open words, the cliques that hold no hub of v outside m. The
-// lowest open clique then gives the next member. Where v has no hub, its
-// walked node with the most earlier cliques is not walked at all when those
-// outnumber the others': the cliques the others meet are tested for it, and
-// its other earlier cliques are counted. Cliques with more nodes than a mask
-// holds store an edge to every earlier clique sharing a node, with plain
-// counters.
+// highest open clique then leads to the next member: its hub set, grown while
+// some open clique holds one more hub. Where v has at most one hub, its node
+// with the most earlier cliques is not walked at all when those outnumber the
+// others': the cliques the others meet are tested for it, and its other
+// earlier cliques are counted. Cliques with more nodes than a mask holds
+// store an edge to every earlier clique sharing a node, with plain counters.
 //
 // kHardwareCount selects the processor's population-count instruction; that
 // instance must run only where the processor has it (see scanCliques). First
