@@ -32,8 +32,8 @@ void printLine(FILE* stream, const char* text) {
 // first to its last clique (bit c % 64 of word c / 64 stands for clique c).
 class HubSets {
    public:
-    explicit HubSets(const std::vector<std::vector<int>>& node2clique)
-        : hubOf_(node2clique.size(), -1) {
+    template <typename NodeLists>
+    explicit HubSets(const NodeLists& node2clique) : hubOf_(node2clique.size(), -1) {
         struct Candidate {
             double density;  // cliques per word
             int node;
@@ -41,7 +41,7 @@ class HubSets {
         std::vector<Candidate> candidates;
         size_t budget = 0;
         for (size_t x = 0; x < node2clique.size(); ++x) {
-            const std::vector<int>& list = node2clique[x];
+            const auto& list = node2clique[x];
             budget += list.size() / 2;
             if (list.size() < kMinHubCliques) continue;
             const size_t words = wordsOf(list);
@@ -54,11 +54,11 @@ class HubSets {
         });
         size_t total = 0;
         for (const Candidate& c : candidates) {
-            const std::vector<int>& list = node2clique[c.node];
+            const auto& list = node2clique[c.node];
             const size_t words = wordsOf(list);
             if (total + words > budget) break;
             hubOf_[c.node] = static_cast<int>(lo_.size());
-            lo_.push_back(static_cast<size_t>(list.front()) / 64);
+            lo_.push_back(static_cast<size_t>(list[0]) / 64);
             hi_.push_back(lo_.back() + words - 1);
             start_.push_back(total);
             total += words;
@@ -72,8 +72,10 @@ class HubSets {
         }
     }
 
-    static size_t wordsOf(const std::vector<int>& list) {
-        return static_cast<size_t>(list.back()) / 64 - static_cast<size_t>(list.front()) / 64 + 1;
+    template <typename List>
+    static size_t wordsOf(const List& list) {
+        return static_cast<size_t>(list[list.size() - 1]) / 64 - static_cast<size_t>(list[0]) / 64 +
+               1;
     }
 
     // Hub index of node x, or -1 when its list is walked.
@@ -103,44 +105,43 @@ class IdList {
     size_t size() const { return size_; }
     const int* begin() const { return ids_.data(); }
     const int* end() const { return ids_.data() + size_; }
-    void swap(IdList& other) {
-        ids_.swap(other.ids_);
-        std::swap(size_, other.size_);
-    }
 
    private:
     std::vector<int> ids_;
     size_t size_ = 0;
 };
 
-struct KeptEdge {
-    int first;  // position in u of the first shared node
-    int v;
-    int weight;
-};
-
-// Counts the overlaps of every clique u with the later ones and keeps, in
-// Kruskal's order, the edges (u, v) whose shared set S = u ∩ v lies in no
-// clique c0 < u. Shared sets are masks over the positions of u's nodes. The
-// maximal masks of u's intersections with earlier cliques (the family F)
-// decide every edge: (u, v) is kept exactly when S is inside no member of F.
+// Finds, for every clique v, the family F(v) of its maximal earlier
+// intersections: the sets M = c ∩ v (c < v) maximal under inclusion, each with
+// the first clique c realising it. The edges (c, v) so found are exactly the
+// ones that can join the forest. An edge (u, v) whose shared set S lies inside
+// some clique c0 < u cannot: (c0, u) and (c0, v) weigh at least |S| and come
+// first in Kruskal's order (heavier, or of the same weight with the smaller
+// first clique c0). Nor can one whose S lies strictly inside c2 ∩ v for some
+// c2 < v: (c2, v) is heavier, and (u, c2) or (c2, u) holds S and is heavier
+// or, of the same weight, comes first (smaller first clique, or the same one
+// and the same first shared node with c2 < v). What is left is each maximal
+// S with its first clique; an earlier clique holding such an S would meet v
+// in S too, by maximality. Every pair of cliques sharing a node is counted
+// for the "graph size" line.
 //
-// Every member of F is the intersection with a kept edge (c0, u): of the
-// cliques c0 < u realising a maximal mask M, the first one has no earlier
-// clique holding M, so its edge to u was kept. A clique with a hub node
-// therefore takes F from the kept edges that reached it; any other clique
-// walks the earlier cliques of its nodes.
-//
-// Walked nodes mark the cliques they meet one by one; hub nodes are taken a
-// 64-bit word of clique ids at a time, and for the cliques met by hubs only,
-// "S lies inside no member m" is the OR of the hub words outside m, so the
-// kept cliques of a word come out of one pass per member of F. Cliques with
-// more nodes than the mask holds are counted with plain counters instead and
-// keep every edge but those of one shared node when u holds no node of its own.
+// Shared sets are masks over the positions of v's nodes. Cliques of v's
+// walked nodes are met one by one through the part of each node's list before
+// v; the cliques met through hubs only (bit sets over clique ids) are counted
+// by population count, and among them only those whose hub set lies inside
+// no member found so far are still open: each member m clears, in one pass
+// over the open words, the cliques that hold no hub of v outside m. The
+// highest open clique then leads to the next member: its hub set, grown while
+// some open clique holds one more hub. Where v has at most one hub, its node
+// with the most earlier cliques is not walked at all when those outnumber the
+// others': the cliques the others meet are tested for it, and its other
+// earlier cliques are counted. Cliques with more nodes than a mask holds
+// store an edge to every earlier clique sharing a node, with plain counters.
 //
 // kHardwareCount selects the processor's population-count instruction; that
-// instance must run only where the processor has it (see scanCliques).
-template <typename Mask, bool kHardwareCount>
+// instance must run only where the processor has it (see scanCliques). First
+// holds a position in a clique.
+template <typename Mask, typename First, bool kHardwareCount>
 class CliqueScan {
    public:
     explicit CliqueScan(DensityGraph& g)
@@ -148,53 +149,53 @@ class CliqueScan {
           n_(static_cast<int>(g.cliques.size())),
           hubs_(g.node2clique),
           node_(g.node2clique.size()),
-          positionBit_(g.node2clique.size(), 0),
+          inClique_(g.node2clique.size(), -1),
           sharedMask_(n_, 0),
+          signature_(n_),
           seen_(static_cast<size_t>(n_) / 64 + 1, 0),
           met_(seen_.size(), 0),
           either_(seen_.size(), 0),
-          withHub_(seen_.size(), 0),
-          withHubBefore_(seen_.size(), 0),
           touched_(n_),
-          later_(n_),
           firsts_(g.edges.size()) {
         for (size_t x = 0; x < node_.size(); ++x) {
             node_[x].hub = hubs_.hubOf(static_cast<int>(x));
-            if (node_[x].hub < 0) continue;
-            for (int c : g.node2clique[x])
-                if (g.cliques[c].size() <= kBits) withHub_[c / 64] |= uint64_t{1} << (c % 64);
+            if (g.node2clique[x].size() != 0) node_[x].firstClique = g.node2clique[x][0];
         }
-        int count = 0;
-        for (size_t w = 0; w < withHub_.size(); ++w) {
-            withHubBefore_[w] = count;
-            count += bitCount(withHub_[w]);
+        for (int c = 0; c < n_; ++c) {
+            uint32_t signature = 0;
+            for (int x : g.cliques[c]) signature |= signatureBit(x);
+            signature_[c] = signature;
         }
-        lastBlock_.assign(count, -1);
-        blockFill_.assign(count, 0);
     }
 
     void run() {
         g_.edgeTotal = 0;
-        for (int u = 0; u < n_; ++u) {
-            const std::vector<int>& clique = g_.cliques[u];
-            if (!clique.empty()) {
+        for (int v = 0; v < n_; ++v) {
+            const auto& clique = g_.cliques[v];
+            if (clique.size() != 0) {
                 if (clique.size() <= kBits) {
-                    scanWithMasks(u);
+                    scanWithMasks(v);
                 } else {
-                    scanWithCounters(u);
+                    scanWide(v);
                 }
-                for (int x : clique) ++node_[x].cursor;
+                for (int x : clique) ++node_[x].before;
             }
-            if (u % 100000 == 0) {
-                std::printf("%d, %g\n", u, static_cast<double>(u) / static_cast<double>(n_));
+            if (v % 100000 == 0) {
+                std::printf("%d, %g\n", v, static_cast<double>(v) / static_cast<double>(n_));
                 std::fflush(stdout);
             }
         }
-        mergeDeferred();
+        orderBuckets();
     }
 
    private:
     static constexpr size_t kBits = 8 * sizeof(Mask);
+
+    // One of 32 bits picked by a hash of node x; a clique's signature has the
+    // bits of its nodes, so a clear bit shows a node is not in it.
+    static uint32_t signatureBit(int x) {
+        return uint32_t{1} << ((static_cast<uint32_t>(x) * 0x9E3779B1u) >> 27);
+    }
 
     static int bitCount(uint64_t x) {
         if constexpr (kHardwareCount) {
@@ -204,78 +205,188 @@ class CliqueScan {
         }
     }
 
-    void scanWithMasks(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
-        slotHub_.clear();
+    void scanWithMasks(int v) {
+        const auto& clique = g_.cliques[v];
         slotPos_.clear();
         slotWords_.clear();
         slotFirst_.clear();
         slotLast_.clear();
-        light_.clear();
+        slotCliques_.clear();
+        walked_.clear();
         for (size_t a = 0; a < clique.size(); ++a) {
-            const int h = node_[clique[a]].hub;
-            if (h >= 0) {
-                slotHub_.push_back(h);
+            const NodeState& x = node_[clique[a]];
+            if (x.before == 0) continue;  // v is its first clique
+            if (x.hub >= 0) {
                 slotPos_.push_back(static_cast<int>(a));
-                slotWords_.push_back(hubs_.words(h));
-                slotFirst_.push_back(hubs_.firstWord(h));
-                slotLast_.push_back(hubs_.lastWord(h));
+                slotWords_.push_back(hubs_.words(x.hub));
+                slotFirst_.push_back(hubs_.firstWord(x.hub));
+                slotLast_.push_back(hubs_.lastWord(x.hub));
+                slotCliques_.push_back(g_.node2clique[clique[a]].size());
             } else {
-                light_.push_back(static_cast<int>(a));
+                walked_.push_back(static_cast<int>(a));
             }
         }
         family_.clear();
         familyFrom_.clear();
-        familyReady_ = false;
-        fresh_ = 0;
-        for (size_t a = 0; a < clique.size(); ++a)
-            if (node_[clique[a]].cursor == 1) fresh_ |= uint64_t{1} << a;
-        if (!slotHub_.empty()) {
-            gatherEarlierFromKept(u);
-            familyReady_ = true;
+        const int anchor = takeAnchor(clique);
+        touched_.clear();
+        for (int a : walked_) {
+            const int x = clique[a];
+            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].before));
         }
-        scanLater(u);
-        emit(u);
+        size_t count = touched_.size();
+        if (anchor >= 0) count += markAnchor(clique, anchor);
+        if (!slotPos_.empty()) markHubs();
+        for (int c : touched_) {
+            addToFamily(sharedMask_[c], c);
+            sharedMask_[c] = 0;
+        }
+        if (!slotPos_.empty()) {
+            count += scanHubOnly(v);
+            for (size_t w : seenWords_) seen_[w] = 0;
+        }
+        g_.edgeTotal += count;
+        emit(v);
     }
 
-    // Whether clique c gathers F from its kept edges (it has a hub and fits the mask).
-    bool takesFamilyFromKept(int c) const { return (withHub_[c / 64] >> (c % 64)) & 1; }
-
-    // The rank of clique c among the cliques that take F from their kept edges.
-    int hubRank(int c) const {
-        return withHubBefore_[c / 64] +
-               bitCount(withHub_[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
+    // The position of v's node with the most earlier cliques, taken out of
+    // the walk (or out of the hub slots), when those outnumber the other
+    // nodes' earlier cliques and no other hub slot is left; -1 otherwise.
+    template <typename Clique>
+    int takeAnchor(const Clique& clique) {
+        if (slotPos_.size() > 1) return -1;
+        int best = slotPos_.empty() ? -1 : slotPos_[0];
+        size_t most = best < 0 ? 0 : static_cast<size_t>(node_[clique[best]].before);
+        size_t total = most;
+        for (int a : walked_) {
+            const size_t before = static_cast<size_t>(node_[clique[a]].before);
+            total += before;
+            if (before > most) {
+                most = before;
+                best = a;
+            }
+        }
+        if (best < 0 || most <= total - most) return -1;
+        if (!slotPos_.empty()) {
+            // The cliques of a hub slot left beside a walked anchor would be
+            // taken as met by hubs only.
+            if (slotPos_[0] != best) return -1;
+            anchorWords_ = slotWords_[0];
+            anchorFirst_ = slotFirst_[0];
+            anchorLast_ = slotLast_[0];
+            slotPos_.clear();
+            slotWords_.clear();
+            slotFirst_.clear();
+            slotLast_.clear();
+        } else {
+            anchorWords_ = nullptr;
+            walked_.erase(std::find(walked_.begin(), walked_.end(), best));
+        }
+        return best;
     }
 
-    // Marks, in sharedMask_, the positions of u's walked nodes in each
-    // clique of list[from, to); newly met cliques go to touched_.
-    void walk(int a, const std::vector<int>& list, size_t from, size_t to) {
+    // Adds the anchor's bit to the met cliques holding it; the anchor's other
+    // earlier cliques meet v in the anchor alone. Returns their number. For a
+    // hub anchor a bit of its set tells; otherwise each met clique is sought
+    // in the anchor's earlier cliques (a list that stays in the caches,
+    // unlike the cliques), galloping on from the last one found, since the
+    // met cliques mostly come in ascending order.
+    template <typename Clique>
+    size_t markAnchor(const Clique& clique, int anchor) {
+        const int x = clique[anchor];
+        const Mask bit = static_cast<Mask>(Mask{1} << anchor);
+        const size_t before = static_cast<size_t>(node_[x].before);
+        const auto& list = g_.node2clique[x];
+        size_t holding = 0;
+        size_t at = 0;  // list[0, at) holds only cliques below the last one sought
+        for (int c : touched_) {
+            bool holds;
+            if (anchorWords_ != nullptr) {
+                const size_t w = static_cast<size_t>(c) / 64;
+                holds = w >= anchorFirst_ && w <= anchorLast_ &&
+                        ((anchorWords_[w - anchorFirst_] >> (c % 64)) & 1);
+            } else if ((signature_[c] & signatureBit(x)) == 0) {
+                holds = false;
+            } else {
+                size_t lo = 0;
+                size_t hi = before;
+                if (at < before && list[at] <= c) {
+                    // Gallop: list[lo] <= c, and c < list[hi] or hi = before.
+                    lo = at;
+                    size_t step = 1;
+                    while (lo + step < before && list[lo + step] <= c) {
+                        lo += step;
+                        step *= 2;
+                    }
+                    hi = std::min(before, lo + step);
+                } else {
+                    hi = std::min(at + 1, before);
+                }
+                while (lo < hi) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (list[mid] < c) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                at = lo;
+                holds = lo < before && list[lo] == c;
+            }
+            if (holds) {
+                sharedMask_[c] = static_cast<Mask>(sharedMask_[c] | bit);
+                ++holding;
+            }
+        }
+        // With no met clique holding the anchor, the anchor's first clique
+        // realises the member {anchor}; otherwise a met clique holds it.
+        if (holding == 0) addToFamily(bit, node_[x].firstClique);
+        return before - holding;
+    }
+
+    // Marks, in sharedMask_, position a in each clique of list[0, before);
+    // newly met cliques go to touched_.
+    template <typename List>
+    void walk(int a, const List& list, size_t before) {
         const Mask bit = static_cast<Mask>(Mask{1} << a);
-        const int* ids = list.data();
-        for (size_t k = from; k < to; ++k) {
-            if (k + 16 < to) __builtin_prefetch(&sharedMask_[ids[k + 16]], 1);
-            const int c = ids[k];
+        for (size_t k = 0; k < before; ++k) {
+            if (k + 16 < before) __builtin_prefetch(&sharedMask_[list[k + 16]], 1);
+            const int c = list[k];
             const Mask old = sharedMask_[c];
             touched_.pushIf(c, old == 0);
             sharedMask_[c] = static_cast<Mask>(old | bit);
         }
     }
 
-    bool covered(uint64_t p) const {
-        for (uint64_t m : family_)
-            if ((p & ~m) == 0) return true;
-        return false;
+    // Adds the hub positions to the masks of the met cliques, and marks those
+    // cliques in seen_.
+    void markHubs() {
+        seenWords_.clear();
+        for (int c : touched_) {
+            uint64_t& word = seen_[c / 64];
+            if (word == 0) seenWords_.push_back(c / 64);
+            word |= uint64_t{1} << (c % 64);
+        }
+        for (size_t w : seenWords_) {
+            for (size_t s = 0; s < slotPos_.size(); ++s) {
+                if (w < slotFirst_[s] || w > slotLast_[s]) continue;
+                const Mask bit = static_cast<Mask>(Mask{1} << slotPos_[s]);
+                for (uint64_t bits = slotWords_[s][w - slotFirst_[s]] & seen_[w]; bits;
+                     bits &= bits - 1) {
+                    Mask& m = sharedMask_[w * 64 + __builtin_ctzll(bits)];
+                    m = static_cast<Mask>(m | bit);
+                }
+            }
+        }
     }
 
-    // Adds p, met through the edge (from, u) with its first shared node at
-    // position `first` of clique `from`, to F unless a member holds it,
+    // Adds p, realised first by clique `from`, to F unless a member holds it,
     // dropping the members p holds. A member met again keeps the smallest
-    // `from` (the widest cliques keep some edges whose shared nodes lie in
-    // an earlier clique, so one member can come through several edges).
-    void addToFamily(uint64_t p, int from = -1, int first = -1) {
+    // `from`.
+    void addToFamily(uint64_t p, int from) {
         for (size_t i = 0; i < family_.size(); ++i) {
             if ((p & ~family_[i]) != 0) continue;
-            if (family_[i] == p && from < familyFrom_[i].from) familyFrom_[i] = {from, first};
+            if (family_[i] == p && from < familyFrom_[i]) familyFrom_[i] = from;
             return;
         }
         size_t kept = 0;
@@ -288,150 +399,91 @@ class CliqueScan {
         family_.resize(kept);
         familyFrom_.resize(kept);
         family_.push_back(p);
-        familyFrom_.push_back({from, first});
+        familyFrom_.push_back(from);
     }
 
-    // F of a clique without hubs: the earlier cliques of its nodes, walked.
-    void gatherEarlierByWalk(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
-        touched_.clear();
-        for (int a : light_) {
-            const int x = clique[a];
-            walk(a, g_.node2clique[x], 0, static_cast<size_t>(node_[x].cursor - 1));
-        }
-        for (int c : touched_) {
-            addToFamily(sharedMask_[c]);
-            sharedMask_[c] = 0;
-        }
-        touched_.clear();
+    // The hub slots of v holding the clique at bit b of word w.
+    uint64_t slotsOf(size_t w, int b) const {
+        uint64_t slots = 0;
+        for (size_t s = 0; s < slotPos_.size(); ++s)
+            if (w >= slotFirst_[s] && w <= slotLast_[s] &&
+                ((slotWords_[s][w - slotFirst_[s]] >> b) & 1))
+                slots |= uint64_t{1} << s;
+        return slots;
     }
 
-    // Whether the shared set p lies in no clique before u. A set holding a node
-    // of no earlier clique does not; a single other node does. F is gathered
-    // on the first set that needs it.
-    bool isNew(int u, uint64_t p) {
-        if (p & fresh_) return true;
-        if ((p & (p - 1)) == 0) return false;
-        if (!familyReady_) {
-            gatherEarlierByWalk(u);
-            familyReady_ = true;
-        }
-        return !covered(p);
-    }
-
-    // F of a clique with a hub: the intersections with the kept edges (c0, u),
-    // each member with the edge that realises it.
-    void gatherEarlierFromKept(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
-        for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
-        for (int b = lastBlock_[hubRank(u)]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
-            const int* block = &inBlocks_[kBlock * b];
-            for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
-                const std::vector<int>& from = g_.cliques[block[k]];
-                uint64_t p = 0;
-                int first = -1;
-                for (size_t a = from.size(); a-- > 0;) {
-                    const uint64_t bit = positionBit_[from[a]];
-                    p |= bit;
-                    first = bit ? static_cast<int>(a) : first;
-                }
-                addToFamily(p, block[k], first);
-            }
-        }
-        for (int x : clique) positionBit_[x] = 0;
-        // Only the edges realising a member of F can join the forest (see
-        // Deferred): each member's one kept edge is stored.
-        for (size_t i = 0; i < family_.size(); ++i)
-            deferred_.push_back(Deferred{familyFrom_[i].from, familyFrom_[i].first, u,
-                                         bitCount(family_[i])});
-    }
-
-    // Counts every edge (u, v > u) and collects the kept ones: those met by a
-    // walked node in kept_, those met by hubs only in hubKept_ (ascending v).
-    void scanLater(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
-        touched_.clear();
-        for (int a : light_) {
-            const int x = clique[a];
-            walk(a, g_.node2clique[x], static_cast<size_t>(node_[x].cursor),
-                 g_.node2clique[x].size());
-        }
-        kept_.clear();
-        hubKept_.clear();
-        const bool hubs = !slotHub_.empty();
-        later_.swap(touched_);
-        if (hubs) {
-            seenWords_.clear();
-            for (int c : later_) {
-                uint64_t& word = seen_[c / 64];
-                if (word == 0) seenWords_.push_back(c / 64);
-                word |= uint64_t{1} << (c % 64);
-            }
-            seenWithHub_ = 0;
-            for (size_t w : seenWords_)
-                addHubPositions(w, seen_[w], [&](int b, int pos) {
-                    sharedMask_[w * 64 + b] |= static_cast<Mask>(Mask{1} << pos);
-                    ++seenWithHub_;
-                });
-        }
-        for (int c : later_) {
-            const uint64_t p = sharedMask_[c];
-            sharedMask_[c] = 0;
-            if (isNew(u, p)) keep(u, c, p);
-        }
-        g_.edgeTotal += later_.size();
-        if (hubs) {
-            scanHubWords(u);
-            for (size_t w : seenWords_) seen_[w] = 0;
-        }
-    }
-
-    // Calls mark(b, position) for every clique at a bit b of `cliques` (a
-    // word w of clique ids) and the position in u of every hub node it holds.
-    template <typename Mark>
-    void addHubPositions(size_t w, uint64_t cliques, Mark mark) const {
-        for (size_t s = 0; s < slotHub_.size(); ++s) {
-            if (w < slotFirst_[s] || w > slotLast_[s]) continue;
-            for (uint64_t bits = slotWords_[s][w - slotFirst_[s]] & cliques; bits; bits &= bits - 1)
-                mark(__builtin_ctzll(bits), slotPos_[s]);
-        }
+    // The hub slots of v outside the position mask m.
+    uint64_t slotsOutside(uint64_t m) const {
+        uint64_t out = 0;
+        for (size_t s = 0; s < slotPos_.size(); ++s)
+            if (!((m >> slotPos_[s]) & 1)) out |= uint64_t{1} << s;
+        return out;
     }
 
     // ORs the hub words of the slots in `slots` over [from, to] into `into`,
     // which is cleared first.
-    void orSlots(uint64_t slots, size_t from, size_t to, std::vector<uint64_t>& into) {
-        std::fill(into.begin() + from, into.begin() + to + 1, 0);
+    void orSlots(uint64_t slots, size_t from, size_t to, std::vector<uint64_t>& into) const {
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(from),
+                  into.begin() + static_cast<std::ptrdiff_t>(to) + 1, 0);
         for (; slots; slots &= slots - 1) {
-            const int h = slotHub_[__builtin_ctzll(slots)];
-            const size_t lo = std::max(from, hubs_.firstWord(h));
-            const size_t hi = std::min(to, hubs_.lastWord(h));
-            const uint64_t* words = hubs_.words(h) + (lo - hubs_.firstWord(h));
+            const int s = __builtin_ctzll(slots);
+            const size_t lo = std::max(from, slotFirst_[s]);
+            const size_t hi = std::min(to, slotLast_[s]);
+            const uint64_t* words = slotWords_[s] + (lo - slotFirst_[s]);
             uint64_t* out = into.data() + lo;
             for (size_t w = 0; w + lo <= hi; ++w) out[w] |= words[w];
         }
     }
 
-    // The OR of word w of the hub sets of the slots in `slots`.
-    uint64_t slotsWord(uint64_t slots, size_t w) const {
-        uint64_t word = 0;
-        for (; slots; slots &= slots - 1) {
-            const int s = __builtin_ctzll(slots);
-            if (w >= slotFirst_[s] && w <= slotLast_[s]) word |= slotWords_[s][w - slotFirst_[s]];
+    // Keeps open only the cliques holding a hub slot of `out`, and drops the
+    // open words left empty.
+    void keepHolding(uint64_t out) {
+        size_t left = 0;
+        const size_t range = active_.back() - active_.front() + 1;
+        if (kSparseFactor * active_.size() < range) {
+            for (size_t w : active_) {
+                // Done with a word once every open clique in it holds one.
+                const uint64_t open = met_[w];
+                uint64_t held = 0;
+                for (uint64_t t = out; t && (open & ~held); t &= t - 1) {
+                    const int s = __builtin_ctzll(t);
+                    if (w >= slotFirst_[s] && w <= slotLast_[s])
+                        held |= slotWords_[s][w - slotFirst_[s]];
+                }
+                met_[w] = open & held;
+                if (met_[w]) active_[left++] = w;
+            }
+        } else {
+            orSlots(out, active_.front(), active_.back(), either_);
+            for (size_t w : active_) {
+                met_[w] &= either_[w];
+                if (met_[w]) active_[left++] = w;
+            }
         }
-        return word;
+        active_.resize(left);
     }
 
-    // The cliques above u met by hubs of u only: counted by word, and kept
-    // when each member of F misses one of their hub nodes.
-    void scanHubWords(int u) {
-        // Hub slots outside each member; a member whose outside holds another's adds nothing.
-        outs_.clear();
-        for (uint64_t m : family_) {
-            uint64_t out = 0;
-            for (size_t s = 0; s < slotHub_.size(); ++s)
-                if (!((m >> slotPos_[s]) & 1)) out |= uint64_t{1} << s;
-            outs_.push_back(out);
+    // The cliques before v met by hubs of v only: returns their number, and
+    // adds to F the members they realise.
+    size_t scanHubOnly(int v) {
+        size_t from = slotFirst_[0];
+        for (size_t lo : slotFirst_) from = std::min(from, lo);
+        const size_t to = static_cast<size_t>(v - 1) / 64;
+        const uint64_t allSlots =
+            slotPos_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotPos_.size()) - 1;
+        orSlots(allSlots, from, to, met_);
+        if (v % 64 != 0) met_[to] &= (uint64_t{1} << (v % 64)) - 1;
+        size_t count = 0;
+        active_.clear();
+        for (size_t w = from; w <= to; ++w) {
+            met_[w] &= ~seen_[w];
+            count += static_cast<size_t>(bitCount(met_[w]));
+            if (met_[w]) active_.push_back(w);
         }
+        if (active_.empty()) return count;
+        // The members so far: an outside holding another's clears nothing more.
+        outs_.clear();
+        for (uint64_t m : family_) outs_.push_back(slotsOutside(m));
         std::sort(outs_.begin(), outs_.end(),
                   [](uint64_t a, uint64_t b) { return bitCount(a) < bitCount(b); });
         size_t distinct = 0;
@@ -441,70 +493,64 @@ class CliqueScan {
             if (needed) outs_[distinct++] = out;
         }
         outs_.resize(distinct);
-        const bool allCovered = !outs_.empty() && outs_[0] == 0;
-        if (allCovered && slotHub_.size() == 1) {
-            // Nothing to keep, and the one hub's cliques above u, less those
-            // the walk met, are the count: no word is read.
-            const NodeState& hub = node_[g_.cliques[u][slotPos_[0]]];
-            const size_t above = g_.node2clique[g_.cliques[u][slotPos_[0]]].size() -
-                                 static_cast<size_t>(hub.cursor);
-            g_.edgeTotal += above - seenWithHub_;
-            return;
-        }
-        size_t to = 0;
-        for (int h : slotHub_) to = std::max(to, hubs_.lastWord(h));
-        const size_t from = static_cast<size_t>(u + 1) / 64;
-        if (from > to) return;
-        const uint64_t allSlots =
-            slotHub_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotHub_.size()) - 1;
-        orSlots(allSlots, from, to, met_);
-        if (from == static_cast<size_t>(u) / 64) met_[from] &= ~uint64_t{0} << (u % 64 + 1);
-        uint64_t count = 0;
-        for (size_t w = from; w <= to; ++w) {
-            met_[w] &= ~seen_[w];
-            count += bitCount(met_[w]);
-        }
-        g_.edgeTotal += count;
-        if (allCovered) return;
-        // The words still holding an open clique; each member's pass visits
-        // only those, densely while they fill the range, one by one later.
-        active_.clear();
-        for (size_t w = from; w <= to; ++w)
-            if (met_[w]) active_.push_back(w);
+        if (!outs_.empty() && outs_[0] == 0) return count;
         for (uint64_t out : outs_) {
-            if (active_.empty()) return;
-            size_t left = 0;
-            if (kSparseFactor * active_.size() < to - from + 1) {
-                for (size_t w : active_) {
-                    met_[w] &= slotsWord(out, w);
-                    if (met_[w]) active_[left++] = w;
-                }
-            } else {
-                orSlots(out, from, to, either_);
-                for (size_t w : active_) {
-                    met_[w] &= either_[w];
-                    if (met_[w]) active_[left++] = w;
-                }
-            }
-            active_.resize(left);
+            keepHolding(out);
+            if (active_.empty()) return count;
         }
-        uint64_t pattern[64] = {};
-        for (size_t w : active_) {
-            addHubPositions(w, met_[w], [&](int b, int pos) { pattern[b] |= uint64_t{1} << pos; });
-            for (uint64_t bits = met_[w]; bits; bits &= bits - 1) {
-                const int b = __builtin_ctzll(bits);
-                const uint64_t p = pattern[b];
-                pattern[b] = 0;
-                hubKept_.push_back(
-                    KeptEdge{__builtin_ctzll(p), static_cast<int>(w * 64) + b, bitCount(p)});
+        // The highest open clique, most often the one sharing the most with
+        // v, meets v in a hub set inside no member; the open cliques holding
+        // that set, narrowed by each further hub some of them hold, end with a
+        // maximal set and, lowest, its first clique.
+        while (!active_.empty()) {
+            const size_t w = active_.back();
+            uint64_t inside = slotsOf(w, 63 - __builtin_clzll(met_[w]));
+            // Every open clique holding the set lies in the common range of
+            // its hubs' words, which holds w.
+            size_t first = 0;
+            for (uint64_t t = inside; t; t &= t - 1)
+                first = std::max(first, slotFirst_[__builtin_ctzll(t)]);
+            const size_t i = static_cast<size_t>(
+                std::lower_bound(active_.begin(), active_.end(), first) - active_.begin());
+            holding_.clear();
+            // Word by word, the hubs with the fewest cliques first: the AND
+            // of a few mostly ends a word's look.
+            int order[64];
+            int hubs = 0;
+            for (uint64_t t = inside; t; t &= t - 1) order[hubs++] = __builtin_ctzll(t);
+            std::sort(order, order + hubs,
+                      [&](int a, int b) { return slotCliques_[a] < slotCliques_[b]; });
+            for (size_t k = i; k < active_.size(); ++k) {
+                const size_t x = active_[k];
+                uint64_t bits = met_[x];
+                for (int j = 0; j < hubs && bits; ++j)
+                    bits &= slotWords_[order[j]][x - slotFirst_[order[j]]];
+                if (bits) holding_.push_back({x, bits});
             }
+            for (size_t s = 0; s < slotPos_.size(); ++s) {
+                if ((inside >> s) & 1) continue;
+                size_t left = 0;
+                for (const OpenWord& o : holding_) {
+                    const size_t x = o.w;
+                    const uint64_t bits = o.bits & ((x >= slotFirst_[s] && x <= slotLast_[s])
+                                                        ? slotWords_[s][x - slotFirst_[s]]
+                                                        : 0);
+                    if (bits) holding_[left++] = {x, bits};
+                }
+                if (left == 0) continue;
+                holding_.resize(left);
+                inside |= uint64_t{1} << s;
+            }
+            uint64_t m = 0;
+            for (uint64_t t = inside; t; t &= t - 1)
+                m |= uint64_t{1} << slotPos_[__builtin_ctzll(t)];
+            addToFamily(m,
+                        static_cast<int>(holding_[0].w * 64) + __builtin_ctzll(holding_[0].bits));
+            const uint64_t out = slotsOutside(m);
+            if (out == 0) break;
+            keepHolding(out);
         }
-    }
-
-    void keep(int u, int v, uint64_t p) {
-        const int weight = bitCount(p);
-        checkWeight(u, v, weight);
-        kept_.push_back(KeptEdge{__builtin_ctzll(p), v, weight});
+        return count;
     }
 
     void checkWeight(int u, int v, int weight) const {
@@ -515,222 +561,183 @@ class CliqueScan {
                 u, v, weight, static_cast<unsigned long long>(g_.maxCliqueSize));
     }
 
-    // Stores the kept edge (u, v), whose first shared node is at position
-    // `first` of u, or, when v takes its family from its kept edges, hands it
-    // to v's family, which stores it only if it realises a member.
-    void push(int u, int v, int weight, int first) {
-        if (!takesFamilyFromKept(v)) {
-            g_.edges[weight].push_back(Edge{u, v});
-            firsts_[weight].push_back(first);
-        } else {
-            const int r = hubRank(v);
-            int b = lastBlock_[r];
-            if (b < 0 || blockFill_[r] == kBlock - 1) {
-                const int fresh = static_cast<int>(inBlocks_.size() / kBlock);
-                inBlocks_.resize(inBlocks_.size() + kBlock, -1);
-                inBlocks_[kBlock * fresh + kBlock - 1] = b;
-                lastBlock_[r] = b = fresh;
-                blockFill_[r] = 0;
-            }
-            inBlocks_[kBlock * b + blockFill_[r]++] = u;
-        }
+    // Stores the edge (u, v) of the given weight whose first shared node is
+    // at position `first` of u.
+    void store(int u, int v, int weight, size_t first) {
+        checkWeight(u, v, weight);
+        g_.edges[weight].push_back(Edge{u, v});
+        firsts_[weight].push_back(static_cast<First>(first));
     }
 
-    // Appends the kept edges of u in first-touch order: by position of the
-    // first shared node, then ascending v.
-    void emit(int u) {
-        if (slotHub_.empty()) {
-            // Walked nodes only: the walk met the cliques in this order.
-            for (const KeptEdge& e : kept_) push(u, e.v, e.weight, e.first);
-            return;
-        }
-        for (const KeptEdge& e : hubKept_) checkWeight(u, e.v, e.weight);
-        const auto before = [](const KeptEdge& a, const KeptEdge& b) {
-            return a.first != b.first ? a.first < b.first : a.v < b.v;
-        };
-        std::sort(kept_.begin(), kept_.end(), before);
-        // hubKept_ is in ascending v: a stable counting sort by first position
-        // puts it in (first, v) order.
-        size_t start[kBits + 1] = {};
-        for (const KeptEdge& e : hubKept_) ++start[e.first + 1];
-        for (size_t a = 1; a <= kBits; ++a) start[a] += start[a - 1];
-        byFirst_.resize(hubKept_.size());
-        for (const KeptEdge& e : hubKept_) byFirst_[start[e.first]++] = e;
-        merged_.resize(kept_.size() + hubKept_.size());
-        std::merge(kept_.begin(), kept_.end(), byFirst_.begin(), byFirst_.end(), merged_.begin(),
-                   before);
-        for (const KeptEdge& e : merged_) push(u, e.v, e.weight, e.first);
+    // The position in u of its first node that v holds (v's nodes are marked
+    // in inClique_).
+    size_t firstShared(int u, int v) const {
+        const auto& from = g_.cliques[u];
+        size_t first = 0;
+        while (inClique_[from[first]] != v) ++first;
+        return first;
     }
 
-    // Puts the deferred edges into their buckets in Kruskal's order, by u,
-    // then position in u of the first shared node, then v; the stored edges
-    // of a bucket are already in that order.
-    void mergeDeferred() {
-        // They were found in ascending v: stable counting sorts by first
-        // position, then u, then weight give (weight, u, first, v) order.
-        std::vector<Deferred> sorted(deferred_.size());
-        std::vector<size_t> start;
-        const auto pass = [&](size_t keys, auto key) {
-            start.assign(keys + 1, 0);
-            for (const Deferred& e : deferred_) ++start[key(e) + 1];
-            for (size_t k = 1; k <= keys; ++k) start[k] += start[k - 1];
-            for (const Deferred& e : deferred_) sorted[start[key(e)]++] = e;
-            deferred_.swap(sorted);
-        };
-        size_t positions = 0;
-        for (const Deferred& e : deferred_)
-            positions = std::max(positions, static_cast<size_t>(e.first) + 1);
-        pass(positions, [](const Deferred& e) { return static_cast<size_t>(e.first); });
-        pass(static_cast<size_t>(n_), [](const Deferred& e) { return static_cast<size_t>(e.u); });
-        pass(g_.edges.size(), [](const Deferred& e) { return static_cast<size_t>(e.weight); });
-        std::vector<Deferred>().swap(sorted);
-        std::vector<Edge> merged;
-        size_t d = 0;
-        for (size_t w = 0; w < g_.edges.size(); ++w) {
-            size_t end = d;
-            while (end < deferred_.size() && static_cast<size_t>(deferred_[end].weight) == w) ++end;
-            std::vector<Edge>& bucket = g_.edges[w];
-            const std::vector<int>& firsts = firsts_[w];
-            if (end > d) {
-                merged.clear();
-                merged.reserve(bucket.size() + (end - d));
-                size_t i = 0;
-                while (i < bucket.size() || d < end) {
-                    bool takeDeferred = i == bucket.size();
-                    if (!takeDeferred && d < end) {
-                        const Deferred& e = deferred_[d];
-                        const Edge& b = bucket[i];
-                        takeDeferred = e.u != b.u       ? e.u < b.u
-                                       : e.first != firsts[i] ? e.first < firsts[i]
-                                                              : e.v < b.v;
+    // Stores the edges of v's members, each from the clique realising it
+    // first. A member of one node x comes from x's first clique, where x's
+    // position is looked up once for all cliques holding x.
+    void emit(int v) {
+        bool marked = false;
+        for (size_t i = 0; i < family_.size(); ++i) {
+            const uint64_t m = family_[i];
+            const int u = familyFrom_[i];
+            if ((m & (m - 1)) == 0) {
+                const int x = g_.cliques[v][__builtin_ctzll(m)];
+                if (node_[x].firstClique == u) {
+                    NodeState& state = node_[x];
+                    if (state.firstPosition < 0) {
+                        const auto& from = g_.cliques[u];
+                        while (from[++state.firstPosition] != x) {
+                        }
                     }
-                    if (takeDeferred) {
-                        merged.push_back(Edge{deferred_[d].u, deferred_[d].v});
-                        ++d;
-                    } else {
-                        merged.push_back(bucket[i++]);
-                    }
+                    store(u, v, 1, static_cast<size_t>(state.firstPosition));
+                    continue;
                 }
-                bucket.swap(merged);
             }
-            std::vector<int>().swap(firsts_[w]);
+            if (!marked) {
+                for (int x : g_.cliques[v]) inClique_[x] = v;
+                marked = true;
+            }
+            store(u, v, bitCount(m), firstShared(u, v));
         }
-        std::vector<Deferred>().swap(deferred_);
     }
 
-    void scanWithCounters(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+    // A clique wider than the mask: every earlier clique sharing a node, with
+    // the number of shared nodes.
+    void scanWide(int v) {
+        const auto& clique = g_.cliques[v];
         if (counter_.empty()) counter_.assign(n_, 0);
-        if (firstMet_.empty()) firstMet_.assign(n_, 0);
         touched_.clear();
-        bool firstOfSome = false;
-        for (size_t a = 0; a < clique.size(); ++a) {
-            const int x = clique[a];
-            const std::vector<int>& list = g_.node2clique[x];
-            if (node_[x].cursor == 1) firstOfSome = true;
-            for (size_t k = node_[x].cursor; k < list.size(); ++k) {
-                if (counter_[list[k]]++ == 0) {
-                    touched_.push_back(list[k]);
-                    firstMet_[list[k]] = static_cast<int>(a);
-                }
+        for (int x : clique) {
+            const auto& list = g_.node2clique[x];
+            const size_t before = static_cast<size_t>(node_[x].before);
+            for (size_t k = 0; k < before; ++k) {
+                const int c = list[k];
+                touched_.pushIf(c, counter_[c] == 0);
+                ++counter_[c];
             }
         }
+        for (int x : clique) inClique_[x] = v;
         for (int c : touched_) {
-            const int m = counter_[c];
+            store(c, v, counter_[c], firstShared(c, v));
             counter_[c] = 0;
-            checkWeight(u, c, m);
-            // Only a single shared node is decided here: it lies in an earlier
-            // clique unless u is the first clique of one of its nodes.
-            if (m > 1 || firstOfSome) push(u, c, m, firstMet_[c]);
         }
         g_.edgeTotal += touched_.size();
+    }
+
+    // Puts every bucket in Kruskal's order, by u, then position in u of the
+    // first shared node, then v. The edges went in by ascending v, so stable
+    // sorts by first position and then by u give that order.
+    void orderBuckets() {
+        std::vector<Edge> sorted;
+        std::vector<First> sortedFirsts;
+        std::vector<size_t> start;
+        for (size_t w = 0; w < g_.edges.size(); ++w) {
+            std::vector<Edge>& bucket = g_.edges[w];
+            std::vector<First>& firsts = firsts_[w];
+            if (bucket.size() > 1) {
+                sorted.resize(bucket.size());
+                sortedFirsts.resize(bucket.size());
+                const auto pass = [&](size_t keys, auto key) {
+                    start.assign(keys + 1, 0);
+                    for (size_t i = 0; i < bucket.size(); ++i) ++start[key(i) + 1];
+                    for (size_t k = 1; k <= keys; ++k) start[k] += start[k - 1];
+                    for (size_t i = 0; i < bucket.size(); ++i) {
+                        const size_t to = start[key(i)]++;
+                        sorted[to] = bucket[i];
+                        sortedFirsts[to] = firsts[i];
+                    }
+                    bucket.swap(sorted);
+                    firsts.swap(sortedFirsts);
+                };
+                size_t positions = 0;
+                int lowest = bucket[0].u;
+                int highest = bucket[0].u;
+                for (size_t i = 0; i < bucket.size(); ++i) {
+                    positions = std::max(positions, static_cast<size_t>(firsts[i]) + 1);
+                    lowest = std::min(lowest, bucket[i].u);
+                    highest = std::max(highest, bucket[i].u);
+                }
+                if (positions > 1)
+                    pass(positions, [&](size_t i) { return static_cast<size_t>(firsts[i]); });
+                pass(static_cast<size_t>(highest - lowest) + 1,
+                     [&](size_t i) { return static_cast<size_t>(bucket[i].u - lowest); });
+            }
+            std::vector<First>().swap(firsts);
+        }
     }
 
     DensityGraph& g_;
     const int n_;
     const HubSets hubs_;
     struct NodeState {
-        int cursor = 1;  // position in the node's list just past the current clique
+        int before = 0;  // cliques of the node before the current one
         int hub = -1;    // hub index, -1 for a walked node
+        int firstClique = -1;
+        int firstPosition = -1;  // its position in its first clique, once looked up
     };
-    std::vector<NodeState> node_;        // one cache access per node of a clique
-    std::vector<uint64_t> positionBit_;  // per node: its position in u as a bit, 0 outside u
-    std::vector<Mask> sharedMask_;       // per clique: positions of u's nodes it holds, as met
-    std::vector<uint64_t> seen_;         // cliques met by walked nodes, for the hub words
-    std::vector<uint64_t> met_;          // per word: cliques met by hubs only, then the kept ones
-    std::vector<uint64_t> either_;       // per word: cliques holding a hub outside one member
-    std::vector<uint64_t> withHub_;      // cliques holding a hub node, no wider than the mask
-    std::vector<int> withHubBefore_;     // per word of withHub_: its cliques in the words before
-    // The kept edges (c0, v) into the cliques v with a hub, as chains of
-    // blocks of one cache line: kBlock - 1 ids c0 (-1 for a free slot), then
-    // the index of the block before, -1 for none.
-    static constexpr int kBlock = 16;
-    std::vector<int> lastBlock_;      // by hub rank of v: its latest block, -1 for none
-    std::vector<uint8_t> blockFill_;  // by hub rank of v: ids in its latest block
-    std::vector<int> inBlocks_;
-    std::vector<int> counter_;   // per clique: shared nodes, for the widest cliques
-    std::vector<int> firstMet_;  // per clique: position in u of the first, for those
+    std::vector<NodeState> node_;      // one cache access per node of a clique
+    std::vector<int> inClique_;        // per node: the latest clique v holding it, as marked
+    std::vector<Mask> sharedMask_;     // per clique: positions of v's nodes it holds, as met
+    std::vector<uint32_t> signature_;  // per clique: the signature bits of its nodes
+    std::vector<uint64_t> seen_;       // cliques met by walked nodes, for the hub words
+    std::vector<uint64_t> met_;        // per word: cliques met by hubs only, then the open ones
+    std::vector<uint64_t> either_;     // per word: cliques holding a hub of some slots
+    std::vector<int> counter_;         // per clique: shared nodes, for the widest cliques
     IdList touched_;
-    IdList later_;                   // the cliques above u met by walked nodes
-    std::vector<size_t> seenWords_;  // the words of seen_ they set
-    size_t seenWithHub_ = 0;         // (clique, hub of u) pairs among them
-    uint64_t fresh_ = 0;             // positions of u's nodes in no earlier clique
-    bool familyReady_ = false;
-    std::vector<int> slotHub_;  // hub nodes of u: hub index and position in u
-    std::vector<int> slotPos_;
-    std::vector<const uint64_t*> slotWords_;  // and the hub's bit set over its word range
+    std::vector<size_t> seenWords_;  // the words of seen_ set
+    std::vector<int> slotPos_;       // hub nodes of v with an earlier clique: position in v,
+    std::vector<const uint64_t*> slotWords_;  // the hub's bit set and its word range
     std::vector<size_t> slotFirst_;
     std::vector<size_t> slotLast_;
-    std::vector<int> light_;        // positions of the walked nodes of u
+    std::vector<size_t> slotCliques_;        // and its number of cliques
+    const uint64_t* anchorWords_ = nullptr;  // the anchor's bit set when it is a hub
+    size_t anchorFirst_ = 0;
+    size_t anchorLast_ = 0;
+    std::vector<int> walked_;       // positions of the walked nodes of v with an earlier clique
     std::vector<uint64_t> family_;  // F, an antichain of position masks
-    struct Source {
-        int from;   // the clique c0 < u of the kept edge (c0, u) realising the member
-        int first;  // position in c0 of its first node shared with u
-    };
-    std::vector<Source> familyFrom_;  // per member of F, when taken from the kept edges
+    std::vector<int> familyFrom_;   // per member: the first clique realising it
     std::vector<uint64_t> outs_;
-    std::vector<size_t> active_;  // words of met_ with a clique not yet decided dropped
-    std::vector<KeptEdge> kept_;
-    std::vector<KeptEdge> hubKept_;
-    std::vector<KeptEdge> byFirst_;
-    // The stored edges' positions in u of their first shared node, by bucket.
-    std::vector<std::vector<int>> firsts_;
-    // An edge (u, v) into a clique v that takes F from its kept edges is
-    // stored only if u ∩ v is a member of F(v). Any other u ∩ v lies strictly
-    // inside a member c2 ∩ v, c2 < v: then (c2, v) is heavier and (u, c2),
-    // holding u ∩ v, is heavier or of the same weight and earlier (smaller
-    // first clique, or the same first clique and first shared node with
-    // c2 < v), so u and v are joined before (u, v) is met. Each member is
-    // realised by exactly one kept edge, the first clique holding it.
-    struct Deferred {
-        int u;
-        int first;  // position in u of the first shared node
-        int v;
-        int weight;
+    std::vector<size_t> active_;  // open words of met_, ascending
+    struct OpenWord {
+        size_t w;
+        uint64_t bits;
     };
-    std::vector<Deferred> deferred_;
-    std::vector<KeptEdge> merged_;
+    std::vector<OpenWord> holding_;  // open cliques holding a hub set, by word
+    // The stored edges' positions in u of their first shared node, by bucket.
+    std::vector<std::vector<First>> firsts_;
 };
 
-// The scan compiled for processors with a population-count instruction; every
-// call below it is inlined, so the whole scan is compiled for that target.
-template <typename Mask>
+template <typename Mask, typename First>
 __attribute__((target("popcnt"), flatten)) void scanWithHardwareCount(DensityGraph& g) {
-    CliqueScan<Mask, true>(g).run();
+    CliqueScan<Mask, First, true>(g).run();
 }
 
-// Runs the scan with the processor's population count when it has one.
-template <typename Mask>
+// The same with the 256-bit vector instructions for the passes over hub words.
+template <typename Mask, typename First>
+__attribute__((target("avx2,popcnt"), flatten)) void scanWithWideVectors(DensityGraph& g) {
+    CliqueScan<Mask, First, true>(g).run();
+}
+
+// Runs the scan with the processor's population count and wide vectors
+// when it has them.
+template <typename Mask, typename First>
 void scanCliques(DensityGraph& g) {
-    if (__builtin_cpu_supports("popcnt")) {
-        scanWithHardwareCount<Mask>(g);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        scanWithWideVectors<Mask, First>(g);
+    } else if (__builtin_cpu_supports("popcnt")) {
+        scanWithHardwareCount<Mask, First>(g);
     } else {
-        CliqueScan<Mask, false>(g).run();
+        CliqueScan<Mask, First, false>(g).run();
     }
 }
 
 }  // namespace
-
 void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
                           std::vector<std::vector<int>>& cliques, ForestLists& mst,
                           std::vector<std::vector<int>>& node2clique) {
@@ -747,13 +754,16 @@ void DensityGraph::buildGraph(std::string) {
     timeval start;
     gettimeofday(&start, nullptr);
     // The narrowest mask that holds every clique keeps the per-clique array,
-    // touched once per walked incidence, small enough for the caches.
+    // touched once per walked incidence, small enough for the caches; a byte
+    // holds every first position unless a clique is wider than 256 nodes.
     if (maxCliqueSize <= 16) {
-        scanCliques<uint16_t>(*this);
+        scanCliques<uint16_t, uint8_t>(*this);
     } else if (maxCliqueSize <= 32) {
-        scanCliques<uint32_t>(*this);
+        scanCliques<uint32_t, uint8_t>(*this);
+    } else if (maxCliqueSize <= 256) {
+        scanCliques<uint64_t, uint8_t>(*this);
     } else {
-        scanCliques<uint64_t>(*this);
+        scanCliques<uint64_t, uint32_t>(*this);
     }
     timeval end;
     gettimeofday(&end, nullptr);

@@ -1,45 +1,41 @@
 // The clique density graph and its maximum spanning forest.
 //
-// Two cliques sharing w >= 1 nodes are joined by an edge of weight w, found
-// while the lower id u is scanned; within a weight the edges are ordered by u,
-// then by first touch (position in u of the first shared node, then ascending
-// id of the other clique). Kruskal's method walks the weights from heaviest
+// Two cliques sharing w >= 1 nodes are joined by an edge (u, v) of weight w,
+// u the lower id; within a weight the edges are ordered by u, then by first
+// touch (position in u of the first shared node, then ascending id of the
+// other clique). Kruskal's method walks the weights from heaviest
 // down and, within one, that order; accepted edges go to `mst[w]` in order.
 //
-// Only edges that can enter the forest are stored. An edge (u, v) of weight w
-// whose shared nodes all lie in one clique c0 < u can never enter: the edges
-// (c0, u) and (c0, v) weigh at least w and come first in Kruskal's order
-// (heavier, or of weight w with the smaller first clique c0), so u and v are
-// already connected. Nor can an edge (u, v) whose shared set lies strictly
-// inside the intersection of v with some clique c2 < v: (c2, v) is heavier,
-// and (u, c2) (or (c2, u)) holds u ∩ v and is heavier or, of weight w, comes
-// first (smaller first clique, or the same one and first shared node with
-// c2 < v). Where v has a hub (and at most 64 nodes) its edges are thus stored
-// only for the maximal intersections of v with earlier cliques, one each, and
-// merged into the buckets in Kruskal's order after the scan. Every edge is
-// still counted for the "graph size" line, and the forest is exactly the one
-// of the full graph.
+// Only edges that can enter the forest are stored: for each clique v, its
+// maximal earlier intersections (the sets c ∩ v, c < v, maximal under
+// inclusion), each with the first clique c realising it. Any other edge
+// (u, v) of weight w has its endpoints joined earlier in Kruskal's order:
+// either its shared set S lies in a clique c0 < u, and (c0, u) and (c0, v)
+// weigh at least w and come first (heavier, or of weight w with the smaller
+// first clique c0); or S lies strictly inside c2 ∩ v for some c2 < v, and
+// (c2, v) is heavier while (u, c2) or (c2, u) holds S and is heavier or, of
+// weight w, comes first. So the forest is exactly the one of the full graph.
+// Every edge is still counted for the "graph size" line. A clique wider than
+// 64 nodes stores an edge to every earlier clique sharing a node.
 //
-// An edge is kept exactly when u ∩ v lies in no clique before u (a clique of
-// more than 64 nodes keeps its edges of two or more shared nodes and, when it
-// holds a node of no earlier clique, all of them). Nodes in many
-// cliques (hubs) are held as bit sets over clique ids and handled 64 cliques
-// per word: the edges met through hubs only are counted by population count
-// and decided by word operations against the maximal earlier intersections of
-// u, so they are never visited one by one; the lists of the other nodes are
-// walked.
+// Per clique v, walked nodes mark their earlier cliques one by one; nodes in
+// many cliques (hubs) are held as bit sets over clique ids, and the earlier
+// cliques met through hubs only are counted by population count and reduced,
+// 64 per word, to the maximal sets by word operations. A node of v with more
+// earlier cliques than all its other nodes together (and no hub beside it) is
+// not walked: its cliques are counted, and the met cliques are tested for it.
 //
 // Preconditions: `maxCliqueSize` is at least the largest clique size, every
-// node of a clique has a node-to-clique list, and each list names exactly the
-// cliques containing the node, ascending. Time per clique u: the walked
-// incidences of its non-hub nodes, plus, over the word range of its hubs,
-// O(hubs of u x maximal earlier intersections of u) word operations, plus its
-// kept edges, plus, when u has a hub, |c0| per kept edge (c0, u), plus a
-// linear merge of the buckets. Memory: the kept edges into cliques without
-// a hub (8 bytes each and 4 for the first shared position), one id per kept
-// edge into a clique with a hub and 16 bytes per maximal intersection of
-// such a clique, the hub bit sets (no more than the bytes of the
-// node-to-clique lists) and O(cliques + nodes).
+// clique lists distinct nodes, every node of a clique has a node-to-clique
+// list, and each list names exactly the cliques containing the node,
+// ascending. Time per clique v: the earlier incidences of its walked nodes,
+// plus, over the word range of its hubs below v, O(hubs of v) word
+// operations for the count and O(hubs of v) per maximal set over the words
+// still open, plus |u| per stored edge (u, v) of two or more shared nodes,
+// plus counting sorts of the stored edges by first position and u. Memory:
+// 9 bytes per stored edge (13 when a clique is wider than 256 nodes), the hub
+// bit sets (no more than the bytes of the node-to-clique lists), 4 bytes per
+// clique for node signatures and O(cliques + nodes).
 #pragma once
 
 #include <cstdint>
@@ -59,7 +55,7 @@ class DensityGraph {
     uint64_t maxCliqueSize;
     std::vector<std::vector<int>>& cliques;
     ForestLists& mst;
-    std::vector<std::vector<Edge>> edges;  // bucket w: kept edges of weight w
+    std::vector<std::vector<Edge>> edges;  // bucket w: stored edges of weight w
     std::vector<std::vector<int>>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
 

@@ -307,7 +307,7 @@ TEST(DensityGraph, MatchesTheReferenceOnRandomGraphs) {
 // Families of distinct node sets in shapes that take every path of the
 // phase: hub nodes held as bit sets (in most sets, or only in a band of set
 // ids), heavy overlaps (each set a mutation of the one before), sets wider
-// than 16, 32 and 64 nodes, and mixes of these.
+// than 16, 32, 64 and 256 nodes, and mixes of these.
 TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
     struct Shape {
         const char* name;
@@ -325,6 +325,7 @@ TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
         {"masks of 30 nodes", 40, 50, 30, 0, 0, 0, 0, false},
         {"masks of 60 nodes", 40, 80, 60, 0, 0, 0, 0, false},
         {"sets wider than 64 nodes", 40, 100, 80, 0, 0, 0, 0, false},
+        {"sets wider than 256 nodes", 12, 400, 300, 0, 0, 0, 0, false},
         {"hubs in most sets", 500, 60, 10, 4, 85, 0, 500, false},
         {"hubs in a band of ids", 600, 80, 12, 6, 90, 130, 420, false},
         {"many hubs, heavy overlaps", 700, 50, 16, 12, 70, 0, 700, true},
