@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "../coresearch/test_graph.h"
 #include "common/error.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using common::AppendFile;
-using coretruss::testing::ScratchDir;
+using testsupport::ScratchDir;
 
 constexpr AppendFile::Records kLines{"line", nullptr};
 constexpr AppendFile::Records kCommunities{"record", "-1"};
@@ -50,7 +50,7 @@ TEST_P(AppendFileTest, AddsTheBlockAfterTheWholeRecords) {
     const auto& [c, policy] = GetParam();
     ScratchDir dir;
     const std::string path = dir.file("f.txt");
-    if (c.old) dir.put("f.txt", c.old);
+    if (c.old) dir.write("f.txt", c.old);
     testing::internal::CaptureStderr();
     {
         AppendFile out(path, c.records, policy);
@@ -124,7 +124,7 @@ TEST(AppendFileFailureTest, ExitPolicyEndsTheRun) {
 // kExit follows a link: the file it names is extended and the link stays.
 TEST(AppendFileFailureTest, ExitPolicyReplacesTheLinkedFile) {
     ScratchDir dir;
-    dir.put("real.txt", "0 1\n");
+    dir.write("real.txt", "0 1\n");
     ASSERT_EQ(symlink(dir.file("real.txt").c_str(), dir.file("link.txt").c_str()), 0);
     AppendFile out(dir.file("link.txt"), kLines, AppendFile::OnFailure::kExit);
     out.write("1 2\n");
