@@ -165,9 +165,9 @@ class Search {
     void report() {
         ++total_;
         if (clique_.size() > maxCliqueSize_) maxCliqueSize_ = clique_.size();
-        std::vector<int> sorted(clique_);
-        std::sort(sorted.begin(), sorted.end());
-        cliques_.push_back(std::move(sorted));
+        sorted_.assign(clique_.begin(), clique_.end());
+        std::sort(sorted_.begin(), sorted_.end());
+        cliques_.appendRow(sorted_);
         watchCliqueMemory(cliques_);
     }
 
@@ -305,6 +305,7 @@ class Search {
     std::vector<int> listCount_;     // valid entries; may go stale (then an upper bound)
     std::vector<int> pool_;          // all candidate-neighbour lists of the current outer step
     std::vector<int> clique_;        // the clique being grown
+    std::vector<int> sorted_;        // the clique being reported, ascending
     std::vector<int> branch_;        // branch lists of the open levels, stacked
     std::vector<int> run_;           // leading run of a node at the innermost open level
     std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked

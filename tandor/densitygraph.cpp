@@ -32,7 +32,7 @@ void printLine(FILE* stream, const char* text) {
 // first to its last clique (bit c % 64 of word c / 64 stands for clique c).
 class HubSets {
    public:
-    explicit HubSets(const std::vector<std::vector<int>>& node2clique)
+    explicit HubSets(const common::Csr<int>& node2clique)
         : hubOf_(node2clique.size(), -1) {
         struct Candidate {
             double density;  // cliques per word
@@ -41,7 +41,7 @@ class HubSets {
         std::vector<Candidate> candidates;
         size_t budget = 0;
         for (size_t x = 0; x < node2clique.size(); ++x) {
-            const std::vector<int>& list = node2clique[x];
+            const std::span<const int> list = node2clique[x];
             budget += list.size() / 2;
             if (list.size() < kMinHubCliques) continue;
             const size_t words = wordsOf(list);
@@ -54,7 +54,7 @@ class HubSets {
         });
         size_t total = 0;
         for (const Candidate& c : candidates) {
-            const std::vector<int>& list = node2clique[c.node];
+            const std::span<const int> list = node2clique[c.node];
             const size_t words = wordsOf(list);
             if (total + words > budget) break;
             hubOf_[c.node] = static_cast<int>(lo_.size());
@@ -72,7 +72,7 @@ class HubSets {
         }
     }
 
-    static size_t wordsOf(const std::vector<int>& list) {
+    static size_t wordsOf(std::span<const int> list) {
         return static_cast<size_t>(list.back()) / 64 - static_cast<size_t>(list.front()) / 64 + 1;
     }
 
@@ -176,7 +176,7 @@ class CliqueScan {
     void run() {
         g_.edgeTotal = 0;
         for (int u = 0; u < n_; ++u) {
-            const std::vector<int>& clique = g_.cliques[u];
+            const std::span<const int> clique = g_.cliques[u];
             if (!clique.empty()) {
                 if (clique.size() <= kBits) {
                     scanWithMasks(u);
@@ -205,7 +205,7 @@ class CliqueScan {
     }
 
     void scanWithMasks(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+        const std::span<const int> clique = g_.cliques[u];
         slotHub_.clear();
         slotPos_.clear();
         slotWords_.clear();
@@ -249,7 +249,7 @@ class CliqueScan {
 
     // Marks, in sharedMask_, the positions of u's walked nodes in each
     // clique of list[from, to); newly met cliques go to touched_.
-    void walk(int a, const std::vector<int>& list, size_t from, size_t to) {
+    void walk(int a, std::span<const int> list, size_t from, size_t to) {
         const Mask bit = static_cast<Mask>(Mask{1} << a);
         const int* ids = list.data();
         for (size_t k = from; k < to; ++k) {
@@ -293,7 +293,7 @@ class CliqueScan {
 
     // F of a clique without hubs: the earlier cliques of its nodes, walked.
     void gatherEarlierByWalk(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+        const std::span<const int> clique = g_.cliques[u];
         touched_.clear();
         for (int a : light_) {
             const int x = clique[a];
@@ -322,12 +322,12 @@ class CliqueScan {
     // F of a clique with a hub: the intersections with the kept edges (c0, u),
     // each member with the edge that realises it.
     void gatherEarlierFromKept(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+        const std::span<const int> clique = g_.cliques[u];
         for (size_t a = 0; a < clique.size(); ++a) positionBit_[clique[a]] = uint64_t{1} << a;
         for (int b = lastBlock_[hubRank(u)]; b >= 0; b = inBlocks_[kBlock * b + kBlock - 1]) {
             const int* block = &inBlocks_[kBlock * b];
             for (int k = 0; k < kBlock - 1 && block[k] >= 0; ++k) {
-                const std::vector<int>& from = g_.cliques[block[k]];
+                const std::span<const int> from = g_.cliques[block[k]];
                 uint64_t p = 0;
                 int first = -1;
                 for (size_t a = from.size(); a-- > 0;) {
@@ -349,7 +349,7 @@ class CliqueScan {
     // Counts every edge (u, v > u) and collects the kept ones: those met by a
     // walked node in kept_, those met by hubs only in hubKept_ (ascending v).
     void scanLater(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+        const std::span<const int> clique = g_.cliques[u];
         touched_.clear();
         for (int a : light_) {
             const int x = clique[a];
@@ -619,14 +619,14 @@ class CliqueScan {
     }
 
     void scanWithCounters(int u) {
-        const std::vector<int>& clique = g_.cliques[u];
+        const std::span<const int> clique = g_.cliques[u];
         if (counter_.empty()) counter_.assign(n_, 0);
         if (firstMet_.empty()) firstMet_.assign(n_, 0);
         touched_.clear();
         bool firstOfSome = false;
         for (size_t a = 0; a < clique.size(); ++a) {
             const int x = clique[a];
-            const std::vector<int>& list = g_.node2clique[x];
+            const std::span<const int> list = g_.node2clique[x];
             if (node_[x].cursor == 1) firstOfSome = true;
             for (size_t k = node_[x].cursor; k < list.size(); ++k) {
                 if (counter_[list[k]]++ == 0) {
@@ -732,8 +732,8 @@ void scanCliques(DensityGraph& g) {
 }  // namespace
 
 void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
-                          std::vector<std::vector<int>>& cliques, ForestLists& mst,
-                          std::vector<std::vector<int>>& node2clique) {
+                          common::Csr<int>& cliques, ForestLists& mst,
+                          common::Csr<int>& node2clique) {
     DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
     graph.buildGraph(dir);
     graph.maxSpanningTree();

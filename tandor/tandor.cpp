@@ -88,12 +88,11 @@ void progress(const char* text) {
 }
 
 // Ends the process, before they are allocated, when the node-to-clique lists
-// (4 bytes per membership, a list header and a heap block per node) would not
-// fit in the memory left.
+// (4 bytes per membership and an 8-byte row start per node) would not fit in
+// the memory left.
 void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::string& dir) {
-    uint64_t memberships = 0;
-    for (const auto& clique : cliques) memberships += clique.size();
-    const uint64_t need = memberships * sizeof(int) + static_cast<uint64_t>(n) * 48;
+    const uint64_t memberships = cliques.values().size();
+    const uint64_t need = memberships * sizeof(int) + (static_cast<uint64_t>(n) + 1) * 8;
     const uint64_t available = common::availableMemory();
     if (need > available)
         common::fatal("%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
@@ -124,11 +123,11 @@ void Tandor::buildOAT(std::string dir) {
     std::fflush(stderr);
     progress("node2cliques......");
     requireNode2CliqueMemory(cliques, n, dir);
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
     {
         common::Progress shown("tandor: node-to-clique lists of " +
                                std::to_string(cliques.size()) + " cliques");
-        for (auto& clique : cliques) clique.shrink_to_fit();
+        cliques.shrink();
         node2clique = cliquesOfNodes(cliques, n);
     }
     ForestLists mst;
@@ -154,7 +153,7 @@ void Tandor::buildOAT(std::string dir) {
 void Tandor::loadOAT(std::string dir) {
     ForestLists mst;
     CliqueList cliques;
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
     common::Progress shown("tandor: reloading the index");
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();

@@ -162,8 +162,8 @@ void printGroupHeader(const QueryGroup& group) {
 // The loaded index of a data directory together with the lists it refers to.
 struct LoadedIndex {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree;
 
     explicit LoadedIndex(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
@@ -217,7 +217,7 @@ void Tandor::runOATIndex(std::string dir) {
 
 void Tandor::generateQuery(std::string dir) {
     LoadedIndex loaded(dir);
-    const std::vector<std::vector<int>>& node2clique = loaded.node2clique;
+    const common::Csr<int>& node2clique = loaded.node2clique;
     const int n = static_cast<int>(node2clique.size());
     std::printf("%d\n", n);
     std::fflush(stdout);

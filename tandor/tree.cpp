@@ -1,3 +1,13 @@
+// The OAT tree build (see tree.h).
+//
+// Memory: one 20-byte record per node created (the leaves, one inner node per
+// forest edge and the super-root), nothing else of the tree's size. While the
+// forest edges are merged, the `depth` field of every record serves as the
+// union-find link from a node to the topmost node of its merged group (full
+// path compression, no ranks), which the merge needs and the depth is not yet;
+// the depths are set afterwards in one pass over descending ids, which meets
+// every parent before its children because a node is created after both of
+// them. Time O(num + forest edges x inverse Ackermann).
 #include "tandor/tree.h"
 
 #include <sys/time.h>
@@ -5,35 +15,25 @@
 #include <cstdio>
 
 #include "tandor/timing.h"
-#include "tandor/unionfind.h"
-
-namespace {
-
-}  // namespace
 
 OATTreeArray::OATTreeArray(std::string path, int num, int index,
                            std::vector<std::vector<std::pair<int, int>>>& mst,
-                           std::vector<std::vector<int>>& cliques,
-                           std::vector<std::vector<int>>& node2clique)
+                           common::Csr<int>& cliques, common::Csr<int>& node2clique)
     : path(std::move(path)),
       num(num),
       index(index),
       mst(&mst),
       cliques(&cliques),
-      node2clique(&node2clique),
-      nodes(2 * static_cast<size_t>(num > 0 ? num : 0)) {}
+      node2clique(&node2clique) {}
 
 void OATTreeArray::initLeafNode() {
-    for (int j = 0; j < num; ++j) {
-        nodes[j].depth = 0;
-        nodes[j].weight = static_cast<int>((*cliques)[j].size()) - 1;
-    }
+    for (int j = 0; j < num; ++j)
+        nodes[j] = {-1, static_cast<int>(cliques->rowSize(j)) - 1, j, -1, -1};
     index = num;
 }
 
 int OATTreeArray::newNode(int w) {
-    nodes[index].weight = w;
-    nodes[index].depth = 0;
+    nodes[index] = {-1, w, index, -1, -1};
     return index++;
 }
 
@@ -46,23 +46,28 @@ void OATTreeArray::insertNode(int p, int c) {
     }
 }
 
-// Hangs every tree root under the super-root and numbers depths breadth first
-// with an explicit queue, so deep trees cannot exhaust the stack.
+// The topmost node of x's merged group, through the links kept in `depth`.
+int OATTreeArray::findTop(int x) {
+    int top = x;
+    while (nodes[top].depth != top) top = nodes[top].depth;
+    while (nodes[x].depth != top) {
+        const int next = nodes[x].depth;
+        nodes[x].depth = top;
+        x = next;
+    }
+    return top;
+}
+
+// Hangs every tree root under the super-root; a root has depth 0, any other
+// node its parent's depth plus 1.
 void OATTreeArray::assignDepths() {
-    std::vector<int> queue;
-    queue.reserve(nodes.size());
-    for (int r = 0; r < index; ++r) {
-        if (nodes[r].parent != -1) continue;
-        nodes[r].depth = 0;
-        nodes[r].parent = index;
-        queue.clear();
-        if (nodes[r].lChild != -1) queue.push_back(nodes[r].lChild);
-        if (nodes[r].rChild != -1) queue.push_back(nodes[r].rChild);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            OATNode& x = nodes[queue[head]];
+    for (int id = index - 1; id >= 0; --id) {
+        OATNode& x = nodes[id];
+        if (x.parent == -1) {
+            x.parent = index;
+            x.depth = 0;
+        } else {
             x.depth = nodes[x.parent].depth + 1;
-            if (x.lChild != -1) queue.push_back(x.lChild);
-            if (x.rChild != -1) queue.push_back(x.rChild);
         }
     }
 }
@@ -72,20 +77,21 @@ void OATTreeArray::buildOATTree() {
     std::fflush(stdout);
     timeval start;
     gettimeofday(&start, nullptr);
-    UFOAT uf(2 * num);
+    size_t merges = 0;
+    for (size_t w = mst->size(); w-- > 1;) merges += (*mst)[w].size();
+    nodes.assign(static_cast<size_t>(num) + merges + 1, OATNode{});
     initLeafNode();
     for (size_t w = mst->size(); w-- > 1;) {
         for (const auto& [u, v] : (*mst)[w]) {
-            int a = uf.find(u);
-            int b = uf.find(v);
-            int x = newNode(static_cast<int>(w));
+            const int a = findTop(u);
+            const int b = findTop(v);
+            const int x = newNode(static_cast<int>(w));
             insertNode(x, a);
             insertNode(x, b);
-            uf.setParent(x, a);
-            uf.setParent(x, b);
+            nodes[a].depth = x;
+            nodes[b].depth = x;
         }
     }
-    nodes.resize(static_cast<size_t>(index) + 1);
     nodes[index] = OATNode{};
     nodes[index].weight = 0;
     assignDepths();
@@ -96,9 +102,9 @@ void OATTreeArray::buildOATTree() {
     std::printf("oat processing time, %lld us\n", elapsedMicros(start, end));
     // 64-bit arithmetic throughout: 20 x index alone passes 2^31 beyond about
     // 107 million tree nodes.
-    uint64_t bytes = 20 * static_cast<uint64_t>(index);
-    for (const auto& c : *cliques) bytes += 4 * static_cast<uint64_t>(c.size());
-    for (const auto& l : *node2clique) bytes += 4 * static_cast<uint64_t>(l.size());
+    const uint64_t bytes = 20 * static_cast<uint64_t>(index) +
+                           4 * static_cast<uint64_t>(cliques->values().size()) +
+                           4 * static_cast<uint64_t>(node2clique->values().size());
     std::printf("memory size: %g M\n", static_cast<double>(bytes) / 1000000);
     std::fflush(stdout);
     output_index();

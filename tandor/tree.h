@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/csr.h"
+
 // One tree node; the same 20 bytes form one record of "index.bin".
 struct OATNode {
     int parent = -1;
@@ -45,17 +47,17 @@ public:
     int num;
     int index;
     std::vector<std::vector<std::pair<int, int>>>* mst;
-    std::vector<std::vector<int>>* cliques;
-    std::vector<std::vector<int>>* node2clique;
+    common::Csr<int>* cliques;
+    common::Csr<int>* node2clique;
     std::vector<OATNode> nodes;
 
-    // Copies `path`, keeps the three lists by address, and allocates 2 x num
-    // default nodes. The index build passes the real lists; loading modes pass
-    // num = 0 and empty lists, then call load_index.
+    // Copies `path` and keeps the three lists by address; `nodes` stays empty
+    // until the build sizes it to exactly the nodes it creates. The index build
+    // passes the real lists; loading modes pass num = 0 and empty lists, then
+    // call load_index.
     OATTreeArray(std::string path, int num, int index,
-                 std::vector<std::vector<std::pair<int, int>>>& mst,
-                 std::vector<std::vector<int>>& cliques,
-                 std::vector<std::vector<int>>& node2clique);
+                 std::vector<std::vector<std::pair<int, int>>>& mst, common::Csr<int>& cliques,
+                 common::Csr<int>& node2clique);
 
     // Builds the tree from the forest lists, prints the build's lines and
     // writes the four index files. Call once, on a freshly constructed object.
@@ -124,5 +126,6 @@ private:
     void initLeafNode();
     int newNode(int w);
     void insertNode(int p, int c);
+    int findTop(int x);
     void assignDepths();
 };

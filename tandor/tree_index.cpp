@@ -10,6 +10,7 @@
 // anything, and that the four files agree (N = index + 1, C = num, ids in range).
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "common/atomic_file.h"
@@ -34,7 +35,7 @@ class IntWriter {
     void put(const int* xs, size_t n) {
         for (size_t i = 0; i < n; ++i) put(xs[i]);
     }
-    void putList(const std::vector<int>& xs) {
+    void putList(std::span<const int> xs) {
         put(static_cast<int>(xs.size()));
         put(xs.data(), xs.size());
     }
@@ -59,9 +60,9 @@ class IntWriter {
     indexsum::Checksum sum_;
 };
 
-void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
+void writeLists(IntWriter& out, const common::Csr<int>& lists) {
     out.put(static_cast<int>(lists.size()));
-    for (const auto& l : lists) out.putList(l);
+    for (size_t i = 0; i < lists.size(); ++i) out.putList(lists[i]);
     out.finish();
 }
 
@@ -118,41 +119,42 @@ class IntReader {
 };
 
 // Reads "mc.bin" or "imci.bin": a count of lists, then each list; entries must lie below `bound`.
-void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* what,
-               long long bound) {
+void readLists(IntReader& in, common::Csr<int>& lists, const char* what, long long bound) {
     size_t n = in.count(what, 1);
     lists.clear();
-    lists.resize(n);
+    // Every list takes its length word: the entries are what the file holds beyond them.
+    lists.reserve(n, in.left() - n);
+    std::vector<int> row;
     for (size_t i = 0; i < n; ++i) {
         size_t len = in.count("list length", 1);
-        lists[i].resize(len);
-        in.read(lists[i].data(), len);
-        for (int x : lists[i])
+        row.resize(len);
+        in.read(row.data(), len);
+        for (int x : row)
             if (x < 0 || x >= bound)
                 in.fail("entry " + std::to_string(x) + " of list " + std::to_string(i) +
                         " out of range");
+        lists.appendRow(row);
     }
-    lists.shrink_to_fit();
+    lists.shrink();
     in.finish();
 }
 
 // The two files must describe the same memberships: every node of a clique
 // lists the clique, and the lists hold no membership beyond those. A list
 // length that lies in mc.bin can otherwise realign into a file that loads.
-void checkMemberships(const std::string& path, const std::vector<std::vector<int>>& cliques,
-                      const std::vector<std::vector<int>>& lists) {
+void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
+                      const common::Csr<int>& lists) {
     size_t memberships = 0;
     for (size_t c = 0; c < cliques.size(); ++c) {
         for (int v : cliques[c]) {
-            const std::vector<int>& list = lists[static_cast<size_t>(v)];
+            const std::span<const int> list = lists[static_cast<size_t>(v)];
             if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
                 IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
                                                            " lacks its clique " + std::to_string(c));
             ++memberships;
         }
     }
-    size_t listed = 0;
-    for (const std::vector<int>& list : lists) listed += list.size();
+    const size_t listed = lists.values().size();
     if (listed != memberships)
         IntReader::failFile(path + "imci.bin", std::to_string(listed) +
                                                    " memberships, mc.bin has " +
@@ -213,7 +215,7 @@ void OATTreeArray::load_index() {
             in.fail("counts " + std::to_string(loadedNum) + ", " + std::to_string(loadedIndex) +
                     " do not fit the " + std::to_string(loaded.size()) + " nodes of index.bin");
     }
-    std::vector<std::vector<int>> loadedCliques;
+    common::Csr<int> loadedCliques;
     {
         IntReader in(path, 2, sums[2]);
         readLists(in, loadedCliques, "clique count", 1LL << 31);
@@ -221,7 +223,7 @@ void OATTreeArray::load_index() {
             in.fail(std::to_string(loadedCliques.size()) + " cliques, meta.bin says " +
                     std::to_string(loadedNum));
     }
-    std::vector<std::vector<int>> loadedLists;
+    common::Csr<int> loadedLists;
     {
         IntReader in(path, 3, sums[3]);
         readLists(in, loadedLists, "node count", loadedNum);
