@@ -22,7 +22,7 @@ namespace common {
 
 template <class T>
 class Csr {
-public:
+   public:
     Csr() = default;
     // Rows given inline, mainly for tests and small fixed lists.
     Csr(std::initializer_list<std::initializer_list<T>> rows) {
@@ -68,7 +68,7 @@ public:
         return a.offsets_ == b.offsets_ && a.values_ == b.values_;
     }
 
-private:
+   private:
     template <class>
     friend class CsrBuilder;
     std::vector<size_t> offsets_{0};
@@ -83,7 +83,7 @@ private:
 // container's arrays.
 template <class T>
 class CsrBuilder {
-public:
+   public:
     explicit CsrBuilder(size_t rows) { rows_.offsets_.assign(rows + 1, 0); }
 
     void count(size_t row) { ++rows_.offsets_[row + 1]; }
@@ -106,7 +106,7 @@ public:
     // The container; every row must be full.
     Csr<T> finish() { return std::move(rows_); }
 
-private:
+   private:
     Csr<T> rows_;
 };
 

@@ -44,8 +44,8 @@ constexpr uint64_t kBytesPerClique = 48;
 // a node with clique i, once, in order of first discovery, with cnt[e] the
 // number of shared nodes. `cursor[v]` is the position of clique i in v's list
 // (cliques are swept in ascending order, so it only moves forward).
-void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor,
-                 std::vector<int>& cnt, std::vector<int>& touched) {
+void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor, std::vector<int>& cnt,
+                 std::vector<int>& touched) {
     for (int v : list[i]) {
         auto holding = node2clique[v];
         for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k) {
@@ -63,8 +63,8 @@ void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor,
 // those nodes discover cliques; the last t - 1 nodes only add to the overlaps
 // of the discovered ones, by walking their own lists or by being looked up in
 // each discovered clique, whichever reads fewer entries.
-void sweepAtThreshold(const CliqueList& list, int i, int t,
-                      std::vector<int>& cursor, std::vector<int>& cnt, std::vector<int>& touched) {
+void sweepAtThreshold(const CliqueList& list, int i, int t, std::vector<int>& cursor,
+                      std::vector<int>& cnt, std::vector<int>& touched) {
     const std::span<const int> nodes = list[i];
     const size_t prefix = nodes.size() - size_t(t) + 1;
     for (size_t a = 0; a < prefix; ++a) {

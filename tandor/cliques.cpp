@@ -56,7 +56,7 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
 // bytes past its end on the last page (zeros) can serve as the terminator,
 // copied otherwise.
 class FileText {
-public:
+   public:
     explicit FileText(const std::string& path) {
         int fd = common::openRegularFile(path);
         struct stat st;
@@ -80,7 +80,7 @@ public:
     const char* c_str() const { return map_ ? map_ : copy_.c_str(); }
     size_t size() const { return map_ ? size_ : copy_.size(); }
 
-private:
+   private:
     const char* map_ = nullptr;
     size_t size_ = 0;
     std::string copy_;
@@ -122,9 +122,10 @@ void checkEdgeCount(const GraphFile& graph, const std::string& metaPath,
                     const std::string& edgePath) {
     const size_t records = graph.ends.size() / 2;
     if (graph.m != records)
-        common::fatal("%s gives %zu edges but %s holds %zu records; the two files do not "
-                      "belong together (run graphprep graph-cp again)",
-                      metaPath.c_str(), graph.m, edgePath.c_str(), records);
+        common::fatal(
+            "%s gives %zu edges but %s holds %zu records; the two files do not "
+            "belong together (run graphprep graph-cp again)",
+            metaPath.c_str(), graph.m, edgePath.c_str(), records);
 }
 
 }  // namespace
@@ -211,10 +212,10 @@ void checkCliqueMemory(const CliqueList& cliques) {
     const uint64_t held = cliques.heapBytes();
     const uint64_t available = common::availableMemory();
     if (available < held)
-        common::fatal("the maximal cliques do not fit in memory: stopped after listing %zu "
-                      "cliques, which hold %s, with %s left",
-                      cliques.size(), common::gigabytes(held).c_str(),
-                      common::gigabytes(available).c_str());
+        common::fatal(
+            "the maximal cliques do not fit in memory: stopped after listing %zu "
+            "cliques, which hold %s, with %s left",
+            cliques.size(), common::gigabytes(held).c_str(), common::gigabytes(available).c_str());
 }
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {

@@ -268,8 +268,8 @@ class Search {
             const int b = branch_[base + t];
             clique_.push_back(b);
             swapTo(b, r);
-            const uint32_t stamp = markNeighbours(b, excludedStart_[startBase + t],
-                                                  excludedStart_[startBase + t + 1]);
+            const uint32_t stamp =
+                markNeighbours(b, excludedStart_[startBase + t], excludedStart_[startBase + t + 1]);
             int nX = p;
             for (int j = xS; j < nX;) {
                 if (mark_[arrangement_[j]] == stamp) {
@@ -309,10 +309,10 @@ class Search {
     std::vector<int> branch_;        // branch lists of the open levels, stacked
     std::vector<int> run_;           // leading run of a node at the innermost open level
     std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked
-    std::vector<int> slot_;            // 1 + branch index of a node while a level collects X
-    std::vector<int> excludedOf_;      // X-neighbours of the branch nodes, per open level
+    std::vector<int> slot_;              // 1 + branch index of a node while a level collects X
+    std::vector<int> excludedOf_;        // X-neighbours of the branch nodes, per open level
     std::vector<size_t> excludedStart_;  // their offsets, per open level
-    std::vector<uint32_t> mark_;       // stamp of the current branch node's neighbours
+    std::vector<uint32_t> mark_;         // stamp of the current branch node's neighbours
     uint32_t stamp_ = 0;
     std::vector<uint64_t> candidate_;  // bit per node: a candidate of the current outer step
     long long total_ = 0;

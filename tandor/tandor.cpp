@@ -9,9 +9,9 @@
 #include "common/error.h"
 #include "common/memory_budget.h"
 #include "common/progress.h"
-#include "tandor/timing.h"
 #include "tandor/cliques.h"
 #include "tandor/densitygraph.h"
+#include "tandor/timing.h"
 #include "tandor/tree.h"
 
 std::string Tandor::output_name;
@@ -95,10 +95,11 @@ void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::strin
     const uint64_t need = memberships * sizeof(int) + (static_cast<uint64_t>(n) + 1) * 8;
     const uint64_t available = common::availableMemory();
     if (need > available)
-        common::fatal("%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
-                      "but only %s is available",
-                      dir.c_str(), cliques.size(), common::gigabytes(need).c_str(),
-                      common::gigabytes(available).c_str());
+        common::fatal(
+            "%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
+            "but only %s is available",
+            dir.c_str(), cliques.size(), common::gigabytes(need).c_str(),
+            common::gigabytes(available).c_str());
 }
 
 }  // namespace
@@ -125,8 +126,8 @@ void Tandor::buildOAT(std::string dir) {
     requireNode2CliqueMemory(cliques, n, dir);
     NodeCliqueLists node2clique;
     {
-        common::Progress shown("tandor: node-to-clique lists of " +
-                               std::to_string(cliques.size()) + " cliques");
+        common::Progress shown("tandor: node-to-clique lists of " + std::to_string(cliques.size()) +
+                               " cliques");
         cliques.shrink();
         node2clique = cliquesOfNodes(cliques, n);
     }

@@ -29,10 +29,10 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "common/progress.h"
-#include "tandor/timing.h"
 #include "common/file_read.h"
+#include "common/progress.h"
 #include "tandor/tandor.h"
+#include "tandor/timing.h"
 #include "tandor/tree.h"
 
 namespace {
@@ -200,7 +200,8 @@ void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Repo
 
 void Tandor::runOAT(std::string dir) {
     runIndexQueries(
-        *this, dir, [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
+        *this, dir,
+        [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
         printIntegerStatistics);
 }
 

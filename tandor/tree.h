@@ -42,7 +42,7 @@ struct OATSearchNode {
 };
 
 class OATTreeArray {
-public:
+   public:
     std::string path;
     int num;
     int index;
@@ -95,7 +95,7 @@ public:
     // Number of tree nodes the last queryProcess or queryHelper call pushed.
     size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
-private:
+   private:
     // Working storage of the queries, built once per loaded index; every
     // query leaves it as it found it (only the entries it touched are reset).
     struct QueryScratch {

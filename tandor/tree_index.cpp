@@ -150,15 +150,16 @@ void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
             const std::span<const int> list = lists[static_cast<size_t>(v)];
             if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
                 IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
-                                                           " lacks its clique " + std::to_string(c));
+                                                           " lacks its clique " +
+                                                           std::to_string(c));
             ++memberships;
         }
     }
     const size_t listed = lists.values().size();
     if (listed != memberships)
-        IntReader::failFile(path + "imci.bin", std::to_string(listed) +
-                                                   " memberships, mc.bin has " +
-                                                   std::to_string(memberships));
+        IntReader::failFile(
+            path + "imci.bin",
+            std::to_string(listed) + " memberships, mc.bin has " + std::to_string(memberships));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "tandor/baseline.h"
-#include "tandor/timing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <set>
 
 #include "common/error.h"
+#include "tandor/timing.h"
 
 namespace {
 
@@ -20,17 +20,19 @@ using Lists = std::vector<std::vector<int>>;
 // Installs an inline clique list over nodes 0 .. n-1 as the baseline state.
 void useCliques(const Lists& list, int n) {
     common::setProgramName("tandor");
-    cliques = list;
+    cliques = CliqueList();
+    for (const auto& c : list) cliques.appendRow(c);
     buildNode2Clique(n);
 }
 
-uint64_t largest(const Lists& list) {
+uint64_t largest(const CliqueList& list) {
     uint64_t s = 0;
-    for (const auto& c : list) s = std::max<uint64_t>(s, c.size());
+    for (size_t c = 0; c < list.size(); ++c) s = std::max<uint64_t>(s, list.rowSize(c));
     return s;
 }
 
-Lists listsOf(const FlatLists& flat) {
+template <class Flat>
+Lists listsOf(const Flat& flat) {
     Lists out;
     for (size_t i = 0; i < flat.size(); ++i) out.emplace_back(flat[i].begin(), flat[i].end());
     return out;
@@ -148,7 +150,7 @@ TEST(DetectKCPC, AgreesWithThePlainMethodOnRandomCliques) {
                 list.emplace_back(c.begin(), c.end());
             }
             useCliques(list, shape.n);
-            for (int t = 1; t <= int(largest(list)) + 1; ++t) {
+            for (int t = 1; t <= int(largest(cliques)) + 1; ++t) {
                 detectKCPC(cliques, t);
                 auto [adjacency, communities] = plainKCPC(list, shape.n, t);
                 EXPECT_EQ(listsOf(graph), adjacency) << shape.name << ", t " << t;
@@ -175,7 +177,10 @@ TEST(DetectKCPC, CommunitiesAtThreshold) {
         {"lone clique of t+1 nodes", {{0, 1, 2}}, 3, 2, {{0, 1, 2}}},
         {"isolated node at 1", {{0, 1}, {2}}, 3, 1, {{0, 1}}},
         // Ordered by lowest clique: c0 alone, then c1 joined with c2.
-        {"order of lowest clique", {{5, 6, 7, 8}, {0, 1, 2, 3}, {1, 2, 3, 4}}, 9, 3,
+        {"order of lowest clique",
+         {{5, 6, 7, 8}, {0, 1, 2, 3}, {1, 2, 3, 4}},
+         9,
+         3,
          {{5, 6, 7, 8}, {0, 1, 2, 3, 4}}},
         // A chain joined only through its middle clique.
         {"chain", {{0, 1, 2}, {3, 4, 5}, {1, 2, 3, 4}}, 6, 2, {{0, 1, 2, 3, 4, 5}}},
@@ -202,9 +207,13 @@ TEST(AnswerQuery, ThresholdCountAndResultFile) {
         // A one-node query in a largest clique of s nodes gets K = s - 1.
         {"one node", {{3, 7, 12}, {7, 9}}, 13, {12}, 2, 1, "3\n3 7 12 "},
         {"two communities at best", {{0, 1, 2}, {2, 3, 4}}, 5, {2}, 2, 2, "3\n0 1 2 "},
-        {"two nodes in one community", {{0, 1, 2}, {2, 3, 4}}, 5, {0, 4}, 1, 1,
-         "5\n0 1 2 3 4 "},
-        {"grows down to threshold 1", {{0, 1, 2, 3, 4}, {4, 5}}, 6, {0, 5}, 1, 1,
+        {"two nodes in one community", {{0, 1, 2}, {2, 3, 4}}, 5, {0, 4}, 1, 1, "5\n0 1 2 3 4 "},
+        {"grows down to threshold 1",
+         {{0, 1, 2, 3, 4}, {4, 5}},
+         6,
+         {0, 5},
+         1,
+         1,
          "6\n0 1 2 3 4 5 "},
         // Empty query: the largest threshold with any community, all of them counted.
         {"empty query", {{0, 1, 2}, {2, 3, 4}, {5, 6}}, 7, {}, 2, 2, "3\n0 1 2 "},
@@ -257,15 +266,15 @@ TEST(IsInKCPCCAG, EdgeCases) {
         bool in;
     };
     const Case cases[] = {
-        {0, 1, {0, 7}, true},      // one walk covers everything at t = 1
-        {0, 2, {0, 7}, false},     // c0 shares only node 2 with c1
-        {3, 2, {3, 7}, true},      // c1 and c2 share two nodes
+        {0, 1, {0, 7}, true},   // one walk covers everything at t = 1
+        {0, 2, {0, 7}, false},  // c0 shares only node 2 with c1
+        {3, 2, {3, 7}, true},   // c1 and c2 share two nodes
         {3, 3, {3, 7}, false},
-        {0, 3, {0, 1, 2}, true},   // pivot clique of t nodes: its own nodes, no walk
+        {0, 3, {0, 1, 2}, true},  // pivot clique of t nodes: its own nodes, no walk
         {0, 3, {0, 3}, false},
-        {0, 9, {1}, true},         // above every clique size
-        {8, 1, {8}, false},        // pivot without cliques
-        {0, 4, {}, true},          // empty query
+        {0, 9, {1}, true},   // above every clique size
+        {8, 1, {8}, false},  // pivot without cliques
+        {0, 4, {}, true},    // empty query
     };
     for (const Case& c : cases) {
         std::set<int> q = c.query;
@@ -303,9 +312,8 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
                     std::set<int> q = {a, b};
                     bool expected = false;
                     for (const auto& com : result)
-                        expected = expected ||
-                                   (std::binary_search(com.begin(), com.end(), a) &&
-                                    std::binary_search(com.begin(), com.end(), b));
+                        expected = expected || (std::binary_search(com.begin(), com.end(), a) &&
+                                                std::binary_search(com.begin(), com.end(), b));
                     ASSERT_EQ(isInKCPCCAG(a, t, q), expected)
                         << "round " << round << " t " << t << " query " << a << "," << b;
                 }
@@ -332,8 +340,7 @@ TEST(IntegerTimeStats, TruncatingMeanAndPopulationVariance) {
         int64_t avg;
         int64_t var;
     };
-    const Case cases[] = {
-        {{10, 20, 30}, 20, 66}, {{1, 2}, 1, 0}, {{7}, 7, 0}, {{3, 6}, 4, 2}};
+    const Case cases[] = {{{10, 20, 30}, 20, 66}, {{1, 2}, 1, 0}, {{7}, 7, 0}, {{3, 6}, 4, 2}};
     for (const Case& c : cases) {
         TimeStats s = integerTimeStats(c.times);
         EXPECT_EQ(s.avg, c.avg);

@@ -10,9 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "common/csr.h"
 #include "common/error.h"
 
 using EdgeList = std::vector<std::pair<int, int>>;
+using Rows = std::vector<std::vector<int>>;
+
+// The rows of a flat row container as separate lists, for comparisons, and back.
+inline Rows rowsOf(const common::Csr<int>& flat) {
+    Rows out;
+    for (size_t i = 0; i < flat.size(); ++i) out.emplace_back(flat[i].begin(), flat[i].end());
+    return out;
+}
+inline common::Csr<int> csrOf(const Rows& rows) {
+    common::Csr<int> flat;
+    for (const auto& row : rows) flat.appendRow(row);
+    return flat;
+}
 
 // A fresh directory under the system temporary folder, removed on destruction.
 // `dir()` ends with a separator, as the data-directory rule wants.

@@ -84,7 +84,7 @@ std::vector<int> nodesBelow(const OATTreeArray& tree, int x) {
 }
 
 class ScratchDir {
-public:
+   public:
     ScratchDir() {
         std::string tmpl = (fs::temp_directory_path() / "tandor_kclique_XXXXXX").string();
         path_ = mkdtemp(tmpl.data());
@@ -93,7 +93,7 @@ public:
     ~ScratchDir() { fs::remove_all(path_); }
     const std::string& path() const { return path_; }
 
-private:
+   private:
     std::string path_;
 };
 
@@ -104,8 +104,8 @@ void writeGraph(const std::string& dir, const GraphCase& g) {
 }
 
 TEST(KCliqueQuery, AgreesWithNetworkxCommunities) {
-    std::vector<GraphCase> cases = readCases(std::string(SUITE_TEST_DATA) +
-                                             "/data/tandor/kclique_cases.txt");
+    std::vector<GraphCase> cases =
+        readCases(std::string(SUITE_TEST_DATA) + "/data/tandor/kclique_cases.txt");
     ASSERT_FALSE(cases.empty());
     for (size_t gi = 0; gi < cases.size(); ++gi) {
         SCOPED_TRACE("graph " + std::to_string(gi));
@@ -119,7 +119,7 @@ TEST(KCliqueQuery, AgreesWithNetworkxCommunities) {
         testing::internal::GetCapturedStderr();
 
         std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
+        common::Csr<int> cliques, node2clique;
         OATTreeArray tree(dir.path(), 0, 0, mst, cliques, node2clique);
         tree.load_index();
         for (const QueryCase& qc : g.queries) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "graph_fixture.h"
+#include "tandor/cliques.h"
 #include "tandor/tree.h"
 
 namespace {
@@ -17,16 +19,14 @@ namespace {
 // An index assembled in memory, as load_index would leave it.
 struct Index {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree{"mem/", 0, 0, mst, cliques, node2clique};
 
     // `nodes` in field order {parent, weight, depth, lChild, rChild}, super-root last.
     Index(std::vector<std::vector<int>> cliqueList, std::vector<OATNode> nodes, int nodeCount) {
-        cliques = std::move(cliqueList);
-        node2clique.assign(nodeCount, {});
-        for (size_t c = 0; c < cliques.size(); ++c)
-            for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+        cliques = csrOf(cliqueList);
+        node2clique = cliquesOfNodes(cliques, nodeCount);
         tree.nodes = std::move(nodes);
         tree.num = static_cast<int>(cliques.size());
         tree.index = static_cast<int>(tree.nodes.size()) - 1;
@@ -129,8 +129,8 @@ TEST(QueryProcessDeathTest, RejectsOversizedQueriesAndUnknownNodes) {
 TEST(QueryProcessDeathTest, RefusesAParentThatDoesNotFollowItsChild) {
     Index orphan({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
     EXPECT_EXIT(orphan.answer({0}), testing::ExitedWithCode(1), "tree node 0 has parent -1");
-    Index loop({{0, 1}, {1, 2}}, {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot},
-               3);
+    Index loop({{0, 1}, {1, 2}},
+               {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot}, 3);
     EXPECT_EXIT(loop.best({1}), testing::ExitedWithCode(1), "tree node 1 has parent 1");
 }
 
@@ -204,7 +204,7 @@ TEST(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
         SCOPED_TRACE(net);
         const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
         std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
+        common::Csr<int> cliques, node2clique;
         OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
         tree.load_index();
         std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
@@ -255,7 +255,7 @@ TEST(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
     for (const char* net : {"karate", "dolphins", "football", "lesmis", "netscience", "power"}) {
         SCOPED_TRACE(net);
         std::vector<std::vector<std::pair<int, int>>> mst;
-        std::vector<std::vector<int>> cliques, node2clique;
+        common::Csr<int> cliques, node2clique;
         OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/",
                           0, 0, mst, cliques, node2clique);
         tree.load_index();
@@ -268,10 +268,10 @@ TEST(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
             int c = static_cast<int>(rng() % cliques.size());
             int size = 2 + static_cast<int>(rng() % 4);
             while (static_cast<int>(q.size()) < size) {
-                const std::vector<int>& clique = cliques[c];
+                const std::span<const int> clique = cliques[c];
                 int v = clique[rng() % clique.size()];
                 q.insert(v);
-                const std::vector<int>& next = node2clique[v];
+                const std::span<const int> next = node2clique[v];
                 c = next[rng() % next.size()];
                 if (rng() % 8 == 0) q.insert(static_cast<int>(rng() % node2clique.size()));
             }

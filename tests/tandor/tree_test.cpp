@@ -10,7 +10,7 @@
 
 namespace {
 
-using Lists = std::vector<std::vector<int>>;
+using Lists = common::Csr<int>;
 using Forest = std::vector<std::vector<std::pair<int, int>>>;
 
 std::vector<int> asInts(const OATNode& x) {
