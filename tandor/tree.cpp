@@ -16,6 +16,12 @@
 
 #include "tandor/timing.h"
 
+namespace {
+
+constexpr size_t kAhead = 16;  // forest edges whose leaf records are requested ahead
+
+}  // namespace
+
 OATTreeArray::OATTreeArray(std::string path, int num, int index,
                            std::vector<std::vector<std::pair<int, int>>>& mst,
                            common::Csr<int>& cliques, common::Csr<int>& node2clique)
@@ -82,7 +88,15 @@ void OATTreeArray::buildOATTree() {
     nodes.assign(static_cast<size_t>(num) + merges + 1, OATNode{});
     initLeafNode();
     for (size_t w = mst->size(); w-- > 1;) {
-        for (const auto& [u, v] : (*mst)[w]) {
+        const std::vector<std::pair<int, int>>& edges = (*mst)[w];
+        for (size_t i = 0; i < edges.size(); ++i) {
+            // The leaves of an edge lie anywhere in the records: those of the
+            // edges a few places ahead are requested now, so the misses overlap.
+            if (i + kAhead < edges.size()) {
+                __builtin_prefetch(&nodes[edges[i + kAhead].first]);
+                __builtin_prefetch(&nodes[edges[i + kAhead].second]);
+            }
+            const auto [u, v] = edges[i];
             const int a = findTop(u);
             const int b = findTop(v);
             const int x = newNode(static_cast<int>(w));

@@ -142,8 +142,8 @@ void readLists(IntReader& in, common::Csr<int>& lists, const char* what, long lo
 // The two files must describe the same memberships: every node of a clique
 // lists the clique, and the lists hold no membership beyond those. A list
 // length that lies in mc.bin can otherwise realign into a file that loads.
-void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
-                      const common::Csr<int>& lists) {
+void checkMembershipsBySearch(const std::string& path, const common::Csr<int>& cliques,
+                              const common::Csr<int>& lists) {
     size_t memberships = 0;
     for (size_t c = 0; c < cliques.size(); ++c) {
         for (int v : cliques[c]) {
@@ -160,6 +160,28 @@ void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
         IntReader::failFile(
             path + "imci.bin",
             std::to_string(listed) + " memberships, mc.bin has " + std::to_string(memberships));
+}
+
+// The lists a build writes are the memberships in clique order, so walking
+// the cliques in ascending order meets each list's entries in turn: one step
+// per membership instead of a search. Any other content is judged (and named)
+// by the search above.
+void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
+                      const common::Csr<int>& lists) {
+    const std::span<const size_t> start = lists.offsets();
+    const std::span<const int> entries = lists.values();
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    constexpr size_t kAhead = 8;  // cliques whose cursors are requested ahead
+    for (size_t c = 0; c < cliques.size(); ++c) {
+        if (c + kAhead < cliques.size())
+            for (int v : cliques[c + kAhead]) __builtin_prefetch(&next[static_cast<size_t>(v)]);
+        for (int v : cliques[c]) {
+            const size_t at = next[static_cast<size_t>(v)]++;
+            if (at >= start[static_cast<size_t>(v) + 1] || entries[at] != static_cast<int>(c))
+                return checkMembershipsBySearch(path, cliques, lists);
+        }
+    }
+    if (entries.size() != cliques.values().size()) checkMembershipsBySearch(path, cliques, lists);
 }
 
 }  // namespace
