@@ -94,10 +94,13 @@ void check(const std::string& dir, size_t i, const Entry& entry, const std::stri
         }
         same = c.value() == entry.sum;
     }
-    if (!same)
-        common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
-                      "was changed; run mode t again",
-                      dir.c_str(), kFiles[i], dir.c_str(), kManifest);
+    if (!same) mismatch(dir, i);
+}
+
+void mismatch(const std::string& dir, size_t i) {
+    common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
+                  "was changed; run mode t again",
+                  dir.c_str(), kFiles[i], dir.c_str(), kManifest);
 }
 
 }  // namespace indexsum

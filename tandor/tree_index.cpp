@@ -8,7 +8,11 @@
 // "index.sum" (index_manifest.h); reading first checks every file against the
 // manifest, then every count against the bytes left in the file before sizing
 // anything, and that the four files agree (N = index + 1, C = num, ids in range).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 #include <string>
@@ -67,25 +71,37 @@ void writeLists(IntWriter& out, const common::Csr<int>& lists) {
 }
 
 // Sequential reader of one whole index file; every failure names the file.
+// The file is read in chunks, or straight into the caller's arrays for long
+// runs, and checksummed as it goes, so that no copy of it is held beside what
+// is loaded from it. The file counts as checked against its manifest entry
+// once `finish` has been reached; a failure found before that is reported as
+// a mismatch with the manifest when the rest of the file does not match it,
+// so that the messages are those of a check made before reading.
 class IntReader {
    public:
-    // Reads file `i` of the index in `dir` and checks it against its manifest entry.
     IntReader(const std::string& dir, size_t i, const indexsum::Entry& entry)
-        : path_(dir + indexsum::kFiles[i]) {
-        if (!common::readFile(path_, data_))
+        : dir_(dir), file_(i), entry_(entry), path_(dir + indexsum::kFiles[i]) {
+        fd_ = common::openRegularFile(path_);
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
             common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
-        if (data_.size() % 4 != 0) fail("its size is not a multiple of 4 bytes");
-        indexsum::check(dir, i, entry, data_);
+        const uint64_t bytes = static_cast<uint64_t>(st.st_size);
+        if (bytes % 4 != 0) failFile(path_, "its size is not a multiple of 4 bytes");
+        if (bytes != entry.size) indexsum::mismatch(dir_, file_);
+        unread_ = bytes / 4;
     }
+    ~IntReader() { ::close(fd_); }
+    IntReader(const IntReader&) = delete;
+    IntReader& operator=(const IntReader&) = delete;
 
-    size_t left() const { return (data_.size() - pos_) / 4; }
+    size_t left() const { return (chunk_.size() - at_) + unread_; }
 
     int next(const char* what) {
-        if (left() == 0) fail(std::string("truncated before ") + what);
-        int x;
-        std::memcpy(&x, data_.data() + pos_, 4);
-        pos_ += 4;
-        return x;
+        if (at_ == chunk_.size()) {
+            if (unread_ == 0) fail(std::string("truncated before ") + what);
+            refill();
+        }
+        return chunk_[at_++];
     }
 
     // A count of items of `width` integers each, checked against what is left.
@@ -97,25 +113,74 @@ class IntReader {
         return static_cast<size_t>(c);
     }
 
+    // Reads `ints` integers (no more than left()) into dst.
     void read(void* dst, size_t ints) {
-        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
-        std::memcpy(dst, data_.data() + pos_, ints * 4);
-        pos_ += ints * 4;
+        int* out = static_cast<int*>(dst);
+        const size_t buffered = std::min(ints, chunk_.size() - at_);
+        if (buffered > 0) std::memcpy(out, chunk_.data() + at_, buffered * 4);
+        at_ += buffered;
+        out += buffered;
+        ints -= buffered;
+        if (ints >= kChunk) {
+            readRaw(out, ints);
+            return;
+        }
+        if (ints > 0) {
+            refill();
+            std::memcpy(out, chunk_.data(), ints * 4);
+            at_ = ints;
+        }
     }
 
     void finish() {
         if (left() != 0) fail("trailing bytes after the last item");
+        if (sum_.value() != entry_.sum) indexsum::mismatch(dir_, file_);
     }
 
-    [[noreturn]] void fail(const std::string& why) const { failFile(path_, why); }
+    [[noreturn]] void fail(const std::string& why) {
+        while (unread_ > 0) refill();
+        if (sum_.value() != entry_.sum) indexsum::mismatch(dir_, file_);
+        failFile(path_, why);
+    }
     [[noreturn]] static void failFile(const std::string& path, const std::string& why) {
         common::fatal("bad index file %s: %s", path.c_str(), why.c_str());
     }
 
    private:
+    static constexpr size_t kChunk = 1 << 16;  // integers per buffered read
+
+    // Replaces the buffer with the next chunk of the file.
+    void refill() {
+        chunk_.resize(std::min<uint64_t>(kChunk, unread_));
+        at_ = 0;
+        readRaw(chunk_.data(), chunk_.size());
+    }
+
+    // Reads the next `ints` integers of the file into dst and adds them to the checksum.
+    void readRaw(int* dst, size_t ints) {
+        char* p = reinterpret_cast<char*>(dst);
+        size_t want = ints * 4;
+        while (want > 0) {
+            const ssize_t got = ::read(fd_, p, std::min<size_t>(want, size_t{1} << 30));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) common::fatal("cannot read %s: %s", path_.c_str(), std::strerror(errno));
+            if (got == 0) indexsum::mismatch(dir_, file_);  // shorter than when it was opened
+            p += got;
+            want -= static_cast<size_t>(got);
+        }
+        sum_.add(dst, ints);
+        unread_ -= ints;
+    }
+
+    std::string dir_;
+    size_t file_;
+    indexsum::Entry entry_;
     std::string path_;
-    std::string data_;
-    size_t pos_ = 0;
+    int fd_ = -1;
+    uint64_t unread_ = 0;     // integers of the file not yet read
+    std::vector<int> chunk_;  // the integers read last, consumed up to at_
+    size_t at_ = 0;
+    indexsum::Checksum sum_;
 };
 
 // Reads "mc.bin" or "imci.bin": a count of lists, then each list; entries must lie below `bound`.
@@ -164,24 +229,31 @@ void checkMembershipsBySearch(const std::string& path, const common::Csr<int>& c
 
 // The lists a build writes are the memberships in clique order, so walking
 // the cliques in ascending order meets each list's entries in turn: one step
-// per membership instead of a search. Any other content is judged (and named)
-// by the search above.
+// per membership instead of a search, and every list must end up walked to
+// its end. Any other content is judged (and named) by the search above.
 void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
                       const common::Csr<int>& lists) {
     const std::span<const size_t> start = lists.offsets();
     const std::span<const int> entries = lists.values();
     std::vector<size_t> next(start.begin(), start.end() - 1);
-    constexpr size_t kAhead = 8;  // cliques whose cursors are requested ahead
-    for (size_t c = 0; c < cliques.size(); ++c) {
-        if (c + kAhead < cliques.size())
-            for (int v : cliques[c + kAhead]) __builtin_prefetch(&next[static_cast<size_t>(v)]);
+    // The cursors of the nodes of a clique lie anywhere: they are requested
+    // 16 cliques ahead, and the list entries they point at 8 cliques ahead.
+    constexpr size_t kAhead = 8;
+    const size_t c1 = cliques.size();
+    for (size_t c = 0; c < c1; ++c) {
+        if (c + 2 * kAhead < c1)
+            for (int v : cliques[c + 2 * kAhead]) __builtin_prefetch(&next[static_cast<size_t>(v)]);
+        if (c + kAhead < c1)
+            for (int v : cliques[c + kAhead])
+                __builtin_prefetch(entries.data() + next[static_cast<size_t>(v)]);
         for (int v : cliques[c]) {
             const size_t at = next[static_cast<size_t>(v)]++;
-            if (at >= start[static_cast<size_t>(v) + 1] || entries[at] != static_cast<int>(c))
+            if (at >= entries.size() || entries[at] != static_cast<int>(c))
                 return checkMembershipsBySearch(path, cliques, lists);
         }
     }
-    if (entries.size() != cliques.values().size()) checkMembershipsBySearch(path, cliques, lists);
+    for (size_t v = 0; v < next.size(); ++v)
+        if (next[v] != start[v + 1]) return checkMembershipsBySearch(path, cliques, lists);
 }
 
 }  // namespace
