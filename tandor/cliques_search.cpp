@@ -107,6 +107,9 @@ class Search {
             if (i + 4 < ev.precedingCount) {
                 __builtin_prefetch(&arrangement_[state_[preceding[i + 4]].position]);
                 prefetchList(preceding[i + 4]);
+                // The node that the swap four places on will move out of the
+                // way, unless a swap before then moves it first.
+                if (x0 > 4) __builtin_prefetch(&state_[arrangement_[x0 - 5]]);
             }
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];

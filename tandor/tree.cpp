@@ -1,13 +1,14 @@
 // The OAT tree build (see tree.h).
 //
-// Memory: one 20-byte record per node created (the leaves, one inner node per
-// forest edge and the super-root), nothing else of the tree's size. While the
-// forest edges are merged, the `depth` field of every record serves as the
-// union-find link from a node to the topmost node of its merged group (full
-// path compression, no ranks), which the merge needs and the depth is not yet;
-// the depths are set afterwards in one pass over descending ids, which meets
-// every parent before its children because a node is created after both of
-// them. Time O(num + forest edges x inverse Ackermann).
+// Memory: the compact tree of BuiltTree, 8 bytes per node (parent and depth)
+// and 8 more per inner node (its children), 24 bytes per clique for a forest
+// that joins nearly all of them, against 40 for two records per clique. While
+// the forest edges are merged, `depth` serves as the union-find link from a
+// node to the topmost node of its merged group (full path compression, no
+// ranks), which the merge needs and the depth is not yet; the depths are set
+// afterwards in one pass over descending ids, which meets every parent before
+// its children because a node is created after both of them. Time
+// O(num + forest edges x inverse Ackermann).
 #include "tandor/tree.h"
 
 #include <sys/time.h>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr size_t kAhead = 16;  // forest edges whose leaf records are requested ahead
+constexpr size_t kAhead = 16;  // forest edges whose leaves' links are requested ahead
 
 }  // namespace
 
@@ -33,32 +34,35 @@ OATTreeArray::OATTreeArray(std::string path, int num, int index,
       node2clique(&node2clique) {}
 
 void OATTreeArray::initLeafNode() {
-    for (int j = 0; j < num; ++j)
-        nodes[j] = {-1, static_cast<int>(cliques->rowSize(j)) - 1, j, -1, -1};
+    for (int j = 0; j < num; ++j) built.depth[j] = j;
     index = num;
 }
 
 int OATTreeArray::newNode(int w) {
-    nodes[index] = {-1, w, index, -1, -1};
+    if (built.weightRuns.empty() || built.weightRuns.back().second != w)
+        built.weightRuns.emplace_back(index, w);
+    built.depth[index] = index;
     return index++;
 }
 
 void OATTreeArray::insertNode(int p, int c) {
-    nodes[c].parent = p;
-    if (nodes[p].lChild == -1) {
-        nodes[p].lChild = c;
+    built.parent[c] = p;
+    int* pair = built.children.data() + 2 * static_cast<size_t>(p - num);
+    if (pair[0] == -1) {
+        pair[0] = c;
     } else {
-        nodes[p].rChild = c;
+        pair[1] = c;
     }
 }
 
 // The topmost node of x's merged group, through the links kept in `depth`.
 int OATTreeArray::findTop(int x) {
+    std::vector<int>& link = built.depth;
     int top = x;
-    while (nodes[top].depth != top) top = nodes[top].depth;
-    while (nodes[x].depth != top) {
-        const int next = nodes[x].depth;
-        nodes[x].depth = top;
+    while (link[top] != top) top = link[top];
+    while (link[x] != top) {
+        const int next = link[x];
+        link[x] = top;
         x = next;
     }
     return top;
@@ -68,12 +72,12 @@ int OATTreeArray::findTop(int x) {
 // node its parent's depth plus 1.
 void OATTreeArray::assignDepths() {
     for (int id = index - 1; id >= 0; --id) {
-        OATNode& x = nodes[id];
-        if (x.parent == -1) {
-            x.parent = index;
-            x.depth = 0;
+        int& p = built.parent[id];
+        if (p == -1) {
+            p = index;
+            built.depth[id] = 0;
         } else {
-            x.depth = nodes[x.parent].depth + 1;
+            built.depth[id] = built.depth[p] + 1;
         }
     }
 }
@@ -85,16 +89,20 @@ void OATTreeArray::buildOATTree() {
     gettimeofday(&start, nullptr);
     size_t merges = 0;
     for (size_t w = mst->size(); w-- > 1;) merges += (*mst)[w].size();
-    nodes.assign(static_cast<size_t>(num) + merges + 1, OATNode{});
+    const size_t count = static_cast<size_t>(num) + merges;
+    built.parent.assign(count, -1);
+    built.depth.resize(count);
+    built.children.assign(2 * merges, -1);
+    built.made = true;
     initLeafNode();
     for (size_t w = mst->size(); w-- > 1;) {
         const std::vector<std::pair<int, int>>& edges = (*mst)[w];
         for (size_t i = 0; i < edges.size(); ++i) {
-            // The leaves of an edge lie anywhere in the records: those of the
+            // The leaves of an edge lie anywhere: the links of those of the
             // edges a few places ahead are requested now, so the misses overlap.
             if (i + kAhead < edges.size()) {
-                __builtin_prefetch(&nodes[edges[i + kAhead].first]);
-                __builtin_prefetch(&nodes[edges[i + kAhead].second]);
+                __builtin_prefetch(&built.depth[edges[i + kAhead].first]);
+                __builtin_prefetch(&built.depth[edges[i + kAhead].second]);
             }
             const auto [u, v] = edges[i];
             const int a = findTop(u);
@@ -102,12 +110,10 @@ void OATTreeArray::buildOATTree() {
             const int x = newNode(static_cast<int>(w));
             insertNode(x, a);
             insertNode(x, b);
-            nodes[a].depth = x;
-            nodes[b].depth = x;
+            built.depth[a] = x;
+            built.depth[b] = x;
         }
     }
-    nodes[index] = OATNode{};
-    nodes[index].weight = 0;
     assignDepths();
     std::fprintf(stderr, "finish building\n");
     std::fflush(stderr);

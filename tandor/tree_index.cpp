@@ -264,8 +264,10 @@ void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
 // a set that the loader refuses.
 void OATTreeArray::output_index() {
     IntWriter tree(path + "index.bin");
-    tree.put(static_cast<int>(nodes.size()));
-    tree.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
+    tree.put(static_cast<int>(recordCount()));
+    forEachRecord([&](const OATNode& x) {
+        for (int field : {x.parent, x.weight, x.depth, x.lChild, x.rChild}) tree.put(field);
+    });
     tree.finish();
     IntWriter meta(path + "meta.bin");
     meta.put(num);

@@ -44,7 +44,8 @@ void writeManifestOf(const ScratchDir& d) {
     d.write(indexsum::kManifest, indexsum::format(m));
 }
 
-// Builds the tree of `cliques` with `forest` in d (output captured and dropped).
+// Builds the tree of `cliques` with `forest` in d (output captured and
+// dropped), then loads what the build wrote, so that `tree.nodes` holds its records.
 struct Built {
     Lists cliques;
     Lists node2clique;
@@ -60,6 +61,8 @@ struct Built {
         tree.buildOATTree();
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(tree.nodes.empty());
+        tree.load_index();
     }
 };
 
