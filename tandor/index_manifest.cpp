@@ -1,6 +1,5 @@
 #include "tandor/index_manifest.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -80,21 +79,6 @@ Manifest read(const std::string& dir) {
     }
     if (*p != '\0') common::fatal("bad index file %s: trailing text after the four lines", path.c_str());
     return m;
-}
-
-void check(const std::string& dir, size_t i, const Entry& entry, const std::string& bytes) {
-    bool same = bytes.size() == entry.size && bytes.size() % 4 == 0;
-    if (same) {
-        Checksum c;
-        int words[1024];
-        for (size_t at = 0; at < bytes.size(); at += sizeof words) {
-            size_t len = std::min(sizeof words, bytes.size() - at);
-            std::memcpy(words, bytes.data() + at, len);
-            c.add(words, len / 4);
-        }
-        same = c.value() == entry.sum;
-    }
-    if (!same) mismatch(dir, i);
 }
 
 void mismatch(const std::string& dir, size_t i) {

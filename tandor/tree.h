@@ -3,14 +3,15 @@
 // overlap first, with every tree root hung under one super-root.
 //
 // Ids 0..num-1 are the leaves (leaf i is clique i), num..index-1 the inner
-// nodes in creation order, and `index` the super-root; `nodes` holds index + 1
-// records after a build or a load, and every id is below 2 x num (for num >= 1).
+// nodes in creation order, and `index` the super-root; index.bin holds index + 1
+// records after a build, and so does `nodes` after a load; every id is below
+// 2 x num (for num >= 1).
 // Weights never increase towards the root; tree roots have depth 0 and parent
 // `index`; the super-root is {-1, 0, -1, -1, -1}.
 //
 // The object refers to the forest lists, the clique list and the node-to-clique
 // lists of its creator, which keeps them alive for the object's lifetime; it
-// owns only `nodes`. Index files (see tree_index.cpp): "index.bin", "meta.bin",
+// owns only `nodes` and the compact tree of a build. Index files (see tree_index.cpp): "index.bin", "meta.bin",
 // "mc.bin", "imci.bin" and their manifest "index.sum" (index_manifest.h),
 // named by appending to `path`.
 #pragma once
