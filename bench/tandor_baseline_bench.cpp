@@ -40,7 +40,7 @@ QueryGroup& queries() {
 
 // Standard output sent to /dev/null for the lifetime of the object.
 class QuietStdout {
-public:
+   public:
     QuietStdout() {
         std::fflush(stdout);
         saved_ = ::dup(1);
@@ -54,7 +54,7 @@ public:
         ::close(saved_);
     }
 
-private:
+   private:
     int saved_;
 };
 

@@ -28,7 +28,7 @@ struct Built {
     CliqueList cliques;
     uint64_t maxCliqueSize = 0;
     int n = 0;
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
 };
 
 Built& built() {

@@ -29,8 +29,8 @@ constexpr size_t kQueries = 100000;
 
 struct Dataset {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree;
     std::vector<std::set<int>> queries;
 

@@ -14,8 +14,8 @@
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
 
-std::vector<std::vector<int>> cliques;
-FlatLists node2clique;
+CliqueList cliques;
+NodeCliqueLists node2clique;
 FlatLists graph;
 std::vector<std::vector<int>> result;
 FlatLists dgraph;
@@ -44,8 +44,8 @@ constexpr uint64_t kBytesPerClique = 48;
 // a node with clique i, once, in order of first discovery, with cnt[e] the
 // number of shared nodes. `cursor[v]` is the position of clique i in v's list
 // (cliques are swept in ascending order, so it only moves forward).
-void sweepClique(const std::vector<std::vector<int>>& list, int i, std::vector<int>& cursor,
-                 std::vector<int>& cnt, std::vector<int>& touched) {
+void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor, std::vector<int>& cnt,
+                 std::vector<int>& touched) {
     for (int v : list[i]) {
         auto holding = node2clique[v];
         for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k) {
@@ -63,9 +63,9 @@ void sweepClique(const std::vector<std::vector<int>>& list, int i, std::vector<i
 // those nodes discover cliques; the last t - 1 nodes only add to the overlaps
 // of the discovered ones, by walking their own lists or by being looked up in
 // each discovered clique, whichever reads fewer entries.
-void sweepAtThreshold(const std::vector<std::vector<int>>& list, int i, int t,
-                      std::vector<int>& cursor, std::vector<int>& cnt, std::vector<int>& touched) {
-    const std::vector<int>& nodes = list[i];
+void sweepAtThreshold(const CliqueList& list, int i, int t, std::vector<int>& cursor,
+                      std::vector<int>& cnt, std::vector<int>& touched) {
+    const std::span<const int> nodes = list[i];
     const size_t prefix = nodes.size() - size_t(t) + 1;
     for (size_t a = 0; a < prefix; ++a) {
         int v = nodes[a];
@@ -89,7 +89,7 @@ void sweepAtThreshold(const std::vector<std::vector<int>>& list, int i, int t,
         return;
     }
     for (int e : touched) {
-        const std::vector<int>& other = list[e];
+        const std::span<const int> other = list[e];
         for (size_t a = prefix; a < nodes.size(); ++a)
             cnt[e] += std::binary_search(other.begin(), other.end(), nodes[a]);
     }
@@ -192,19 +192,7 @@ void writeCommunity(const std::string& path, const std::vector<int>* community) 
 
 // ---------------------------------------------------------------- shared steps
 
-void buildNode2Clique(int n) {
-    node2clique.start.assign(size_t(n) + 1, 0);
-    for (auto& clique : cliques) {
-        clique.shrink_to_fit();
-        for (int v : clique) ++node2clique.start[size_t(v) + 1];
-    }
-    for (size_t v = 0; v < size_t(n); ++v) node2clique.start[v + 1] += node2clique.start[v];
-    node2clique.items.assign(node2clique.start[n], 0);
-    node2clique.items.shrink_to_fit();
-    std::vector<size_t> fill(node2clique.start.begin(), node2clique.start.end() - 1);
-    for (size_t j = 0; j < cliques.size(); ++j)
-        for (int v : cliques[j]) node2clique.items[fill[v]++] = int(j);
-}
+void buildNode2Clique(int n) { node2clique = cliquesOfNodes(cliques, n); }
 
 void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) {
     for (int q : query)
@@ -234,7 +222,7 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
 
 // ---------------------------------------------------------------- mode b
 
-void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
+void detectKCPC(const CliqueList& cliques, int t) {
     size_t c = cliques.size();
     result.clear();
     lastThreshold = t;
@@ -252,7 +240,7 @@ void detectKCPC(std::vector<std::vector<int>>& cliques, int t) {
         if (i + 4 < c)
             for (int v : cliques[i + 4]) {
                 __builtin_prefetch(&cursor[v]);
-                __builtin_prefetch(&node2clique.start[v]);
+                __builtin_prefetch(node2clique.offsets().data() + v);
             }
         if (cliques[i].size() < size_t(t)) {
             for (int v : cliques[i]) ++cursor[v];
@@ -448,7 +436,7 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
     std::fprintf(stderr, "building density graph\n");
     std::fflush(stderr);
     buildCliqueAdjacency(common::availableMemory());
-    uint64_t bytes = 8 * uint64_t(node2clique.items.size()) + 8 * uint64_t(dgraph.items.size());
+    uint64_t bytes = 8 * uint64_t(node2clique.values().size()) + 8 * uint64_t(dgraph.items.size());
     std::fprintf(stderr, "graph size: %" PRIu64 "\n", bytes);
     std::fflush(stderr);
     std::fprintf(stderr, "building end\n");

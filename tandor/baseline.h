@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "tandor/cliques.h"
+
 // Lists stored back to back: list i is items[start[i] .. start[i+1]).
 struct FlatLists {
     std::vector<size_t> start{0};
@@ -44,9 +46,9 @@ struct FlatLists {
 };
 
 // Every maximal clique, an ascending node list; position = clique id.
-extern std::vector<std::vector<int>> cliques;
+extern CliqueList cliques;
 // Per node id, the ids of the cliques holding it, ascending.
-extern FlatLists node2clique;
+extern NodeCliqueLists node2clique;
 // Clique graph at the threshold of the last detectKCPC call; each list in
 // order of discovery.
 extern FlatLists graph;
@@ -78,7 +80,7 @@ BaselineAnswer baseline(std::set<int>& query, std::string dir);
 // the node-to-clique lists of the cliques of t or more nodes (only the first
 // |c| - t + 1 nodes of clique c discover pairs), plus the kept pairs and the
 // size of the communities.
-void detectKCPC(std::vector<std::vector<int>>& cliques, int t);
+void detectKCPC(const CliqueList& cliques, int t);
 
 // Steps after clique listing: binary search over 1 .. maxCliqueSize for the
 // largest threshold with a community holding `query`, then "output to <file>",
@@ -110,8 +112,7 @@ int findThreshold(std::set<int>& query, uint64_t maxCliqueSize);
 
 // ---- shared steps ----
 
-// Rebuilds `node2clique` for nodes 0 .. n-1 from `cliques`, trimming every
-// clique to its exact size.
+// Rebuilds `node2clique` for nodes 0 .. n-1 from `cliques`.
 void buildNode2Clique(int n);
 
 // Ends the process naming the first query node outside 0 .. n-1.

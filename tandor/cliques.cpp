@@ -56,7 +56,7 @@ inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& ou
 // bytes past its end on the last page (zeros) can serve as the terminator,
 // copied otherwise.
 class FileText {
-public:
+   public:
     explicit FileText(const std::string& path) {
         int fd = common::openRegularFile(path);
         struct stat st;
@@ -80,7 +80,7 @@ public:
     const char* c_str() const { return map_ ? map_ : copy_.c_str(); }
     size_t size() const { return map_ ? size_ : copy_.size(); }
 
-private:
+   private:
     const char* map_ = nullptr;
     size_t size_ = 0;
     std::string copy_;
@@ -122,9 +122,10 @@ void checkEdgeCount(const GraphFile& graph, const std::string& metaPath,
                     const std::string& edgePath) {
     const size_t records = graph.ends.size() / 2;
     if (graph.m != records)
-        common::fatal("%s gives %zu edges but %s holds %zu records; the two files do not "
-                      "belong together (run graphprep graph-cp again)",
-                      metaPath.c_str(), graph.m, edgePath.c_str(), records);
+        common::fatal(
+            "%s gives %zu edges but %s holds %zu records; the two files do not "
+            "belong together (run graphprep graph-cp again)",
+            metaPath.c_str(), graph.m, edgePath.c_str(), records);
 }
 
 }  // namespace
@@ -208,20 +209,13 @@ AdjacencyArrays loadGraph(const std::string& dir) {
 }
 
 void checkCliqueMemory(const CliqueList& cliques) {
-    // The bytes of cliques [0, counted) of the list being watched; a shorter
-    // list is a new listing.
-    static size_t counted = 0;
-    static uint64_t bytes = 0;
-    if (cliques.size() < counted) counted = bytes = 0;
-    for (; counted < cliques.size(); ++counted)  // a heap block: 16 bytes of header, 16-byte steps
-        bytes += 16 + (cliques[counted].capacity() * sizeof(int) + 15) / 16 * 16;
-    const uint64_t held = bytes + cliques.capacity() * sizeof(cliques[0]);
+    const uint64_t held = cliques.heapBytes();
     const uint64_t available = common::availableMemory();
     if (available < held)
-        common::fatal("the maximal cliques do not fit in memory: stopped after listing %zu "
-                      "cliques, which hold %s, with %s left",
-                      cliques.size(), common::gigabytes(held).c_str(),
-                      common::gigabytes(available).c_str());
+        common::fatal(
+            "the maximal cliques do not fit in memory: stopped after listing %zu "
+            "cliques, which hold %s, with %s left",
+            cliques.size(), common::gigabytes(held).c_str(), common::gigabytes(available).c_str());
 }
 
 LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
@@ -305,13 +299,11 @@ DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& grap
     return order;
 }
 
-std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n) {
-    std::vector<size_t> sizes(n, 0);
-    for (const auto& clique : cliques)
-        for (int v : clique) ++sizes[v];
-    std::vector<std::vector<int>> node2clique(n);
-    for (int v = 0; v < n; ++v) node2clique[v].reserve(sizes[v]);
+NodeCliqueLists cliquesOfNodes(const CliqueList& cliques, int n) {
+    common::CsrBuilder<int> lists(static_cast<size_t>(n));
+    for (int v : cliques.values()) lists.count(static_cast<size_t>(v));
+    lists.startFill();
     for (size_t c = 0; c < cliques.size(); ++c)
-        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
-    return node2clique;
+        for (int v : cliques[c]) lists.fill(static_cast<size_t>(v), static_cast<int>(c));
+    return lists.finish();
 }

@@ -27,9 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "common/csr.h"
 #include "tandor/list.h"
 
-using CliqueList = std::vector<std::vector<int>>;
+// Every maximal clique as one row of ascending node ids; row i is clique i.
+using CliqueList = common::Csr<int>;
+// Per node id, one row of the ids of the cliques holding it, ascending.
+using NodeCliqueLists = common::Csr<int>;
 
 // The edge records of "graph.e" in file order, ids in range and no self loops
 // (repeated edges are found later, on the adjacency).
@@ -82,14 +86,14 @@ AdjacencyArrays buildAdjacency(const GraphFile& graph);
 // ends the process with a message on bad input or when memory runs out.
 AdjacencyArrays loadGraph(const std::string& dir);
 
-// One list per node 0 .. n-1 of the ids of the cliques holding it, ascending
-// (cliques are appended in id order); each list is sized exactly before it is
-// filled. Time and memory O(n + total clique size).
-std::vector<std::vector<int>> cliquesOfNodes(const CliqueList& cliques, int n);
+// One row per node 0 .. n-1 of the ids of the cliques holding it, ascending
+// (cliques are visited in id order), counted and then filled in place. Time
+// and memory O(n + total clique size).
+NodeCliqueLists cliquesOfNodes(const CliqueList& cliques, int n);
 
 // Keeps the clique list from taking the machine's last memory while it
-// grows: every 65,536 cliques, what the list holds (its elements, their heap
-// blocks and its own array) is compared with what the process may still
+// grows: every 65,536 cliques, what the list holds (the capacity of its two
+// arrays) is compared with what the process may still
 // allocate (common/memory_budget.h); once that is less than the list holds,
 // the later steps, which need at least as much again, cannot fit, and the
 // process ends with status 1 and a message giving the number of cliques listed

@@ -37,15 +37,10 @@ class Search {
           maxCliqueSize_(maxCliqueSize),
           n_(static_cast<int>(order.entries.size())),
           arrangement_(n_),
-          positionOf_(n_),
-          listStart_(n_, 0),
-          listCount_(n_, 0),
+          state_(n_),
           pool_(1, 0),
-          run_(n_, 0),
-          slot_(n_, 0),
-          mark_(n_, 0),
           candidate_((static_cast<size_t>(n_) + 63) / 64, 0) {
-        for (int x = 0; x < n_; ++x) arrangement_[x] = positionOf_[x] = x;
+        for (int x = 0; x < n_; ++x) arrangement_[x] = state_[x].position = x;
     }
 
     long long run() {
@@ -54,19 +49,19 @@ class Search {
     }
 
    private:
-    void swapTo(int x, int k) { exchange(positionOf_[x], k); }
+    void swapTo(int x, int k) { exchange(state_[x].position, k); }
     void exchange(int i, int j) {
         int a = arrangement_[i];
         int b = arrangement_[j];
         arrangement_[i] = b;
-        positionOf_[b] = i;
+        state_[b].position = i;
         arrangement_[j] = a;
-        positionOf_[a] = j;
+        state_[a].position = j;
     }
     bool inRange(int w, int lo, int hi) const {
-        return static_cast<unsigned>(positionOf_[w] - lo) < static_cast<unsigned>(hi - lo);
+        return static_cast<unsigned>(state_[w].position - lo) < static_cast<unsigned>(hi - lo);
     }
-    int* list(int x) { return pool_.data() + listStart_[x]; }
+    int* list(int x) { return pool_.data() + state_[x].listStart; }
     // The outer step reads the following lists of all neighbours of its node,
     // scattered over the order's storage: the lists a few nodes ahead are
     // requested while the current one is scanned, so the misses overlap.
@@ -75,7 +70,7 @@ class Search {
         __builtin_prefetch(l);
         __builtin_prefetch(l + 16);
     }
-    // Candidate bits of the outer step: the range test on positionOf_ for the
+    // Candidate bits of the outer step: the range test on positions for the
     // range [c, last), from an array 32 times smaller.
     bool isCandidate(int w) const { return (candidate_[unsigned(w) >> 6] >> (w & 63)) & 1; }
     void flipCandidate(int w) { candidate_[unsigned(w) >> 6] ^= uint64_t(1) << (w & 63); }
@@ -94,26 +89,32 @@ class Search {
             flipCandidate(ev.followingNeighbors[i]);
         }
         const int k = last - c;
-        size_t need = 0;
-        for (int i = 0; i < ev.precedingCount; ++i) {
-            const int u = ev.precedingNeighbors[i];
-            __builtin_prefetch(&positionOf_[u]);
-            need += std::min(k, order_.entries[u].followingCount);
-        }
-        for (int i = c; i < last; ++i) {
-            const NodeOrderEntry& ey = order_.entries[arrangement_[i]];
-            need += std::min(ey.precedingCount + ey.followingCount, k);
-        }
+        // Every list below holds at most k entries.
+        const size_t need = static_cast<size_t>(k) * (static_cast<size_t>(ev.precedingCount) + k);
         if (pool_.size() < need) pool_.resize(need);
         size_t top = 0;
         int x0 = c;
+        const int* preceding = ev.precedingNeighbors;
         for (int i = 0; i < ev.precedingCount; ++i) {
-            int u = ev.precedingNeighbors[i];
-            if (i + 4 < ev.precedingCount) prefetchList(ev.precedingNeighbors[i + 4]);
+            int u = preceding[i];
+            // Scattered records, requested in two steps: a node's record and
+            // order entry eight nodes ahead, and with them at hand, its slot
+            // in the arrangement and its list four nodes ahead.
+            if (i + 8 < ev.precedingCount) {
+                __builtin_prefetch(&state_[preceding[i + 8]]);
+                __builtin_prefetch(&order_.entries[preceding[i + 8]]);
+            }
+            if (i + 4 < ev.precedingCount) {
+                __builtin_prefetch(&arrangement_[state_[preceding[i + 4]].position]);
+                prefetchList(preceding[i + 4]);
+                // The node that the swap four places on will move out of the
+                // way, unless a swap before then moves it first.
+                if (x0 > 4) __builtin_prefetch(&state_[arrangement_[x0 - 5]]);
+            }
             swapTo(u, --x0);
             const NodeOrderEntry& eu = order_.entries[u];
             const int capacity = std::min(k, eu.followingCount);
-            listStart_[u] = top;
+            state_[u].listStart = top;
             top += capacity;
             int* l = list(u);
             int count = 0;
@@ -122,14 +123,14 @@ class Search {
                 int z = eu.followingNeighbors[j];
                 if (isCandidate(z)) l[count++] = z;
             }
-            listCount_[u] = count;
+            state_[u].listCount = count;
         }
         for (int i = c; i < last; ++i) {
             int y = arrangement_[i];
             const NodeOrderEntry& ey = order_.entries[y];
-            listStart_[y] = top;
+            state_[y].listStart = top;
             top += std::min(ey.precedingCount + ey.followingCount, k);
-            listCount_[y] = 0;
+            state_[y].listCount = 0;
         }
         for (int i = c; i < last; ++i) {
             int y = arrangement_[i];
@@ -138,14 +139,15 @@ class Search {
             for (int j = 0; j < ey.followingCount; ++j) {
                 int z = ey.followingNeighbors[j];
                 if (isCandidate(z)) {
-                    list(y)[listCount_[y]++] = z;
-                    list(z)[listCount_[z]++] = y;
+                    list(y)[state_[y].listCount++] = z;
+                    list(z)[state_[z].listCount++] = y;
                 }
             }
         }
         for (int i = 0; i < ev.followingCount; ++i) flipCandidate(ev.followingNeighbors[i]);
         // Every entry of these exact lists is a candidate: the whole list is the run.
-        for (int i = x0; i < last; ++i) run_[arrangement_[i]] = listCount_[arrangement_[i]];
+        for (int i = x0; i < last; ++i)
+            state_[arrangement_[i]].run = state_[arrangement_[i]].listCount;
         recurse(x0, c, last);
         clique_.pop_back();
     }
@@ -154,7 +156,7 @@ class Search {
     // to the front of its list and returns their number, u's run at this level.
     int narrowRun(int u, int lo, int hi) {
         int* l = list(u);
-        const int bound = run_[u];
+        const int bound = state_[u].run;
         int h = 0;
         for (int e = 0; e < bound; ++e) {
             if (inRange(l[e], lo, hi)) std::swap(l[e], l[h++]);
@@ -165,9 +167,9 @@ class Search {
     void report() {
         ++total_;
         if (clique_.size() > maxCliqueSize_) maxCliqueSize_ = clique_.size();
-        std::vector<int> sorted(clique_);
-        std::sort(sorted.begin(), sorted.end());
-        cliques_.push_back(std::move(sorted));
+        sorted_.assign(clique_.begin(), clique_.end());
+        std::sort(sorted_.begin(), sorted_.end());
+        cliques_.appendRow(sorted_);
         watchCliqueMemory(cliques_);
     }
 
@@ -181,7 +183,7 @@ class Search {
         for (int j = xS; j < rS; ++j) {
             int u = arrangement_[j];
             int run = narrowRun(u, pS, rS);
-            run_[u] = run;
+            state_[u].run = run;
             if (run > best) {
                 best = run;
                 pivot = u;
@@ -191,7 +193,7 @@ class Search {
         branch_.insert(branch_.end(), arrangement_.begin() + pS, arrangement_.begin() + rS);
         int* copy = branch_.data() + base;
         const int* pl = list(pivot);
-        for (int e = 0; e < best; ++e) copy[positionOf_[pl[e]] - pS] = -1;
+        for (int e = 0; e < best; ++e) copy[state_[pl[e]].position - pS] = -1;
         size_t count = static_cast<size_t>(size);
         for (size_t i = 0; i < count;) {
             if (copy[i] == -1) {
@@ -212,12 +214,12 @@ class Search {
         const size_t startBase = excludedStart_.size();
         excludedStart_.resize(startBase + count + 1, 0);
         size_t* start = excludedStart_.data() + startBase;
-        for (size_t t = 0; t < count; ++t) slot_[branch_[base + t]] = static_cast<int>(t) + 1;
+        for (size_t t = 0; t < count; ++t) state_[branch_[base + t]].slot = static_cast<int>(t) + 1;
         for (int j = xS; j < pS; ++j) {
             int u = arrangement_[j];
             const int* l = list(u);
-            for (int e = 0; e < run_[u]; ++e)
-                if (int t = slot_[l[e]]) ++start[t - 1];
+            for (int e = 0; e < state_[u].run; ++e)
+                if (int t = state_[l[e]].slot) ++start[t - 1];
         }
         // Ends of the regions first; filling backwards leaves each at its start.
         size_t end = excludedOf_.size();
@@ -227,10 +229,10 @@ class Search {
         for (int j = xS; j < pS; ++j) {
             int u = arrangement_[j];
             const int* l = list(u);
-            for (int e = 0; e < run_[u]; ++e)
-                if (int t = slot_[l[e]]) excludedOf_[--start[t - 1]] = u;
+            for (int e = 0; e < state_[u].run; ++e)
+                if (int t = state_[l[e]].slot) excludedOf_[--start[t - 1]] = u;
         }
-        for (size_t t = 0; t < count; ++t) slot_[branch_[base + t]] = 0;
+        for (size_t t = 0; t < count; ++t) state_[branch_[base + t]].slot = 0;
     }
 
     // Stamps every neighbour of branch node b among the nodes of the level:
@@ -238,12 +240,12 @@ class Search {
     // and the excluded nodes excludedOf_[from .. to). Returns the stamp.
     uint32_t markNeighbours(int b, size_t from, size_t to) {
         if (++stamp_ == 0) {
-            std::fill(mark_.begin(), mark_.end(), 0);
+            for (NodeState& x : state_) x.mark = 0;
             stamp_ = 1;
         }
         const int* l = list(b);
-        for (int e = 0; e < run_[b]; ++e) mark_[l[e]] = stamp_;
-        for (size_t i = from; i < to; ++i) mark_[excludedOf_[i]] = stamp_;
+        for (int e = 0; e < state_[b].run; ++e) state_[l[e]].mark = stamp_;
+        for (size_t i = from; i < to; ++i) state_[excludedOf_[i]].mark = stamp_;
         return stamp_;
     }
 
@@ -255,7 +257,7 @@ class Search {
         const size_t saved = savedRuns_.size();
         for (int j = xS; j < rS; ++j) {
             int u = arrangement_[j];
-            savedRuns_.emplace_back(u, run_[u]);
+            savedRuns_.emplace_back(u, state_[u].run);
         }
         const size_t base = branch_.size();
         const size_t count = pushBranchNodes(xS, pS, rS);
@@ -268,11 +270,11 @@ class Search {
             const int b = branch_[base + t];
             clique_.push_back(b);
             swapTo(b, r);
-            const uint32_t stamp = markNeighbours(b, excludedStart_[startBase + t],
-                                                  excludedStart_[startBase + t + 1]);
+            const uint32_t stamp =
+                markNeighbours(b, excludedStart_[startBase + t], excludedStart_[startBase + t + 1]);
             int nX = p;
             for (int j = xS; j < nX;) {
-                if (mark_[arrangement_[j]] == stamp) {
+                if (state_[arrangement_[j]].mark == stamp) {
                     exchange(j, --nX);
                 } else {
                     ++j;
@@ -280,7 +282,7 @@ class Search {
             }
             int nR = p;
             for (int j = p; j < r; ++j)
-                if (mark_[arrangement_[j]] == stamp) exchange(j, nR++);
+                if (state_[arrangement_[j]].mark == stamp) exchange(j, nR++);
             recurse(nX, p, nR);
             clique_.pop_back();
             swapTo(b, p);
@@ -291,7 +293,7 @@ class Search {
         excludedOf_.resize(xBase);
         excludedStart_.resize(startBase);
         for (size_t i = saved; i < savedRuns_.size(); ++i)
-            run_[savedRuns_[i].first] = savedRuns_[i].second;
+            state_[savedRuns_[i].first].run = savedRuns_[i].second;
         savedRuns_.resize(saved);
     }
 
@@ -300,18 +302,25 @@ class Search {
     uint64_t& maxCliqueSize_;
     const int n_;
     std::vector<int> arrangement_;
-    std::vector<int> positionOf_;
-    std::vector<size_t> listStart_;  // candidate-neighbour list of x: pool_[listStart_[x]...]
-    std::vector<int> listCount_;     // valid entries; may go stale (then an upper bound)
-    std::vector<int> pool_;          // all candidate-neighbour lists of the current outer step
-    std::vector<int> clique_;        // the clique being grown
-    std::vector<int> branch_;        // branch lists of the open levels, stacked
-    std::vector<int> run_;           // leading run of a node at the innermost open level
+    // What the search keeps per node, in one record so that a node it meets
+    // costs one cache miss rather than one per array.
+    struct NodeState {
+        int position = 0;      // index of the node in arrangement_
+        int run = 0;           // leading run at the innermost open level
+        int listCount = 0;     // valid list entries; may go stale (then an upper bound)
+        int slot = 0;          // 1 + branch index while a level collects X
+        uint32_t mark = 0;     // stamp of the current branch node's neighbours
+        size_t listStart = 0;  // candidate-neighbour list: pool_[listStart ...]
+    };
+    static_assert(sizeof(NodeState) == 32, "two node records per cache line");
+    std::vector<NodeState> state_;
+    std::vector<int> pool_;    // all candidate-neighbour lists of the current outer step
+    std::vector<int> clique_;  // the clique being grown
+    std::vector<int> sorted_;  // the clique being reported, ascending
+    std::vector<int> branch_;  // branch lists of the open levels, stacked
     std::vector<std::pair<int, int>> savedRuns_;  // (node, run) of the outer levels, stacked
-    std::vector<int> slot_;            // 1 + branch index of a node while a level collects X
-    std::vector<int> excludedOf_;      // X-neighbours of the branch nodes, per open level
+    std::vector<int> excludedOf_;        // X-neighbours of the branch nodes, per open level
     std::vector<size_t> excludedStart_;  // their offsets, per open level
-    std::vector<uint32_t> mark_;       // stamp of the current branch node's neighbours
     uint32_t stamp_ = 0;
     std::vector<uint64_t> candidate_;  // bit per node: a candidate of the current outer step
     long long total_ = 0;

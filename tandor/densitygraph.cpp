@@ -739,8 +739,8 @@ void scanCliques(DensityGraph& g) {
 
 }  // namespace
 void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
-                          std::vector<std::vector<int>>& cliques, ForestLists& mst,
-                          std::vector<std::vector<int>>& node2clique) {
+                          common::Csr<int>& cliques, ForestLists& mst,
+                          common::Csr<int>& node2clique) {
     DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
     graph.buildGraph(dir);
     graph.maxSpanningTree();

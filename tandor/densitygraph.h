@@ -43,6 +43,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/csr.h"
+
 using ForestLists = std::vector<std::vector<std::pair<int, int>>>;
 
 struct Edge {
@@ -53,19 +55,19 @@ struct Edge {
 class DensityGraph {
    public:
     uint64_t maxCliqueSize;
-    std::vector<std::vector<int>>& cliques;
+    common::Csr<int>& cliques;
     ForestLists& mst;
     std::vector<std::vector<Edge>> edges;  // bucket w: stored edges of weight w
-    std::vector<std::vector<int>>& node2clique;
+    common::Csr<int>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
 
-    DensityGraph(uint64_t maxCliqueSize, std::vector<std::vector<int>>& cliques, ForestLists& mst,
-                 std::vector<std::vector<int>>& node2clique)
+    DensityGraph(uint64_t maxCliqueSize, common::Csr<int>& cliques, ForestLists& mst,
+                 common::Csr<int>& node2clique)
         : maxCliqueSize(maxCliqueSize), cliques(cliques), mst(mst), node2clique(node2clique) {}
 
     static void getMST(std::string dir, unsigned long maxCliqueSize,
-                       std::vector<std::vector<int>>& cliques, ForestLists& mst,
-                       std::vector<std::vector<int>>& node2clique);
+                       common::Csr<int>& cliques, ForestLists& mst,
+                       common::Csr<int>& node2clique);
 
     void buildGraph(std::string dir);
     void maxSpanningTree();

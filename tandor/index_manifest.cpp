@@ -1,6 +1,5 @@
 #include "tandor/index_manifest.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -82,22 +81,10 @@ Manifest read(const std::string& dir) {
     return m;
 }
 
-void check(const std::string& dir, size_t i, const Entry& entry, const std::string& bytes) {
-    bool same = bytes.size() == entry.size && bytes.size() % 4 == 0;
-    if (same) {
-        Checksum c;
-        int words[1024];
-        for (size_t at = 0; at < bytes.size(); at += sizeof words) {
-            size_t len = std::min(sizeof words, bytes.size() - at);
-            std::memcpy(words, bytes.data() + at, len);
-            c.add(words, len / 4);
-        }
-        same = c.value() == entry.sum;
-    }
-    if (!same)
-        common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
-                      "was changed; run mode t again",
-                      dir.c_str(), kFiles[i], dir.c_str(), kManifest);
+void mismatch(const std::string& dir, size_t i) {
+    common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
+                  "was changed; run mode t again",
+                  dir.c_str(), kFiles[i], dir.c_str(), kManifest);
 }
 
 }  // namespace indexsum

@@ -50,7 +50,9 @@ std::string format(const Manifest& m);
 // is missing or malformed.
 Manifest read(const std::string& dir);
 
-// Ends the process unless `bytes`, the contents of dir + kFiles[i], match entry i.
-void check(const std::string& dir, size_t i, const Entry& entry, const std::string& bytes);
+// Ends the process with the message of a dir + kFiles[i] that does not match
+// its manifest entry (in size or checksum), for the readers, which checksum a
+// file while they read it.
+[[noreturn]] void mismatch(const std::string& dir, size_t i);
 
 }  // namespace indexsum

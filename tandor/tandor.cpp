@@ -9,9 +9,9 @@
 #include "common/error.h"
 #include "common/memory_budget.h"
 #include "common/progress.h"
-#include "tandor/timing.h"
 #include "tandor/cliques.h"
 #include "tandor/densitygraph.h"
+#include "tandor/timing.h"
 #include "tandor/tree.h"
 
 std::string Tandor::output_name;
@@ -88,18 +88,18 @@ void progress(const char* text) {
 }
 
 // Ends the process, before they are allocated, when the node-to-clique lists
-// (4 bytes per membership, a list header and a heap block per node) would not
-// fit in the memory left.
+// (4 bytes per membership and an 8-byte row start per node) would not fit in
+// the memory left.
 void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::string& dir) {
-    uint64_t memberships = 0;
-    for (const auto& clique : cliques) memberships += clique.size();
-    const uint64_t need = memberships * sizeof(int) + static_cast<uint64_t>(n) * 48;
+    const uint64_t memberships = cliques.values().size();
+    const uint64_t need = memberships * sizeof(int) + (static_cast<uint64_t>(n) + 1) * 8;
     const uint64_t available = common::availableMemory();
     if (need > available)
-        common::fatal("%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
-                      "but only %s is available",
-                      dir.c_str(), cliques.size(), common::gigabytes(need).c_str(),
-                      common::gigabytes(available).c_str());
+        common::fatal(
+            "%sgraph.e: the node-to-clique lists of the %zu maximal cliques need %s, "
+            "but only %s is available",
+            dir.c_str(), cliques.size(), common::gigabytes(need).c_str(),
+            common::gigabytes(available).c_str());
 }
 
 }  // namespace
@@ -124,11 +124,11 @@ void Tandor::buildOAT(std::string dir) {
     std::fflush(stderr);
     progress("node2cliques......");
     requireNode2CliqueMemory(cliques, n, dir);
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
     {
-        common::Progress shown("tandor: node-to-clique lists of " +
-                               std::to_string(cliques.size()) + " cliques");
-        for (auto& clique : cliques) clique.shrink_to_fit();
+        common::Progress shown("tandor: node-to-clique lists of " + std::to_string(cliques.size()) +
+                               " cliques");
+        cliques.shrink();
         node2clique = cliquesOfNodes(cliques, n);
     }
     ForestLists mst;
@@ -154,7 +154,7 @@ void Tandor::buildOAT(std::string dir) {
 void Tandor::loadOAT(std::string dir) {
     ForestLists mst;
     CliqueList cliques;
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
     common::Progress shown("tandor: reloading the index");
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();

@@ -29,10 +29,10 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "common/progress.h"
-#include "tandor/timing.h"
 #include "common/file_read.h"
+#include "common/progress.h"
 #include "tandor/tandor.h"
+#include "tandor/timing.h"
 #include "tandor/tree.h"
 
 namespace {
@@ -162,8 +162,8 @@ void printGroupHeader(const QueryGroup& group) {
 // The loaded index of a data directory together with the lists it refers to.
 struct LoadedIndex {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree;
 
     explicit LoadedIndex(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
@@ -200,7 +200,8 @@ void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Repo
 
 void Tandor::runOAT(std::string dir) {
     runIndexQueries(
-        *this, dir, [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
+        *this, dir,
+        [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
         printIntegerStatistics);
 }
 
@@ -217,7 +218,7 @@ void Tandor::runOATIndex(std::string dir) {
 
 void Tandor::generateQuery(std::string dir) {
     LoadedIndex loaded(dir);
-    const std::vector<std::vector<int>>& node2clique = loaded.node2clique;
+    const common::Csr<int>& node2clique = loaded.node2clique;
     const int n = static_cast<int>(node2clique.size());
     std::printf("%d\n", n);
     std::fflush(stdout);

@@ -1,3 +1,14 @@
+// The OAT tree build (see tree.h).
+//
+// Memory: the compact tree of BuiltTree, 8 bytes per node (parent and depth)
+// and 8 more per inner node (its children), 24 bytes per clique for a forest
+// that joins nearly all of them, against 40 for two records per clique. While
+// the forest edges are merged, `depth` serves as the union-find link from a
+// node to the topmost node of its merged group (full path compression, no
+// ranks), which the merge needs and the depth is not yet; the depths are set
+// afterwards in one pass over descending ids, which meets every parent before
+// its children because a node is created after both of them. Time
+// O(num + forest edges x inverse Ackermann).
 #include "tandor/tree.h"
 
 #include <sys/time.h>
@@ -5,64 +16,68 @@
 #include <cstdio>
 
 #include "tandor/timing.h"
-#include "tandor/unionfind.h"
 
 namespace {
+
+constexpr size_t kAhead = 16;  // forest edges whose leaves' links are requested ahead
 
 }  // namespace
 
 OATTreeArray::OATTreeArray(std::string path, int num, int index,
                            std::vector<std::vector<std::pair<int, int>>>& mst,
-                           std::vector<std::vector<int>>& cliques,
-                           std::vector<std::vector<int>>& node2clique)
+                           common::Csr<int>& cliques, common::Csr<int>& node2clique)
     : path(std::move(path)),
       num(num),
       index(index),
       mst(&mst),
       cliques(&cliques),
-      node2clique(&node2clique),
-      nodes(2 * static_cast<size_t>(num > 0 ? num : 0)) {}
+      node2clique(&node2clique) {}
 
 void OATTreeArray::initLeafNode() {
-    for (int j = 0; j < num; ++j) {
-        nodes[j].depth = 0;
-        nodes[j].weight = static_cast<int>((*cliques)[j].size()) - 1;
-    }
+    for (int j = 0; j < num; ++j) built.depth[j] = j;
     index = num;
 }
 
 int OATTreeArray::newNode(int w) {
-    nodes[index].weight = w;
-    nodes[index].depth = 0;
+    if (built.weightRuns.empty() || built.weightRuns.back().second != w)
+        built.weightRuns.emplace_back(index, w);
+    built.depth[index] = index;
     return index++;
 }
 
 void OATTreeArray::insertNode(int p, int c) {
-    nodes[c].parent = p;
-    if (nodes[p].lChild == -1) {
-        nodes[p].lChild = c;
+    built.parent[c] = p;
+    int* pair = built.children.data() + 2 * static_cast<size_t>(p - num);
+    if (pair[0] == -1) {
+        pair[0] = c;
     } else {
-        nodes[p].rChild = c;
+        pair[1] = c;
     }
 }
 
-// Hangs every tree root under the super-root and numbers depths breadth first
-// with an explicit queue, so deep trees cannot exhaust the stack.
+// The topmost node of x's merged group, through the links kept in `depth`.
+int OATTreeArray::findTop(int x) {
+    std::vector<int>& link = built.depth;
+    int top = x;
+    while (link[top] != top) top = link[top];
+    while (link[x] != top) {
+        const int next = link[x];
+        link[x] = top;
+        x = next;
+    }
+    return top;
+}
+
+// Hangs every tree root under the super-root; a root has depth 0, any other
+// node its parent's depth plus 1.
 void OATTreeArray::assignDepths() {
-    std::vector<int> queue;
-    queue.reserve(nodes.size());
-    for (int r = 0; r < index; ++r) {
-        if (nodes[r].parent != -1) continue;
-        nodes[r].depth = 0;
-        nodes[r].parent = index;
-        queue.clear();
-        if (nodes[r].lChild != -1) queue.push_back(nodes[r].lChild);
-        if (nodes[r].rChild != -1) queue.push_back(nodes[r].rChild);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            OATNode& x = nodes[queue[head]];
-            x.depth = nodes[x.parent].depth + 1;
-            if (x.lChild != -1) queue.push_back(x.lChild);
-            if (x.rChild != -1) queue.push_back(x.rChild);
+    for (int id = index - 1; id >= 0; --id) {
+        int& p = built.parent[id];
+        if (p == -1) {
+            p = index;
+            built.depth[id] = 0;
+        } else {
+            built.depth[id] = built.depth[p] + 1;
         }
     }
 }
@@ -72,22 +87,33 @@ void OATTreeArray::buildOATTree() {
     std::fflush(stdout);
     timeval start;
     gettimeofday(&start, nullptr);
-    UFOAT uf(2 * num);
+    size_t merges = 0;
+    for (size_t w = mst->size(); w-- > 1;) merges += (*mst)[w].size();
+    const size_t count = static_cast<size_t>(num) + merges;
+    built.parent.assign(count, -1);
+    built.depth.resize(count);
+    built.children.assign(2 * merges, -1);
+    built.made = true;
     initLeafNode();
     for (size_t w = mst->size(); w-- > 1;) {
-        for (const auto& [u, v] : (*mst)[w]) {
-            int a = uf.find(u);
-            int b = uf.find(v);
-            int x = newNode(static_cast<int>(w));
+        const std::vector<std::pair<int, int>>& edges = (*mst)[w];
+        for (size_t i = 0; i < edges.size(); ++i) {
+            // The leaves of an edge lie anywhere: the links of those of the
+            // edges a few places ahead are requested now, so the misses overlap.
+            if (i + kAhead < edges.size()) {
+                __builtin_prefetch(&built.depth[edges[i + kAhead].first]);
+                __builtin_prefetch(&built.depth[edges[i + kAhead].second]);
+            }
+            const auto [u, v] = edges[i];
+            const int a = findTop(u);
+            const int b = findTop(v);
+            const int x = newNode(static_cast<int>(w));
             insertNode(x, a);
             insertNode(x, b);
-            uf.setParent(x, a);
-            uf.setParent(x, b);
+            built.depth[a] = x;
+            built.depth[b] = x;
         }
     }
-    nodes.resize(static_cast<size_t>(index) + 1);
-    nodes[index] = OATNode{};
-    nodes[index].weight = 0;
     assignDepths();
     std::fprintf(stderr, "finish building\n");
     std::fflush(stderr);
@@ -96,9 +122,9 @@ void OATTreeArray::buildOATTree() {
     std::printf("oat processing time, %lld us\n", elapsedMicros(start, end));
     // 64-bit arithmetic throughout: 20 x index alone passes 2^31 beyond about
     // 107 million tree nodes.
-    uint64_t bytes = 20 * static_cast<uint64_t>(index);
-    for (const auto& c : *cliques) bytes += 4 * static_cast<uint64_t>(c.size());
-    for (const auto& l : *node2clique) bytes += 4 * static_cast<uint64_t>(l.size());
+    const uint64_t bytes = 20 * static_cast<uint64_t>(index) +
+                           4 * static_cast<uint64_t>(cliques->values().size()) +
+                           4 * static_cast<uint64_t>(node2clique->values().size());
     std::printf("memory size: %g M\n", static_cast<double>(bytes) / 1000000);
     std::fflush(stdout);
     output_index();

@@ -3,14 +3,15 @@
 // overlap first, with every tree root hung under one super-root.
 //
 // Ids 0..num-1 are the leaves (leaf i is clique i), num..index-1 the inner
-// nodes in creation order, and `index` the super-root; `nodes` holds index + 1
-// records after a build or a load, and every id is below 2 x num (for num >= 1).
+// nodes in creation order, and `index` the super-root; index.bin holds index + 1
+// records after a build, and so does `nodes` after a load; every id is below
+// 2 x num (for num >= 1).
 // Weights never increase towards the root; tree roots have depth 0 and parent
 // `index`; the super-root is {-1, 0, -1, -1, -1}.
 //
 // The object refers to the forest lists, the clique list and the node-to-clique
 // lists of its creator, which keeps them alive for the object's lifetime; it
-// owns only `nodes`. Index files (see tree_index.cpp): "index.bin", "meta.bin",
+// owns only `nodes` and the compact tree of a build. Index files (see tree_index.cpp): "index.bin", "meta.bin",
 // "mc.bin", "imci.bin" and their manifest "index.sum" (index_manifest.h),
 // named by appending to `path`.
 #pragma once
@@ -20,6 +21,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/csr.h"
 
 // One tree node; the same 20 bytes form one record of "index.bin".
 struct OATNode {
@@ -40,29 +43,33 @@ struct OATSearchNode {
 };
 
 class OATTreeArray {
-public:
+   public:
     std::string path;
     int num;
     int index;
     std::vector<std::vector<std::pair<int, int>>>* mst;
-    std::vector<std::vector<int>>* cliques;
-    std::vector<std::vector<int>>* node2clique;
+    common::Csr<int>* cliques;
+    common::Csr<int>* node2clique;
     std::vector<OATNode> nodes;
 
-    // Copies `path`, keeps the three lists by address, and allocates 2 x num
-    // default nodes. The index build passes the real lists; loading modes pass
-    // num = 0 and empty lists, then call load_index.
+    // Copies `path` and keeps the three lists by address; `nodes` stays empty
+    // (a build keeps its tree in its own compact form, load_index fills it).
+    // The index build passes the real lists; loading modes pass num = 0 and
+    // empty lists, then call load_index.
     OATTreeArray(std::string path, int num, int index,
-                 std::vector<std::vector<std::pair<int, int>>>& mst,
-                 std::vector<std::vector<int>>& cliques,
-                 std::vector<std::vector<int>>& node2clique);
+                 std::vector<std::vector<std::pair<int, int>>>& mst, common::Csr<int>& cliques,
+                 common::Csr<int>& node2clique);
 
     // Builds the tree from the forest lists, prints the build's lines and
     // writes the four index files. Call once, on a freshly constructed object.
+    // The built tree is what "index.bin" holds; `nodes` is left empty (load
+    // the index to read the records).
     void buildOATTree();
 
-    // Writes the four index files; each appears complete under its final name
-    // or not at all. Ends the process with a message when a file cannot be written.
+    // Writes the four index files, the tree from the build when there was
+    // one and from `nodes` otherwise; each file appears complete under its
+    // final name or not at all. Ends the process with a message when a file
+    // cannot be written.
     void output_index();
 
     // Replaces nodes, num, index, the cliques and the node-to-clique lists with
@@ -93,7 +100,7 @@ public:
     // Number of tree nodes the last queryProcess or queryHelper call pushed.
     size_t touchedByLastQuery() const { return scratch.lastTouched; }
 
-private:
+   private:
     // Working storage of the queries, built once per loaded index; every
     // query leaves it as it found it (only the entries it touched are reset).
     struct QueryScratch {
@@ -121,8 +128,50 @@ private:
     int popDeepest();
     void resetTouched();
 
+    // The tree as a build holds it: 8 bytes per node and 8 more per inner
+    // node, against 20 per node as records. Weights are not stored: a leaf's
+    // is its clique's size minus 1, and the inner nodes of one weight are
+    // created one after another, so a run per weight gives theirs.
+    struct BuiltTree {
+        bool made = false;          // buildOATTree has filled it
+        std::vector<int> parent;    // per node; -1 until linked
+        std::vector<int> depth;     // per node; union-find links while merging
+        std::vector<int> children;  // lChild, rChild of inner node num + i at 2i, 2i + 1
+        std::vector<std::pair<int, int>> weightRuns;  // (first inner node id, weight)
+    };
+    BuiltTree built;
+
     void initLeafNode();
     int newNode(int w);
     void insertNode(int p, int c);
+    int findTop(int x);
     void assignDepths();
+    // The number of tree records, and put(record) for each in id order:
+    // from built when it holds a tree, from nodes otherwise.
+    size_t recordCount() const;
+    template <class Put>
+    void forEachRecord(Put put) const;
 };
+
+inline size_t OATTreeArray::recordCount() const {
+    return built.made ? built.parent.size() + 1 : nodes.size();
+}
+
+template <class Put>
+void OATTreeArray::forEachRecord(Put put) const {
+    if (!built.made) {
+        for (const OATNode& x : nodes) put(x);
+        return;
+    }
+    for (int j = 0; j < num; ++j)
+        put(OATNode{built.parent[j], static_cast<int>(cliques->rowSize(j)) - 1, built.depth[j], -1,
+                    -1});
+    size_t run = 0;
+    for (int x = num; x < index; ++x) {
+        while (run + 1 < built.weightRuns.size() && built.weightRuns[run + 1].first <= x) ++run;
+        const size_t i = 2 * static_cast<size_t>(x - num);
+        put(OATNode{built.parent[x], built.weightRuns[run].second, built.depth[x],
+                    built.children[i], built.children[i + 1]});
+    }
+    put(OATNode{-1, 0, -1, -1, -1});
+}

@@ -8,8 +8,13 @@
 // "index.sum" (index_manifest.h); reading first checks every file against the
 // manifest, then every count against the bytes left in the file before sizing
 // anything, and that the four files agree (N = index + 1, C = num, ids in range).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "common/atomic_file.h"
@@ -34,7 +39,7 @@ class IntWriter {
     void put(const int* xs, size_t n) {
         for (size_t i = 0; i < n; ++i) put(xs[i]);
     }
-    void putList(const std::vector<int>& xs) {
+    void putList(std::span<const int> xs) {
         put(static_cast<int>(xs.size()));
         put(xs.data(), xs.size());
     }
@@ -59,32 +64,44 @@ class IntWriter {
     indexsum::Checksum sum_;
 };
 
-void writeLists(IntWriter& out, const std::vector<std::vector<int>>& lists) {
+void writeLists(IntWriter& out, const common::Csr<int>& lists) {
     out.put(static_cast<int>(lists.size()));
-    for (const auto& l : lists) out.putList(l);
+    for (size_t i = 0; i < lists.size(); ++i) out.putList(lists[i]);
     out.finish();
 }
 
 // Sequential reader of one whole index file; every failure names the file.
+// The file is read in chunks, or straight into the caller's arrays for long
+// runs, and checksummed as it goes, so that no copy of it is held beside what
+// is loaded from it. The file counts as checked against its manifest entry
+// once `finish` has been reached; a failure found before that is reported as
+// a mismatch with the manifest when the rest of the file does not match it,
+// so that the messages are those of a check made before reading.
 class IntReader {
    public:
-    // Reads file `i` of the index in `dir` and checks it against its manifest entry.
     IntReader(const std::string& dir, size_t i, const indexsum::Entry& entry)
-        : path_(dir + indexsum::kFiles[i]) {
-        if (!common::readFile(path_, data_))
+        : dir_(dir), file_(i), entry_(entry), path_(dir + indexsum::kFiles[i]) {
+        fd_ = common::openRegularFile(path_);
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
             common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
-        if (data_.size() % 4 != 0) fail("its size is not a multiple of 4 bytes");
-        indexsum::check(dir, i, entry, data_);
+        const uint64_t bytes = static_cast<uint64_t>(st.st_size);
+        if (bytes % 4 != 0) failFile(path_, "its size is not a multiple of 4 bytes");
+        if (bytes != entry.size) indexsum::mismatch(dir_, file_);
+        unread_ = bytes / 4;
     }
+    ~IntReader() { ::close(fd_); }
+    IntReader(const IntReader&) = delete;
+    IntReader& operator=(const IntReader&) = delete;
 
-    size_t left() const { return (data_.size() - pos_) / 4; }
+    size_t left() const { return (chunk_.size() - at_) + unread_; }
 
     int next(const char* what) {
-        if (left() == 0) fail(std::string("truncated before ") + what);
-        int x;
-        std::memcpy(&x, data_.data() + pos_, 4);
-        pos_ += 4;
-        return x;
+        if (at_ == chunk_.size()) {
+            if (unread_ == 0) fail(std::string("truncated before ") + what);
+            refill();
+        }
+        return chunk_[at_++];
     }
 
     // A count of items of `width` integers each, checked against what is left.
@@ -96,67 +113,147 @@ class IntReader {
         return static_cast<size_t>(c);
     }
 
+    // Reads `ints` integers (no more than left()) into dst.
     void read(void* dst, size_t ints) {
-        if (ints == 0) return;  // an empty list's data() may be null, which memcpy must not get
-        std::memcpy(dst, data_.data() + pos_, ints * 4);
-        pos_ += ints * 4;
+        int* out = static_cast<int*>(dst);
+        const size_t buffered = std::min(ints, chunk_.size() - at_);
+        if (buffered > 0) std::memcpy(out, chunk_.data() + at_, buffered * 4);
+        at_ += buffered;
+        out += buffered;
+        ints -= buffered;
+        if (ints >= kChunk) {
+            readRaw(out, ints);
+            return;
+        }
+        if (ints > 0) {
+            refill();
+            std::memcpy(out, chunk_.data(), ints * 4);
+            at_ = ints;
+        }
     }
 
     void finish() {
         if (left() != 0) fail("trailing bytes after the last item");
+        if (sum_.value() != entry_.sum) indexsum::mismatch(dir_, file_);
     }
 
-    [[noreturn]] void fail(const std::string& why) const { failFile(path_, why); }
+    [[noreturn]] void fail(const std::string& why) {
+        while (unread_ > 0) refill();
+        if (sum_.value() != entry_.sum) indexsum::mismatch(dir_, file_);
+        failFile(path_, why);
+    }
     [[noreturn]] static void failFile(const std::string& path, const std::string& why) {
         common::fatal("bad index file %s: %s", path.c_str(), why.c_str());
     }
 
    private:
+    static constexpr size_t kChunk = 1 << 16;  // integers per buffered read
+
+    // Replaces the buffer with the next chunk of the file.
+    void refill() {
+        chunk_.resize(std::min<uint64_t>(kChunk, unread_));
+        at_ = 0;
+        readRaw(chunk_.data(), chunk_.size());
+    }
+
+    // Reads the next `ints` integers of the file into dst and adds them to the checksum.
+    void readRaw(int* dst, size_t ints) {
+        char* p = reinterpret_cast<char*>(dst);
+        size_t want = ints * 4;
+        while (want > 0) {
+            const ssize_t got = ::read(fd_, p, std::min<size_t>(want, size_t{1} << 30));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) common::fatal("cannot read %s: %s", path_.c_str(), std::strerror(errno));
+            if (got == 0) indexsum::mismatch(dir_, file_);  // shorter than when it was opened
+            p += got;
+            want -= static_cast<size_t>(got);
+        }
+        sum_.add(dst, ints);
+        unread_ -= ints;
+    }
+
+    std::string dir_;
+    size_t file_;
+    indexsum::Entry entry_;
     std::string path_;
-    std::string data_;
-    size_t pos_ = 0;
+    int fd_ = -1;
+    uint64_t unread_ = 0;     // integers of the file not yet read
+    std::vector<int> chunk_;  // the integers read last, consumed up to at_
+    size_t at_ = 0;
+    indexsum::Checksum sum_;
 };
 
 // Reads "mc.bin" or "imci.bin": a count of lists, then each list; entries must lie below `bound`.
-void readLists(IntReader& in, std::vector<std::vector<int>>& lists, const char* what,
-               long long bound) {
+void readLists(IntReader& in, common::Csr<int>& lists, const char* what, long long bound) {
     size_t n = in.count(what, 1);
     lists.clear();
-    lists.resize(n);
+    // Every list takes its length word: the entries are what the file holds beyond them.
+    lists.reserve(n, in.left() - n);
+    std::vector<int> row;
     for (size_t i = 0; i < n; ++i) {
         size_t len = in.count("list length", 1);
-        lists[i].resize(len);
-        in.read(lists[i].data(), len);
-        for (int x : lists[i])
+        row.resize(len);
+        in.read(row.data(), len);
+        for (int x : row)
             if (x < 0 || x >= bound)
                 in.fail("entry " + std::to_string(x) + " of list " + std::to_string(i) +
                         " out of range");
+        lists.appendRow(row);
     }
-    lists.shrink_to_fit();
+    lists.shrink();
     in.finish();
 }
 
 // The two files must describe the same memberships: every node of a clique
 // lists the clique, and the lists hold no membership beyond those. A list
 // length that lies in mc.bin can otherwise realign into a file that loads.
-void checkMemberships(const std::string& path, const std::vector<std::vector<int>>& cliques,
-                      const std::vector<std::vector<int>>& lists) {
+void checkMembershipsBySearch(const std::string& path, const common::Csr<int>& cliques,
+                              const common::Csr<int>& lists) {
     size_t memberships = 0;
     for (size_t c = 0; c < cliques.size(); ++c) {
         for (int v : cliques[c]) {
-            const std::vector<int>& list = lists[static_cast<size_t>(v)];
+            const std::span<const int> list = lists[static_cast<size_t>(v)];
             if (!std::binary_search(list.begin(), list.end(), static_cast<int>(c)))
                 IntReader::failFile(path + "imci.bin", "the list of node " + std::to_string(v) +
-                                                           " lacks its clique " + std::to_string(c));
+                                                           " lacks its clique " +
+                                                           std::to_string(c));
             ++memberships;
         }
     }
-    size_t listed = 0;
-    for (const std::vector<int>& list : lists) listed += list.size();
+    const size_t listed = lists.values().size();
     if (listed != memberships)
-        IntReader::failFile(path + "imci.bin", std::to_string(listed) +
-                                                   " memberships, mc.bin has " +
-                                                   std::to_string(memberships));
+        IntReader::failFile(
+            path + "imci.bin",
+            std::to_string(listed) + " memberships, mc.bin has " + std::to_string(memberships));
+}
+
+// The lists a build writes are the memberships in clique order, so walking
+// the cliques in ascending order meets each list's entries in turn: one step
+// per membership instead of a search, and every list must end up walked to
+// its end. Any other content is judged (and named) by the search above.
+void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
+                      const common::Csr<int>& lists) {
+    const std::span<const size_t> start = lists.offsets();
+    const std::span<const int> entries = lists.values();
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    // The cursors of the nodes of a clique lie anywhere: they are requested
+    // 16 cliques ahead, and the list entries they point at 8 cliques ahead.
+    constexpr size_t kAhead = 8;
+    const size_t c1 = cliques.size();
+    for (size_t c = 0; c < c1; ++c) {
+        if (c + 2 * kAhead < c1)
+            for (int v : cliques[c + 2 * kAhead]) __builtin_prefetch(&next[static_cast<size_t>(v)]);
+        if (c + kAhead < c1)
+            for (int v : cliques[c + kAhead])
+                __builtin_prefetch(entries.data() + next[static_cast<size_t>(v)]);
+        for (int v : cliques[c]) {
+            const size_t at = next[static_cast<size_t>(v)]++;
+            if (at >= entries.size() || entries[at] != static_cast<int>(c))
+                return checkMembershipsBySearch(path, cliques, lists);
+        }
+    }
+    for (size_t v = 0; v < next.size(); ++v)
+        if (next[v] != start[v + 1]) return checkMembershipsBySearch(path, cliques, lists);
 }
 
 }  // namespace
@@ -167,8 +264,10 @@ void checkMemberships(const std::string& path, const std::vector<std::vector<int
 // a set that the loader refuses.
 void OATTreeArray::output_index() {
     IntWriter tree(path + "index.bin");
-    tree.put(static_cast<int>(nodes.size()));
-    tree.put(reinterpret_cast<const int*>(nodes.data()), nodes.size() * 5);
+    tree.put(static_cast<int>(recordCount()));
+    forEachRecord([&](const OATNode& x) {
+        for (int field : {x.parent, x.weight, x.depth, x.lChild, x.rChild}) tree.put(field);
+    });
     tree.finish();
     IntWriter meta(path + "meta.bin");
     meta.put(num);
@@ -213,7 +312,7 @@ void OATTreeArray::load_index() {
             in.fail("counts " + std::to_string(loadedNum) + ", " + std::to_string(loadedIndex) +
                     " do not fit the " + std::to_string(loaded.size()) + " nodes of index.bin");
     }
-    std::vector<std::vector<int>> loadedCliques;
+    common::Csr<int> loadedCliques;
     {
         IntReader in(path, 2, sums[2]);
         readLists(in, loadedCliques, "clique count", 1LL << 31);
@@ -221,7 +320,7 @@ void OATTreeArray::load_index() {
             in.fail(std::to_string(loadedCliques.size()) + " cliques, meta.bin says " +
                     std::to_string(loadedNum));
     }
-    std::vector<std::vector<int>> loadedLists;
+    common::Csr<int> loadedLists;
     {
         IntReader in(path, 3, sums[3]);
         readLists(in, loadedLists, "node count", loadedNum);

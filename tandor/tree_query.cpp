@@ -158,10 +158,10 @@ int OATTreeArray::queryNaiveProcess(std::set<int>& query) {
     return best;
 }
 
-void OATTreeArray::cycle(std::vector<int>& list, int total, int remaining,
-                         std::vector<int>& chosen, int& best) {
+void OATTreeArray::cycle(std::vector<int>& list, int total, int remaining, std::vector<int>& chosen,
+                         int& best) {
     if (remaining != 0) {
-        const std::vector<int>& cliquesOfNode = (*node2clique)[list[total - remaining]];
+        const std::span<const int> cliquesOfNode = (*node2clique)[list[total - remaining]];
         for (int c : cliquesOfNode) {
             chosen.push_back(c);
             cycle(list, total, remaining - 1, chosen, best);

@@ -40,9 +40,3 @@ void UF::uni(int, int) {
         ++rank[b];
     }
 }
-
-UFOAT::UFOAT(int n) : count(n), parent(n) {
-    for (int i = 0; i < n; ++i) parent[i] = i;
-}
-
-int UFOAT::find(int x) { return findCompress(parent, x); }

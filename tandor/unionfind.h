@@ -1,11 +1,8 @@
-// Union-find structures of the index build.
-//
-// UF: over clique ids, full path compression and union by rank; `uni` links
-// the two roots found by the latest `connected` call and must follow a
-// `connected(p, q)` that returned false.
-// UFOAT: over tree node ids, full path compression, no ranks; `setParent(p, c)`
-// hangs c under p, so `find` of any clique yields the topmost tree node of its
-// merged group. Both run in near-constant amortised time per operation.
+// Union-find over clique ids for Kruskal's method in the index build: full
+// path compression and union by rank; `uni` links the two roots found by the
+// latest `connected` call and must follow a `connected(p, q)` that returned
+// false. Near-constant amortised time per operation. (The tree build keeps
+// its own links inside the tree records, tree.cpp.)
 #pragma once
 
 #include <vector>
@@ -22,14 +19,4 @@ class UF {
     bool connected(int p, int q);
     void uni(int p, int q);
     int find(int x);
-};
-
-class UFOAT {
-   public:
-    int count;
-    std::vector<int> parent;
-
-    explicit UFOAT(int n);
-    int find(int x);
-    void setParent(int p, int c) { parent[c] = p; }
 };

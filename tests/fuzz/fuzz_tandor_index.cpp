@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::writeScratch(indexsum::kManifest, indexsum::format(sums));
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree(fuzz::scratchDir(), 0, 0, mst, cliques, node2clique);
     fuzz::runReader([&] { tree.load_index(); });
     int nodes = static_cast<int>(node2clique.size());

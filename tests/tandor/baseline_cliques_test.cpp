@@ -60,7 +60,7 @@ CliqueList indexedCliques(const std::string& dir) {
     testsupport::capture([&] { Tandor().buildOAT(dir); });
     std::vector<std::vector<std::pair<int, int>>> mst;
     CliqueList cliques;
-    std::vector<std::vector<int>> node2clique;
+    NodeCliqueLists node2clique;
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();
     return cliques;

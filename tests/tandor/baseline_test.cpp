@@ -20,17 +20,19 @@ using Lists = std::vector<std::vector<int>>;
 // Installs an inline clique list over nodes 0 .. n-1 as the baseline state.
 void useCliques(const Lists& list, int n) {
     common::setProgramName("tandor");
-    cliques = list;
+    cliques = CliqueList();
+    for (const auto& c : list) cliques.appendRow(c);
     buildNode2Clique(n);
 }
 
-uint64_t largest(const Lists& list) {
+uint64_t largest(const CliqueList& list) {
     uint64_t s = 0;
-    for (const auto& c : list) s = std::max<uint64_t>(s, c.size());
+    for (size_t c = 0; c < list.size(); ++c) s = std::max<uint64_t>(s, list.rowSize(c));
     return s;
 }
 
-Lists listsOf(const FlatLists& flat) {
+template <class Flat>
+Lists listsOf(const Flat& flat) {
     Lists out;
     for (size_t i = 0; i < flat.size(); ++i) out.emplace_back(flat[i].begin(), flat[i].end());
     return out;
@@ -139,7 +141,7 @@ TEST(DetectKCPC, AgreesWithThePlainMethodOnRandomCliques) {
                 list.emplace_back(c.begin(), c.end());
             }
             useCliques(list, shape.n);
-            for (int t = 1; t <= int(largest(list)) + 1; ++t) {
+            for (int t = 1; t <= int(largest(cliques)) + 1; ++t) {
                 detectKCPC(cliques, t);
                 auto [adjacency, communities] = plainKCPC(list, shape.n, t);
                 EXPECT_EQ(listsOf(graph), adjacency) << shape.name << ", t " << t;

@@ -78,8 +78,7 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"repeated reversed", "3 3\n", "0 1\n1 2\n2 1\n",
          "record 3 repeats an earlier edge (2, 1)"},
         // graph.meta of another graph-cp run beside this graph.e.
-        {"edge count above the records", "3 3\n", "0 1\n1 2\n",
-         "graph.meta gives 3 edges but "},
+        {"edge count above the records", "3 3\n", "0 1\n1 2\n", "graph.meta gives 3 edges but "},
         {"edge count below the records", "3 1\n", "0 1\n1 2\n", "graph.e holds 2 records"},
     };
     FatalThrows throws;
@@ -220,7 +219,7 @@ TEST(GetMaxCliques, EveryMaximalCliqueOnceOnRandomGraphs) {
                     adj[v] |= 1u << u;
                 }
         std::shuffle(edges.begin(), edges.end(), rng);
-        CliqueList got = cliquesOf(n, edges);
+        const Rows got = rowsOf(cliquesOf(n, edges));
         for (const auto& c : got) EXPECT_TRUE(std::is_sorted(c.begin(), c.end()));
         std::set<std::vector<int>> unique(got.begin(), got.end());
         EXPECT_EQ(unique.size(), got.size()) << "round " << round;

@@ -74,15 +74,15 @@ bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques
 }
 
 // Whether some clique c < v other than u holds `shared` and more nodes of v.
-bool inLargerEarlierIntersection(const std::vector<int>& shared, int u, int v,
-                                 const Lists& cliques, const Lists& node2clique) {
+bool inLargerEarlierIntersection(const std::vector<int>& shared, int u, int v, const Lists& cliques,
+                                 const Lists& node2clique) {
     int rarest = shared[0];
     for (int x : shared)
         if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
     for (int c : node2clique[rarest]) {
         if (c >= v) break;
-        if (c == u || !std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(),
-                                     shared.end()))
+        if (c == u ||
+            !std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(), shared.end()))
             continue;
         std::vector<int> withV;
         std::set_intersection(cliques[c].begin(), cliques[c].end(), cliques[v].begin(),
@@ -136,9 +136,10 @@ Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
 // of the density graph in `buckets`.
 ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr,
                      std::vector<Pairs>* buckets = nullptr, uint64_t* total = nullptr) {
-    Lists node2clique = nodeLists(cliques, nodeCount(cliques));
+    common::Csr<int> flatCliques = csrOf(cliques);
+    common::Csr<int> node2clique = csrOf(nodeLists(cliques, nodeCount(cliques)));
     ForestLists mst;
-    DensityGraph graph(maxSize, cliques, mst, node2clique);
+    DensityGraph graph(maxSize, flatCliques, mst, node2clique);
     testing::internal::CaptureStdout();
     graph.buildGraph("");
     if (buckets) {
@@ -281,10 +282,10 @@ EdgeList plantedGraph(std::mt19937& rng, int n, int cliques, int maxSize) {
 }
 
 Lists cliquesOf(const std::string& dir) {
-    Lists cliques;
+    CliqueList cliques;
     uint64_t maxSize = 0;
     Cliques::getMaxCliques(dir, cliques, maxSize);
-    return cliques;
+    return rowsOf(cliques);
 }
 
 uint64_t widestPlusOne(const Lists& sets) {

@@ -97,7 +97,7 @@ TEST_P(KCliqueQuery, AgreesWithNetworkxCommunities) {
     testsupport::capture([&] { Tandor().buildOAT(dir.dir()); });
 
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques, node2clique;
+    common::Csr<int> cliques, node2clique;
     OATTreeArray tree(dir.dir(), 0, 0, mst, cliques, node2clique);
     tree.load_index();
     for (const QueryCase& qc : g.queries) {

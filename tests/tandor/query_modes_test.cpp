@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tandor/cliques.h"
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
 #include "tests/support/scratch_dir.h"
@@ -64,7 +65,8 @@ TEST(RunOATIndex, PrintsEveryQueryThenTheFloatingAverage) {
     std::string lines;
     for (int q = 1; q <= 10; ++q) lines += "processing query " + std::to_string(q) + "\n";
     EXPECT_TRUE(std::regex_match(
-        o.out, std::regex(lines + "average processing time/query = [0-9]+\\.[0-9]{3} microseconds\n")))
+        o.out,
+        std::regex(lines + "average processing time/query = [0-9]+\\.[0-9]{3} microseconds\n")))
         << o.out;
 }
 
@@ -107,11 +109,11 @@ TEST(IndexRunsDeathTest, MissingIndexIsReported) {
 }
 
 // Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.
-void writeIndex(const DataDir& dir, std::vector<std::vector<int>> cliques, int n) {
+void writeIndex(const DataDir& dir, const std::vector<std::vector<int>>& rows, int n) {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> node2clique(n);
-    for (size_t c = 0; c < cliques.size(); ++c)
-        for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+    CliqueList cliques;
+    for (const auto& row : rows) cliques.appendRow(row);
+    NodeCliqueLists node2clique = cliquesOfNodes(cliques, n);
     int num = static_cast<int>(cliques.size());
     OATTreeArray tree(dir.dir(), num, 0, mst, cliques, node2clique);
     tree.nodes.assign(num + 1, OATNode{});

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "graph_fixture.h"
+#include "tandor/cliques.h"
 #include "tandor/tree.h"
 #include "tests/support/case_name.h"
 
@@ -18,16 +20,14 @@ namespace {
 // An index assembled in memory, as load_index would leave it.
 struct Index {
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques;
-    std::vector<std::vector<int>> node2clique;
+    common::Csr<int> cliques;
+    common::Csr<int> node2clique;
     OATTreeArray tree{"mem/", 0, 0, mst, cliques, node2clique};
 
     // `nodes` in field order {parent, weight, depth, lChild, rChild}, super-root last.
     Index(std::vector<std::vector<int>> cliqueList, std::vector<OATNode> nodes, int nodeCount) {
-        cliques = std::move(cliqueList);
-        node2clique.assign(nodeCount, {});
-        for (size_t c = 0; c < cliques.size(); ++c)
-            for (int v : cliques[c]) node2clique[v].push_back(static_cast<int>(c));
+        cliques = csrOf(cliqueList);
+        node2clique = cliquesOfNodes(cliques, nodeCount);
         tree.nodes = std::move(nodes);
         tree.num = static_cast<int>(cliques.size());
         tree.index = static_cast<int>(tree.nodes.size()) - 1;
@@ -218,7 +218,7 @@ TEST_P(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
     const char* net = GetParam();
     const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques, node2clique;
+    common::Csr<int> cliques, node2clique;
     OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
     tree.load_index();
     std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
@@ -267,7 +267,7 @@ std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& que
 TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
     const char* net = GetParam();
     std::vector<std::vector<std::pair<int, int>>> mst;
-    std::vector<std::vector<int>> cliques, node2clique;
+    common::Csr<int> cliques, node2clique;
     OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/", 0, 0,
                       mst, cliques, node2clique);
     tree.load_index();
@@ -280,10 +280,10 @@ TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
         int c = static_cast<int>(rng() % cliques.size());
         int size = 2 + static_cast<int>(rng() % 4);
         while (static_cast<int>(q.size()) < size) {
-            const std::vector<int>& clique = cliques[c];
+            const std::span<const int> clique = cliques[c];
             int v = clique[rng() % clique.size()];
             q.insert(v);
-            const std::vector<int>& next = node2clique[v];
+            const std::span<const int> next = node2clique[v];
             c = next[rng() % next.size()];
             if (rng() % 8 == 0) q.insert(static_cast<int>(rng() % node2clique.size()));
         }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Lists = std::vector<std::vector<int>>;
+using Lists = common::Csr<int>;
 using Forest = std::vector<std::vector<std::pair<int, int>>>;
 
 std::vector<int> asInts(const OATNode& x) {
@@ -44,7 +44,8 @@ void writeManifestOf(const ScratchDir& d) {
     d.write(indexsum::kManifest, indexsum::format(m));
 }
 
-// Builds the tree of `cliques` with `forest` in d (output captured and dropped).
+// Builds the tree of `cliques` with `forest` in d (output captured and
+// dropped), then loads what the build wrote, so that `tree.nodes` holds its records.
 struct Built {
     Lists cliques;
     Lists node2clique;
@@ -60,6 +61,8 @@ struct Built {
         tree.buildOATTree();
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(tree.nodes.empty());
+        tree.load_index();
     }
 };
 
@@ -180,6 +183,72 @@ TEST(IndexFiles, WriteLoadWriteGivesIdenticalBytes) {
     for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"}) {
         EXPECT_GT(first.read(f).size(), 4u) << f;
         EXPECT_EQ(first.read(f), second.read(f)) << f;
+    }
+}
+
+// Files of several read chunks (a path of 40,000 nodes: 39,999 cliques,
+// some 400,000 words in index.bin): rows cross chunk ends, the node records
+// are read in one long run, and damage far from the start is still reported
+// as a mismatch with the manifest, or, with a matching manifest, by what it breaks.
+TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
+    ScratchDir first;
+    EdgeList path;
+    for (int v = 0; v + 1 < 40000; ++v) path.emplace_back(v, v + 1);
+    first.writeGraph(40000, path);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Tandor().buildOAT(first.dir());
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    {
+        Lists cliques;
+        Lists node2clique;
+        Forest forest;
+        OATTreeArray loaded(first.dir(), 0, 0, forest, cliques, node2clique);
+        loaded.load_index();
+        EXPECT_EQ(cliques.size(), 39999u);
+        EXPECT_EQ(rowsOf(cliques)[39998], (std::vector<int>{39998, 39999}));
+        ScratchDir second;
+        loaded.path = second.dir();
+        loaded.output_index();
+        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
+            EXPECT_EQ(first.read(f), second.read(f)) << f;
+    }
+    struct Case {
+        const char* name;
+        const char* file;
+        size_t word;    // the word replaced
+        int value;      // by this value
+        bool manifest;  // the manifest is rewritten to match
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"node record", "index.bin", 300001, 7, false, "does not match"},
+        {"clique entry", "mc.bin", 100001, 3, false, "does not match"},
+        {"clique entry, manifest matching", "mc.bin", 100001, 3, true, "lacks its clique"},
+        {"child link, manifest matching", "index.bin", 300004, 1 << 30, true, "links to"},
+    };
+    FatalThrows throws;
+    for (const Case& c : cases) {
+        ScratchDir d;
+        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin", "index.sum"})
+            d.write(f, first.read(f));
+        std::string bytes = d.read(c.file);
+        ASSERT_LT(c.word * 4 + 4, bytes.size()) << c.name;
+        std::memcpy(bytes.data() + c.word * 4, &c.value, 4);
+        d.write(c.file, bytes);
+        if (c.manifest) writeManifestOf(d);
+        Lists cliques;
+        Lists node2clique;
+        Forest forest;
+        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        try {
+            tree.load_index();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const common::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+                << c.name << ": " << e.what();
+        }
     }
 }
 
