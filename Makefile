@@ -14,6 +14,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 FUZZ_TARGETS ?=
+# WERROR=ON turns compiler warnings into errors (CI sets it).
+WERROR ?= OFF
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -25,17 +27,17 @@ PREFIX ?= /usr/local
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSUITE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The four programs and the data of their runs without arguments, nothing else.
 programs:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSUITE_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS) --target tandor coresearch trusssearch graphprep default_data
 
 asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON \
-		-DSUITE_FAULT_SWITCH=ON
+		-DSUITE_FAULT_SWITCH=ON -DSUITE_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test: build asan
