@@ -28,10 +28,10 @@ using coretruss::State;
 // Writes an R-MAT edge list of 2^scale nodes and 16 * 2^scale draws, plus a K5 on
 // the ids 2^scale .. 2^scale + 4; returns its path.
 std::string rmatFile(int scale) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("core_bench_rmat" + std::to_string(scale) + "_" +
-                               std::to_string(::getpid()) + ".txt"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("core_bench_rmat" + std::to_string(scale) + "_" + std::to_string(::getpid()) + ".txt"))
+            .string();
     RmatDraws rmat(scale);
     std::string text;
     const long long draws = 16LL << scale;
@@ -107,7 +107,7 @@ void BM_EdgeSetFind(benchmark::State& st) {
     std::uniform_int_distribution<int> edge(0, static_cast<int>(s.eg.size()) - 1);
     for (auto _ : st) {
         const auto& e = s.eg[edge(rng)];
-        benchmark::DoNotOptimize(s.eset.find(e.v, e.u));       // a hit
+        benchmark::DoNotOptimize(s.eset.find(e.v, e.u));              // a hit
         benchmark::DoNotOptimize(s.eset.find(node(rng), node(rng)));  // almost surely a miss
     }
     st.SetItemsProcessed(2 * st.iterations());

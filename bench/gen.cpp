@@ -30,10 +30,6 @@
 //   g++ -std=c++20 -O2 -Wall -Wextra -I. bench/gen.cpp common/error.cpp
 //       common/atomic_file.cpp common/file_read.cpp -o build-bench/gen
 // Memory: about 12 bytes per edge draw (the draws plus the sorted adjacency).
-#include "common/atomic_file.h"
-#include "common/error.h"
-#include "common/file_read.h"
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -44,11 +40,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/atomic_file.h"
+#include "common/error.h"
+#include "common/file_read.h"
+
 namespace {
 
 // xoshiro256** with splitmix64 seeding: fast, and identical everywhere.
 class Rng {
-public:
+   public:
     explicit Rng(uint64_t seed) {
         for (uint64_t& word : s_) {
             seed += 0x9e3779b97f4a7c15ULL;
@@ -74,7 +74,7 @@ public:
         return static_cast<uint64_t>((static_cast<unsigned __int128>(next()) * bound) >> 64);
     }
 
-private:
+   private:
     static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     uint64_t s_[4];
 };
@@ -285,7 +285,7 @@ EdgeDraws readEdgeList(const std::string& path) {
 
 // Buffered decimal writer over an AtomicFile.
 class TextWriter {
-public:
+   public:
     explicit TextWriter(const std::string& path) : file_(path) { buf_.reserve(kChunk + 64); }
     void number(uint64_t x) {
         char tmp[24];
@@ -302,7 +302,7 @@ public:
         file_.commit();
     }
 
-private:
+   private:
     static constexpr size_t kChunk = size_t{1} << 20;
     void flush() {
         file_.write(buf_.data(), buf_.size());
@@ -349,7 +349,8 @@ std::vector<uint32_t> queryNodes(const EdgeSet& set, Rng& rng) {
             picked.push_back(eligible[j]);
         }
     } else {
-        for (size_t j = 0; j < kQueries; ++j) picked.push_back(eligible[rng.below(eligible.size())]);
+        for (size_t j = 0; j < kQueries; ++j)
+            picked.push_back(eligible[rng.below(eligible.size())]);
     }
     return picked;
 }

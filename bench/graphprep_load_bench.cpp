@@ -22,9 +22,9 @@ namespace {
 
 // Writes DIR/graph.txt for 2^scale nodes into a fresh temporary folder; returns DIR + "/".
 std::string publishedStyleGraph(int scale) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("graphprep_load_bench_" + std::to_string(scale) + "_" +
-                                       std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("graphprep_load_bench_" + std::to_string(scale) + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     RmatDraws rmat(scale);
     std::string text = "# Undirected graph\r\n# FromNodeId\tToNodeId\tWeight\r\n";

@@ -8,7 +8,7 @@
 #include <utility>
 
 class RmatDraws {
-public:
+   public:
     explicit RmatDraws(int scale, unsigned long long seed = 1) : scale_(scale), rng_(seed) {}
 
     // The next (u, v) pair.
@@ -23,7 +23,7 @@ public:
         return {u, v};
     }
 
-private:
+   private:
     int scale_;
     std::mt19937_64 rng_;
     std::uniform_real_distribution<double> unit_{0, 1};

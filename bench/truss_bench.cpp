@@ -3,7 +3,6 @@
 // (60,000 nodes, 4,000 cliques of 3 to 24 nodes over a random background of
 // average degree 6; seeded, so every run sees the same graph).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -102,8 +102,8 @@ std::string randomTag() {
     if (::getrandom(&r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
         timespec ts;
         ::clock_gettime(CLOCK_REALTIME, &ts);
-        r = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^ static_cast<unsigned long long>(ts.tv_sec) ^
-            reinterpret_cast<unsigned long long>(&r);
+        r = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+            static_cast<unsigned long long>(ts.tv_sec) ^ reinterpret_cast<unsigned long long>(&r);
     }
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", r);

@@ -18,7 +18,7 @@
 namespace common {
 
 class AtomicFile {
-public:
+   public:
     // Whether `finish` syncs the data and `commit` the directory to disk.
     // kKilled guards against a killed process only (the page cache holds what
     // was written); it is for files written inside a timed interval, where a
@@ -46,7 +46,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+   private:
     [[noreturn]] void fail(const char* what);
 
     std::string path_;

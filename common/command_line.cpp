@@ -45,8 +45,8 @@ std::string defaultDataDir(const std::string& program) {
     if (len > 0 && static_cast<size_t>(len) < exe.size()) {
         exe.resize(static_cast<size_t>(len));
         const size_t bin = exe.rfind('/');
-        const size_t top = bin == std::string::npos || bin == 0 ? std::string::npos
-                                                                 : exe.rfind('/', bin - 1);
+        const size_t top =
+            bin == std::string::npos || bin == 0 ? std::string::npos : exe.rfind('/', bin - 1);
         if (top != std::string::npos) root = exe.substr(0, top);
     }
     return root + "/share/communitysearch/" + program + "/";

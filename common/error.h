@@ -25,7 +25,7 @@ void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Thrown by `fatal` while throwing is switched on; `what()` is the full
 // message line "<program>: <formatted message>" without the newline.
 class FatalError : public std::runtime_error {
-public:
+   public:
     using std::runtime_error::runtime_error;
 };
 

@@ -41,7 +41,8 @@ bool faultChosen(const char* kind, const std::string& path, size_t n, size_t& pr
     Switch& s = theSwitch();
     ++s.seen;
     if (s.trace >= 0) {
-        std::string line = std::to_string(s.seen) + " " + kind + " " + std::to_string(n) + " " + path + "\n";
+        std::string line =
+            std::to_string(s.seen) + " " + kind + " " + std::to_string(n) + " " + path + "\n";
         if (::write(s.trace, line.data(), line.size()) < 0) {
             // a lost trace line only shortens the test's list of points
         }

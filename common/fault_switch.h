@@ -25,7 +25,8 @@ bool faultChosen(const char* kind, const std::string& path, size_t n, size_t& pr
 #endif
 
 // A rename or other step that either happens whole or not at all.
-inline void faultPoint([[maybe_unused]] const char* kind, [[maybe_unused]] const std::string& path) {
+inline void faultPoint([[maybe_unused]] const char* kind,
+                       [[maybe_unused]] const std::string& path) {
 #ifdef SUITE_FAULT_SWITCH
     size_t prefix;
     if (faultChosen(kind, path, 0, prefix)) faultKill();

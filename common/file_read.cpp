@@ -80,8 +80,7 @@ bool readFile(const std::string& path, std::string& data) {
 
 std::string readFileOrDie(const std::string& path) {
     std::string data;
-    if (!readFile(path, data))
-        fatal("cannot open %s: %s", path.c_str(), readFailureText().c_str());
+    if (!readFile(path, data)) fatal("cannot open %s: %s", path.c_str(), readFailureText().c_str());
     return data;
 }
 

@@ -12,7 +12,7 @@
 namespace common {
 
 class FolderLock {
-public:
+   public:
     // `dir` is the data-directory prefix: the folder is `dir` itself when it
     // ends with "/", otherwise the folder its last component lies in. Ends the
     // process with a message naming `dir` when the folder cannot be opened.
@@ -21,7 +21,7 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-private:
+   private:
     int fd_ = -1;
 };
 

@@ -45,8 +45,8 @@ uint64_t cgroupRemaining(const char* limitPath, const char* usagePath) {
 
 uint64_t availableMemory() {
     uint64_t budget = meminfoBytes("MemAvailable:");
-    budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory.max",
-                                              "/sys/fs/cgroup/memory.current"));
+    budget = std::min(
+        budget, cgroupRemaining("/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"));
     budget = std::min(budget, cgroupRemaining("/sys/fs/cgroup/memory/memory.limit_in_bytes",
                                               "/sys/fs/cgroup/memory/memory.usage_in_bytes"));
     uint64_t pageBytes = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)), vmPages = 0;

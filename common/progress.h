@@ -31,7 +31,7 @@
 namespace common {
 
 class Progress {
-public:
+   public:
     explicit Progress(std::string what);
     ~Progress();
     Progress(const Progress&) = delete;
@@ -46,7 +46,7 @@ public:
     // Whether progress lines are shown at all (standard error is a terminal).
     static bool enabled();
 
-private:
+   private:
     void draw();
     void run();
 

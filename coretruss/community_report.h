@@ -6,8 +6,8 @@
 // line, or a community closed by its "-1" line), as a killed run leaves it:
 // it is cut back to its last whole record, with a note on standard error,
 // before anything is appended. Callers hold the data folder's lock
-// (common/folder_lock.h), so two runs never interleave their appends. A file that cannot be opened or written is reported on
-// standard error ("<program>: cannot open <path>: <reason>") and the call
+// (common/folder_lock.h), so two runs never interleave their appends. A file that cannot be opened
+// or written is reported on standard error ("<program>: cannot open <path>: <reason>") and the call
 // returns false so that the program can exit with status 1 at the end; the
 // remaining outputs of the call are still attempted.
 #pragma once
@@ -36,8 +36,8 @@ bool writeCsvHeader(const std::string& csvPath);
 //   - appends to folder + id + ".txt", per community in order, one line
 //     "<smaller> <larger>" per edge id (from s.eg) in the community's order, then "-1".
 // `folder` is the result folder path including its trailing separator.
-bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id,
-                         int k, double ms);
+bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id, int k,
+                         double ms);
 
 // The same as Print_kcoreCommunty with the CSV dir + "truss_query.csv".
 bool Print_ktrussCommunty(State& s, const std::string& dir, const std::string& folder, int id,

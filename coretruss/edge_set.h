@@ -38,7 +38,7 @@ namespace coretruss {
 struct AdjacencyLists;
 
 class EdgeSet {
-public:
+   public:
     // One entry of a ranked list: the neighbour's rank and the joining edge's
     // id, possibly with kRemovedBit set.
     struct Entry {
@@ -88,7 +88,7 @@ public:
     void prefetchOutRanks(int r) const { __builtin_prefetch(&outRanks_[outStart_[r]]); }
     void prefetchOutStart(int r) const { __builtin_prefetch(&outStart_[r]); }
 
-private:
+   private:
     struct Bounds {
         uint32_t begin;
         uint32_t outBegin;

@@ -116,7 +116,7 @@ struct NeighbourLists {
 
 // A per-edge int array whose contents start unset (no page is touched until written).
 class EdgeValues {
-public:
+   public:
     void allocate(size_t count) {
         data_.reset(new int[count]);
         size_ = count;
@@ -127,7 +127,7 @@ public:
     int* begin() { return data_.get(); }
     int* end() { return data_.get() + size_; }
 
-private:
+   private:
     std::unique_ptr<int[]> data_;
     size_t size_ = 0;
 };
@@ -150,8 +150,8 @@ struct State {
     EdgeValues sup;
     EdgeValues truss;
 
-    std::vector<int> coreness;              // core number per id 0..n
-    std::vector<std::vector<int>> comm;     // communities of the current query, edge ids
+    std::vector<int> coreness;           // core number per id 0..n
+    std::vector<std::vector<int>> comm;  // communities of the current query, edge ids
 
     // Scratch of the k-core search, sized on first use: per-node stamps.
     std::vector<uint32_t> seenStamp;

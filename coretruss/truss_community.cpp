@@ -29,8 +29,7 @@ void growCommunity(State& s, int first, int k, std::vector<int>& community) {
     for (size_t head = 0; head < community.size(); ++head) {
         const edgepair ends = s.eg[community[head]];
         forEachTriangle(
-            s, scanOf(s, ends.u, ends.v),
-            [&s, k](int e1) { return s.truss[e1] >= k; },
+            s, scanOf(s, ends.u, ends.v), [&s, k](int e1) { return s.truss[e1] >= k; },
             [&s, k, &community](int e1, int e2) {
                 if (s.truss[e2] < k) return;
                 if (mark(s, e1)) community.push_back(e1);

@@ -19,7 +19,7 @@ namespace {
 // no bin to move the edge between, and the level's edges are walked in id
 // order, which follows the graph's lists.
 class StandingEdges {
-public:
+   public:
     static constexpr int kGone = std::numeric_limits<int>::max();
 
     explicit StandingEdges(int edges) : rest_(edges) {
@@ -48,7 +48,7 @@ public:
         return low;
     }
 
-private:
+   private:
     std::vector<int> rest_;
 };
 
@@ -176,7 +176,7 @@ constexpr uint32_t kMergeRatio = 4;
 // rebuilt from the graph before the decomposition returns. The three values of
 // a list share one record, so a peeled edge costs one miss per end for them.
 class LiveLists {
-public:
+   public:
     struct List {
         uint32_t first;
         uint32_t last;
@@ -225,7 +225,7 @@ public:
         }
     }
 
-private:
+   private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
 

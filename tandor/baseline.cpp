@@ -222,8 +222,8 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
 
 // ---------------------------------------------------------------- mode b
 
-void detectKCPC(const CliqueList& cliques, int t) {
-    size_t c = cliques.size();
+void detectKCPC(const CliqueList& list, int t) {
+    size_t c = list.size();
     result.clear();
     lastThreshold = t;
 
@@ -238,15 +238,15 @@ void detectKCPC(const CliqueList& cliques, int t) {
         // The nodes of a clique are scattered: their cursors and list starts
         // are requested a few cliques ahead, so the misses overlap.
         if (i + 4 < c)
-            for (int v : cliques[i + 4]) {
+            for (int v : list[i + 4]) {
                 __builtin_prefetch(&cursor[v]);
                 __builtin_prefetch(node2clique.offsets().data() + v);
             }
-        if (cliques[i].size() < size_t(t)) {
-            for (int v : cliques[i]) ++cursor[v];
+        if (list[i].size() < size_t(t)) {
+            for (int v : list[i]) ++cursor[v];
             continue;
         }
-        sweepAtThreshold(cliques, int(i), t, cursor, cnt, touched);
+        sweepAtThreshold(list, int(i), t, cursor, cnt, touched);
         for (int e : touched) {
             if (cnt[e] >= t) {
                 forward.push_back(e);
@@ -269,7 +269,7 @@ void detectKCPC(const CliqueList& cliques, int t) {
     std::vector<int> queue(c), nodeMark(node2clique.size(), -1);
     for (size_t s = 0; s < c; ++s) {
         if (cliqueCommunity[s] >= 0) continue;
-        if (graph[s].empty() && cliques[s].size() <= size_t(t)) continue;
+        if (graph[s].empty() && list[s].size() <= size_t(t)) continue;
         int id = int(result.size());
         std::vector<int> nodes;
         size_t head = 0, tail = 0;
@@ -277,7 +277,7 @@ void detectKCPC(const CliqueList& cliques, int t) {
             taken[unsigned(clique) >> 6] |= uint64_t(1) << (clique & 63);
             cliqueCommunity[clique] = id;
             queue[tail++] = clique;
-            for (int v : cliques[clique])
+            for (int v : list[clique])
                 if (nodeMark[v] != id) {
                     nodeMark[v] = id;
                     nodes.push_back(v);

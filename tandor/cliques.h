@@ -109,8 +109,8 @@ class Cliques {
     CliqueList& cliques;
     uint64_t& maxCliqueSize;
 
-    Cliques(std::string path, CliqueList& cliques, uint64_t& maxCliqueSize)
-        : path(std::move(path)), cliques(cliques), maxCliqueSize(maxCliqueSize) {}
+    Cliques(std::string graphPath, CliqueList& out, uint64_t& largest)
+        : path(std::move(graphPath)), cliques(out), maxCliqueSize(largest) {}
 
     // Reads the graph of `dir`, appends every maximal clique to `cliques` in the
     // fixed order, raises `maxCliqueSize` to the largest clique size, and

@@ -738,9 +738,8 @@ void scanCliques(DensityGraph& g) {
 }
 
 }  // namespace
-void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize,
-                          common::Csr<int>& cliques, ForestLists& mst,
-                          common::Csr<int>& node2clique) {
+void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
+                          ForestLists& mst, common::Csr<int>& node2clique) {
     DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
     graph.buildGraph(dir);
     graph.maxSpanningTree();

@@ -61,13 +61,12 @@ class DensityGraph {
     common::Csr<int>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
 
-    DensityGraph(uint64_t maxCliqueSize, common::Csr<int>& cliques, ForestLists& mst,
-                 common::Csr<int>& node2clique)
-        : maxCliqueSize(maxCliqueSize), cliques(cliques), mst(mst), node2clique(node2clique) {}
+    DensityGraph(uint64_t largest, common::Csr<int>& cliqueRows, ForestLists& forest,
+                 common::Csr<int>& nodeLists)
+        : maxCliqueSize(largest), cliques(cliqueRows), mst(forest), node2clique(nodeLists) {}
 
-    static void getMST(std::string dir, unsigned long maxCliqueSize,
-                       common::Csr<int>& cliques, ForestLists& mst,
-                       common::Csr<int>& node2clique);
+    static void getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
+                       ForestLists& mst, common::Csr<int>& node2clique);
 
     void buildGraph(std::string dir);
     void maxSpanningTree();

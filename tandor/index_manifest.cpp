@@ -61,9 +61,10 @@ Manifest read(const std::string& dir) {
     const std::string path = dir + kManifest;
     std::string text;
     if (!common::readFile(path, text))
-        common::fatal("cannot open %s: %s; the index is missing or its build did not finish: "
-                      "run mode t again",
-                      path.c_str(), common::readFailureText().c_str());
+        common::fatal(
+            "cannot open %s: %s; the index is missing or its build did not finish: "
+            "run mode t again",
+            path.c_str(), common::readFailureText().c_str());
     Manifest m;
     const char* p = text.c_str();
     for (size_t i = 0; i < kFiles.size(); ++i) {
@@ -77,14 +78,16 @@ Manifest read(const std::string& dir) {
         m[i].sum = std::strtoull(sum, nullptr, 16);
         p += used + 1;
     }
-    if (*p != '\0') common::fatal("bad index file %s: trailing text after the four lines", path.c_str());
+    if (*p != '\0')
+        common::fatal("bad index file %s: trailing text after the four lines", path.c_str());
     return m;
 }
 
 void mismatch(const std::string& dir, size_t i) {
-    common::fatal("%s%s does not match %s%s: the index build was interrupted or the file "
-                  "was changed; run mode t again",
-                  dir.c_str(), kFiles[i], dir.c_str(), kManifest);
+    common::fatal(
+        "%s%s does not match %s%s: the index build was interrupted or the file "
+        "was changed; run mode t again",
+        dir.c_str(), kFiles[i], dir.c_str(), kManifest);
 }
 
 }  // namespace indexsum

@@ -26,12 +26,12 @@ inline constexpr std::array<const char*, 4> kFiles = {"index.bin", "meta.bin", "
 
 // Streaming checksum of a sequence of 32-bit words; chunks may be of any size.
 class Checksum {
-public:
+   public:
     void add(const int* words, size_t n);
     uint64_t value() const;
     uint64_t bytes() const { return count_ * 4; }
 
-private:
+   private:
     uint64_t lane_[4] = {0x243f6a8885a308d3ULL, 0x13198a2e03707344ULL, 0xa4093822299f31d0ULL,
                          0x082efa98ec4e6c89ULL};
     uint64_t count_ = 0;

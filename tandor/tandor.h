@@ -21,7 +21,7 @@ using QueryNodeSet = std::set<int>;
 using QueryGroup = std::vector<QueryNodeSet>;
 
 class Tandor {
-public:
+   public:
     // The queries of the run; filled only by loadQuery, which leaves exactly one group.
     std::vector<QueryGroup> queryNodeSets;
 

@@ -13,7 +13,8 @@
 
 // long long is the 64-bit type that "%lld" prints.
 inline long long elapsedMicros(const timeval& from, const timeval& to) {
-    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000LL + (to.tv_usec - from.tv_usec);
+    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000LL +
+           (to.tv_usec - from.tv_usec);
 }
 
 struct TimeStats {

@@ -23,15 +23,15 @@ constexpr size_t kAhead = 16;  // forest edges whose leaves' links are requested
 
 }  // namespace
 
-OATTreeArray::OATTreeArray(std::string path, int num, int index,
-                           std::vector<std::vector<std::pair<int, int>>>& mst,
-                           common::Csr<int>& cliques, common::Csr<int>& node2clique)
-    : path(std::move(path)),
-      num(num),
-      index(index),
-      mst(&mst),
-      cliques(&cliques),
-      node2clique(&node2clique) {}
+OATTreeArray::OATTreeArray(std::string dir, int cliqueCount, int root,
+                           std::vector<std::vector<std::pair<int, int>>>& forest,
+                           common::Csr<int>& cliqueRows, common::Csr<int>& nodeLists)
+    : path(std::move(dir)),
+      num(cliqueCount),
+      index(root),
+      mst(&forest),
+      cliques(&cliqueRows),
+      node2clique(&nodeLists) {}
 
 void OATTreeArray::initLeafNode() {
     for (int j = 0; j < num; ++j) built.depth[j] = j;

@@ -11,9 +11,9 @@
 //
 // The object refers to the forest lists, the clique list and the node-to-clique
 // lists of its creator, which keeps them alive for the object's lifetime; it
-// owns only `nodes` and the compact tree of a build. Index files (see tree_index.cpp): "index.bin", "meta.bin",
-// "mc.bin", "imci.bin" and their manifest "index.sum" (index_manifest.h),
-// named by appending to `path`.
+// owns only `nodes` and the compact tree of a build. Index files (see tree_index.cpp): "index.bin",
+// "meta.bin", "mc.bin", "imci.bin" and their manifest "index.sum" (index_manifest.h), named by
+// appending to `path`.
 #pragma once
 
 #include <cstdint>

@@ -10,11 +10,11 @@
 #ifndef BENCH_PEER_H
 #define BENCH_PEER_H
 
+#include <errno.h>
 #include <igraph.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <errno.h>
 #include <time.h>
 
 static inline double peer_now(void) {

@@ -20,8 +20,8 @@ int main(int argc, char **argv) {
             node = a < b ? a : b;
         }
     }
-    printf("task_s %.6f\nmax_truss %" IGRAPH_PRId "\ntruss_node %" IGRAPH_PRId "\n", elapsed,
-           best, node);
+    printf("task_s %.6f\nmax_truss %" IGRAPH_PRId "\ntruss_node %" IGRAPH_PRId "\n", elapsed, best,
+           node);
     igraph_vector_int_destroy(&truss);
     igraph_destroy(&graph);
     return 0;

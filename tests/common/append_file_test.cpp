@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AppendFileTest,
     testing::Combine(testing::ValuesIn(kAppendCases),
                      testing::Values(AppendFile::OnFailure::kReport, AppendFile::OnFailure::kExit)),
-    [](const testing::TestParamInfo<std::tuple<AppendCase, AppendFile::OnFailure>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == AppendFile::OnFailure::kReport ? "_report" : "_exit");
+    [](const testing::TestParamInfo<std::tuple<AppendCase, AppendFile::OnFailure>>& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == AppendFile::OnFailure::kReport ? "_report" : "_exit");
     });
 
 // kReport: a file that cannot be opened is reported and the block dropped; the run goes on.

@@ -82,8 +82,8 @@ TEST_P(ScanIntTest, ReadsUnderItsRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanIntTest, testing::ValuesIn(kScanCases),
-                         [](const testing::TestParamInfo<ScanCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<ScanCase>& test) {
+                             return test.param.name;
                          });
 
 TEST(ParseIntTest, TakesOnlyAWholeString) {
@@ -151,8 +151,8 @@ TEST_P(IntTokensTest, ReadsOrRejects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IntTokensTest, testing::ValuesIn(kTokensCases),
-                         [](const testing::TestParamInfo<TokensCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<TokensCase>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

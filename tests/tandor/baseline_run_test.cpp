@@ -66,8 +66,8 @@ TEST_P(BaselineGolden, ThresholdPerQueryOfTheLoadedGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, BaselineGolden, testing::ValuesIn(kNets),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param);
                          });
 
 TEST(RunBaseline, NamesOneResultFilePerQueryAndReportsTheGroup) {

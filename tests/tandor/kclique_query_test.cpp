@@ -114,8 +114,8 @@ TEST_P(KCliqueQuery, AgreesWithNetworkxCommunities) {
 
 // One case per graph of the file.
 INSTANTIATE_TEST_SUITE_P(Stored, KCliqueQuery, testing::Range<size_t>(0, storedCases().size()),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                             return "Graph" + std::to_string(info.param);
+                         [](const testing::TestParamInfo<size_t>& test) {
+                             return "Graph" + std::to_string(test.param);
                          });
 
 TEST(KCliqueQueryCases, FileHoldsCases) { EXPECT_FALSE(storedCases().empty()); }

@@ -301,8 +301,8 @@ TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
 INSTANTIATE_TEST_SUITE_P(Nets, GoldenIndex,
                          testing::Values("karate", "dolphins", "football", "lesmis", "netscience",
                                          "power"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param);
                          });
 
 }  // namespace

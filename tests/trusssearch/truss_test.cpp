@@ -47,7 +47,7 @@ struct DecompositionCase {
     const char* name;
     Edges edges;
     int k;
-    std::vector<int> truss;        // per edge id
+    std::vector<int> truss;          // per edge id
     std::vector<unsigned char> del;  // per edge id
     int maxsup;
 };
@@ -69,30 +69,30 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecompositionCase{"triangle_k3", kTriangle, 3, {3, 3, 3}, {1, 1, 1}, 1},
         DecompositionCase{"triangle_k4", kTriangle, 4, {3, 3, 3}, {1, 1, 1}, 1},
-        DecompositionCase{"k4_pendant_k3", kK4Pendant, 3, {3, 3, 3, 3, 3, 3, 2},
-                          {0, 0, 0, 0, 0, 0, 1}, 2},
-        DecompositionCase{"k4_pendant_k4", kK4Pendant, 4, {4, 4, 4, 4, 4, 4, 2},
-                          {1, 1, 1, 1, 1, 1, 1}, 2},
-        DecompositionCase{"k4_pendant_k5", kK4Pendant, 5, {4, 4, 4, 4, 4, 4, 2},
-                          {1, 1, 1, 1, 1, 1, 1}, 2},
-        DecompositionCase{"k4_pendant_k2", kK4Pendant, 2, {2, 2, 2, 2, 2, 2, 2},
-                          {0, 0, 0, 0, 0, 0, 1}, 2},
-        DecompositionCase{"k1_peels_nothing", kK4Pendant, 1, {1, 1, 1, 1, 1, 1, 1},
-                          {0, 0, 0, 0, 0, 0, 0}, 2},
+        DecompositionCase{
+            "k4_pendant_k3", kK4Pendant, 3, {3, 3, 3, 3, 3, 3, 2}, {0, 0, 0, 0, 0, 0, 1}, 2},
+        DecompositionCase{
+            "k4_pendant_k4", kK4Pendant, 4, {4, 4, 4, 4, 4, 4, 2}, {1, 1, 1, 1, 1, 1, 1}, 2},
+        DecompositionCase{
+            "k4_pendant_k5", kK4Pendant, 5, {4, 4, 4, 4, 4, 4, 2}, {1, 1, 1, 1, 1, 1, 1}, 2},
+        DecompositionCase{
+            "k4_pendant_k2", kK4Pendant, 2, {2, 2, 2, 2, 2, 2, 2}, {0, 0, 0, 0, 0, 0, 1}, 2},
+        DecompositionCase{
+            "k1_peels_nothing", kK4Pendant, 1, {1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0}, 2},
         DecompositionCase{"negative_k_peels_nothing", kTriangle, -7, {-7, -7, -7}, {0, 0, 0}, 1},
-        DecompositionCase{"triangle_free_k2", kTriangleFree, 2, {2, 2, 2, 2, 2},
-                          {1, 1, 1, 1, 1}, 0},
+        DecompositionCase{
+            "triangle_free_k2", kTriangleFree, 2, {2, 2, 2, 2, 2}, {1, 1, 1, 1, 1}, 0},
         DecompositionCase{"bow_tie_k3", kBowTie, 3, {3, 3, 3, 3, 3, 3}, {1, 1, 1, 1, 1, 1}, 1},
         DecompositionCase{"no_edges", Edges{{2, 2}}, 3, {}, {}, 0}),
-    [](const testing::TestParamInfo<DecompositionCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DecompositionCase>& test) { return test.param.name; });
 
 TEST(Decomposition, SupportDropsCascadeWithinALevel) {
     // K5 on 0..4 without the edge {0, 1}, plus the triangle {4, 5, 6}. The
     // triangle goes at level 1 without touching the rest. The edges among
     // 2, 3 and 4 start with support 3 and fall to level 2 only while that
     // level is walked, so they must be peeled in the same walk (trussness 4).
-    const Edges edges = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}, {2, 3},
-                         {2, 4}, {3, 4}, {4, 5}, {5, 6}, {4, 6}};
+    const Edges edges = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4},
+                         {2, 3}, {2, 4}, {3, 4}, {4, 5}, {5, 6}, {4, 6}};
     coretruss::State s;
     load(s, edges);
     decompose(s, 10);
@@ -162,19 +162,24 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"k4_pendant_4_2", kK4Pendant, 4, 2, {{{3, 4}}}},
         // {0, 1} has lists of equal length at both ends: the smaller end 0 is
         // walked, so {0, 2} comes before {1, 2}.
-        SearchCase{"tie_walks_smaller_end", kK4Pendant, 0, 4,
+        SearchCase{"tie_walks_smaller_end",
+                   kK4Pendant,
+                   0,
+                   4,
                    {{{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}}}},
-        SearchCase{"bow_tie_0_3", kBowTie, 0, 3,
-                   {{{0, 1}, {1, 2}, {0, 2}}, {{0, 3}, {3, 4}, {0, 4}}}},
+        SearchCase{
+            "bow_tie_0_3", kBowTie, 0, 3, {{{0, 1}, {1, 2}, {0, 2}}, {{0, 3}, {3, 4}, {0, 4}}}},
         // The pendant edge {0, 5} comes first in g[0] and is a community of its own.
-        SearchCase{"lone_edge_first", Edges{{0, 5}, {0, 1}, {1, 2}, {0, 2}}, 0, 2,
+        SearchCase{"lone_edge_first",
+                   Edges{{0, 5}, {0, 1}, {1, 2}, {0, 2}},
+                   0,
+                   2,
                    {{{0, 5}}, {{0, 1}, {1, 2}, {0, 2}}}},
         SearchCase{"k_above_every_trussness", kK4Pendant, 0, 5, {}},
-        SearchCase{"k1_every_edge_qualifies", kK4Pendant, 4, 1,
-                   {{{3, 4}}}},
+        SearchCase{"k1_every_edge_qualifies", kK4Pendant, 4, 1, {{{3, 4}}}},
         SearchCase{"node_without_edges", Edges{{0, 1}, {3, 3}}, 2, 2, {}},
         SearchCase{"id_n", kTriangle, 3, 2, {}}),
-    [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SearchCase>& test) { return test.param.name; });
 
 TEST(Search, ConsecutiveQueriesStartAfresh) {
     coretruss::State s;
