@@ -70,6 +70,19 @@ void writeLists(IntWriter& out, const common::Csr<int>& lists) {
     out.finish();
 }
 
+// The descriptor of an open index file, closed when its reader goes, also when
+// the reader's constructor stops at a rejected file (where fatal errors are
+// exceptions, as in the tests and fuzz targets, nothing may leak).
+struct OwnedFd {
+    int fd = -1;
+    OwnedFd() = default;
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // Sequential reader of one whole index file; every failure names the file.
 // The file is read in chunks, or straight into the caller's arrays for long
 // runs, and checksummed as it goes, so that no copy of it is held beside what
@@ -81,16 +94,15 @@ class IntReader {
    public:
     IntReader(const std::string& dir, size_t i, const indexsum::Entry& entry)
         : dir_(dir), file_(i), entry_(entry), path_(dir + indexsum::kFiles[i]) {
-        fd_ = common::openRegularFile(path_);
+        fd_.fd = common::openRegularFile(path_);
         struct stat st;
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        if (fd_.fd < 0 || ::fstat(fd_.fd, &st) != 0)
             common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
         const uint64_t bytes = static_cast<uint64_t>(st.st_size);
         if (bytes % 4 != 0) failFile(path_, "its size is not a multiple of 4 bytes");
         if (bytes != entry.size) indexsum::mismatch(dir_, file_);
         unread_ = bytes / 4;
     }
-    ~IntReader() { ::close(fd_); }
     IntReader(const IntReader&) = delete;
     IntReader& operator=(const IntReader&) = delete;
 
@@ -161,7 +173,7 @@ class IntReader {
         char* p = reinterpret_cast<char*>(dst);
         size_t want = ints * 4;
         while (want > 0) {
-            const ssize_t got = ::read(fd_, p, std::min<size_t>(want, size_t{1} << 30));
+            const ssize_t got = ::read(fd_.fd, p, std::min<size_t>(want, size_t{1} << 30));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) common::fatal("cannot read %s: %s", path_.c_str(), std::strerror(errno));
             if (got == 0) indexsum::mismatch(dir_, file_);  // shorter than when it was opened
@@ -176,7 +188,7 @@ class IntReader {
     size_t file_;
     indexsum::Entry entry_;
     std::string path_;
-    int fd_ = -1;
+    OwnedFd fd_;
     uint64_t unread_ = 0;     // integers of the file not yet read
     std::vector<int> chunk_;  // the integers read last, consumed up to at_
     size_t at_ = 0;

@@ -265,6 +265,15 @@ TEST(IndexFiles, ModeTWritesTheNodeListsOfThePath) {
     EXPECT_EQ(d.read("imci.bin"), bytesOf({3, 1, 0, 2, 0, 1, 1, 1}));
 }
 
+// Descriptors open in this process.
+size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Every rejection names the file and leaves nothing loaded and no descriptor
+// open (where fatal errors are exceptions, a leak per rejected file adds up).
 TEST(IndexFiles, LoadRejectsBrokenIndexes) {
     const std::vector<int> index = {4, 2, 2, 1, -1, -1, 2, 2,  1,  -1, -1,
                                     3, 2, 0, 0, 1,  -1, 0, -1, -1, -1};
@@ -313,6 +322,7 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         Lists node2clique;
         Forest forest;
         OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        const size_t descriptors = openDescriptors();
         try {
             tree.load_index();
             ADD_FAILURE() << c.name << ": accepted";
@@ -321,6 +331,7 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
             EXPECT_NE(what.find(c.fragment), std::string::npos) << c.name << ": " << what;
             EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
         }
+        EXPECT_EQ(openDescriptors(), descriptors) << c.name << ": a descriptor left open";
         EXPECT_TRUE(tree.nodes.empty()) << c.name;
         EXPECT_TRUE(cliques.empty()) << c.name;
     }
