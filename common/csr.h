@@ -13,9 +13,11 @@
 // two arrays when rows were appended (`shrink` gives it back).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -80,7 +82,8 @@ class Csr {
 // entry counted (rows in any order; a row keeps its fill order), then
 // `finish`. Filling more entries into a row than were counted for it is
 // outside the contract. Time O(rows + entries); memory: exactly the finished
-// container's arrays.
+// container's arrays. `finishSortedUnique` finishes with every row sorted and
+// free of repeats instead, for rows filled as an unordered multiset.
 template <class T>
 class CsrBuilder {
    public:
@@ -105,6 +108,27 @@ class CsrBuilder {
 
     // The container; every row must be full.
     Csr<T> finish() { return std::move(rows_); }
+
+    // The container with every row sorted ascending and each value kept once
+    // per row; every row must be full. Rows are sorted and packed down in
+    // place, so the values array keeps the capacity of all filled entries.
+    // Time O(entries log(longest row)), no extra memory.
+    Csr<T> finishSortedUnique() {
+        std::vector<size_t>& offsets = rows_.offsets_;
+        std::vector<T>& values = rows_.values_;
+        size_t write = 0;
+        size_t begin = 0;
+        for (size_t r = 1; r < offsets.size(); ++r) {
+            const size_t end = offsets[r];
+            std::sort(values.begin() + begin, values.begin() + end);
+            for (size_t i = begin; i < end; ++i)
+                if (i == begin || values[i] != values[i - 1]) values[write++] = values[i];
+            offsets[r] = write;
+            begin = end;
+        }
+        values.resize(write);
+        return std::move(rows_);
+    }
 
    private:
     Csr<T> rows_;

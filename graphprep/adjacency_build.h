@@ -3,9 +3,9 @@
 // `EdgeList` holds accepted edges in file order, in blocks of 2^20 edges, so
 // growing it never copies and wastes at most one partial block.
 // `buildAdjacency` consumes it: both directions of every edge are bucketed by
-// source in one counting pass and one scatter pass, each list is sorted in
-// place, and one linear pass drops repeats. The edge blocks are released as
-// they are scattered, so peak memory is 16 bytes per edge plus 16 per node.
+// source into rows in one counting pass and one scatter pass, then each row is
+// sorted in place and its repeats dropped. The edge blocks are released as
+// they are scattered, so peak memory is 16 bytes per edge plus 8 per node.
 // Time O(n + E log d) for E edges and largest degree d.
 #pragma once
 

@@ -105,7 +105,7 @@ void Graph::graph_compact(std::string in, std::string out) {
     common::Progress shown("graphprep: writing " + out + "graph.txt and " + out + "node_ids.txt");
     common::FileSink edges(out + "graph.txt");
     for (int u = 0; u < g.n; ++u)
-        for (int v : g.of(u))
+        for (int v : g.neighbours[u])
             if (u < v) edges.pairLine(u, v);
     common::FileSink ids(out + "node_ids.txt");
     ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });

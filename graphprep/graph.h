@@ -23,30 +23,23 @@
 // A node id above `kMaxNodeId` ends the run with a message naming the line.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "common/csr.h"
 
 namespace graphprep {
 
 // The largest node id accepted: n = id + 1 must still fit a 32-bit signed int.
 constexpr int kMaxNodeId = 2147483646;
 
-// The loaded graph as sorted, duplicate-free adjacency arrays (CSR).
-// Invariants: offsets has n + 1 entries, offsets[0] = 0, offsets[n] = m;
-// the neighbours of u are neighbours[offsets[u] .. offsets[u+1]), strictly
-// ascending, never u itself; the relation is symmetric.
+// The loaded graph as sorted, duplicate-free adjacency rows: row u of
+// `neighbours` lists the neighbours of u, strictly ascending, never u itself;
+// the relation is symmetric. n rows in all; m is the total of their lengths.
 struct Adjacency {
     int n = 0;
-    long long m = 0;  // total length of all lists: twice the number of edges
-    std::vector<int64_t> offsets{0};
-    std::vector<int> neighbours;
-
-    std::span<const int> of(int u) const {
-        return {neighbours.data() + offsets[u], neighbours.data() + offsets[u + 1]};
-    }
-    int64_t degree(int u) const { return offsets[u + 1] - offsets[u]; }
+    long long m = 0;  // total length of all rows: twice the number of edges
+    common::Csr<int> neighbours;
 };
 
 class Graph {
@@ -69,7 +62,7 @@ class Graph {
 
     // The same load into flat arrays; what every job uses.
     // Time O(file size + m); memory 8 bytes per accepted line for the edge
-    // list plus 8 per accepted line for the lists, and 16 bytes per node.
+    // list plus 8 per accepted line for the lists, and 8 bytes per node.
     static Adjacency load(std::string dir);
 
     // "edges.txt": the header "n E" and every edge once as "u v", u < v,

@@ -20,7 +20,7 @@ void writeHeader(common::FileSink& out, const Adjacency& g) { out.pairLine(g.n, 
 
 void writeEdges(common::FileSink& out, const Adjacency& g) {
     for (int u = 0; u < g.n; ++u) {
-        auto list = g.of(u);
+        auto list = g.neighbours[u];
         for (auto it = std::upper_bound(list.begin(), list.end(), u); it != list.end(); ++it)
             out.pairLine(u, *it);
     }

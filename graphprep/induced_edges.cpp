@@ -71,7 +71,7 @@ template <class Visit>
 void forEachInducedEdge(const Adjacency& g, const std::vector<unsigned char>& mark, Visit visit) {
     for (int u = 0; u < g.n; ++u) {
         if (!mark[u]) continue;
-        for (int v : g.of(u))
+        for (int v : g.neighbours[u])
             if (u < v && mark[v]) visit(u, v);
     }
 }

@@ -5,6 +5,7 @@
 // nodes every time on the same C library; draws are independent, so a node
 // may come more than once. A graph without any such node ends the run with a
 // message before any file is created (the draw would never end).
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,12 +17,12 @@ namespace graphprep {
 
 namespace {
 
-constexpr int64_t kMinQueryDegree = 4;
+constexpr size_t kMinQueryDegree = 4;
 
 void requireQueryNode(const Adjacency& g, const std::string& dir, int q) {
     if (q == 0) return;
     for (int u = 0; u < g.n; ++u)
-        if (g.degree(u) >= kMinQueryDegree) return;
+        if (g.neighbours.rowSize(u) >= kMinQueryDegree) return;
     common::fatal("%sgraph.txt: no node has four or more neighbours, so no query node can be drawn",
                   dir.c_str());
 }
@@ -29,7 +30,7 @@ void requireQueryNode(const Adjacency& g, const std::string& dir, int q) {
 int drawQueryNode(const Adjacency& g) {
     int r;
     do r = std::rand() % g.n;
-    while (g.degree(r) < kMinQueryDegree);
+    while (g.neighbours.rowSize(r) < kMinQueryDegree);
     return r;
 }
 

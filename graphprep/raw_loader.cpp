@@ -151,7 +151,7 @@ void Graph::get_graph_from_txt(std::string dir, std::vector<std::vector<int>>& a
     Adjacency g = load(std::move(dir));
     adj.resize(static_cast<size_t>(g.n));
     for (int u = 0; u < g.n; ++u) {
-        auto list = g.of(u);
+        auto list = g.neighbours[u];
         adj[u].assign(list.begin(), list.end());
     }
     n = g.n;

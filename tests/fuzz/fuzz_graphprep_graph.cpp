@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!flatLoaded) return 0;
     if (n != flat.n || m != flat.m || adj.size() < static_cast<size_t>(n)) std::abort();
     for (int u = 0; u < n; ++u) {
-        auto row = flat.of(u);
+        auto row = flat.neighbours[u];
         if (std::vector<int>(row.begin(), row.end()) != adj[u]) std::abort();
         for (size_t i = 0; i < row.size(); ++i) {
             int v = row[i];

@@ -187,8 +187,9 @@ TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
     testsupport::capture([&] { g = Graph::load(d.dir()); });
     EXPECT_EQ(g.n, 1000001);
     EXPECT_EQ(g.m, 4);
-    EXPECT_EQ(g.degree(999999), 0);
-    EXPECT_EQ(std::vector<int>(g.of(1).begin(), g.of(1).end()), (std::vector<int>{0, 1000000}));
+    EXPECT_EQ(g.neighbours.rowSize(999999), 0u);
+    EXPECT_EQ(std::vector<int>(g.neighbours[1].begin(), g.neighbours[1].end()),
+              (std::vector<int>{0, 1000000}));
 }
 
 // What the loader dropped, line by line, as its summary counts it.
