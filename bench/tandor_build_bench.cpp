@@ -13,7 +13,7 @@
 
 #include "common/error.h"
 #include "tandor/cliques.h"
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 #include "tandor/tree.h"
 
 namespace {

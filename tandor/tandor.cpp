@@ -10,7 +10,7 @@
 #include "common/memory_budget.h"
 #include "common/progress.h"
 #include "tandor/cliques.h"
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 #include "tandor/timing.h"
 #include "tandor/tree.h"
 

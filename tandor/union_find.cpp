@@ -1,4 +1,4 @@
-#include "tandor/unionfind.h"
+#include "tandor/union_find.h"
 
 namespace {
 

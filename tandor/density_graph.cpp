@@ -1,4 +1,4 @@
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 
 #include <sys/time.h>
 
@@ -8,7 +8,7 @@
 #include "common/bit_count.h"
 #include "common/error.h"
 #include "tandor/timing.h"
-#include "tandor/unionfind.h"
+#include "tandor/union_find.h"
 
 namespace {
 
