@@ -7,6 +7,7 @@
 
 #include "common/progress.h"
 #include "tandor/baseline.h"
+#include "tandor/baseline2.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
 

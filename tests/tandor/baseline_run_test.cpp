@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "tandor/baseline.h"
+#include "tandor/baseline2.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/error.h"
+#include "tandor/baseline2.h"
 #include "tandor/timing.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
