@@ -1,7 +1,5 @@
 #include "tandor/baseline2.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -152,17 +150,10 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
     std::fprintf(stderr, "building end\n");
     std::fflush(stderr);
 
-    std::vector<int> thresholds;
-    std::vector<int64_t> times;
-    thresholds.reserve(group.size());
-    times.reserve(group.size());
-    for (std::set<int>& query : group) {
-        timeval before, after;
-        gettimeofday(&before, nullptr);
-        thresholds.push_back(findThreshold(query, maxCliqueSize));
-        gettimeofday(&after, nullptr);
-        times.push_back(elapsedMicros(before, after));
-    }
+    std::vector<int> thresholds(group.size());
+    std::vector<int64_t> times = timeQueries(group.size(), nothingToPrepare, [&](size_t k) {
+        thresholds[k] = findThreshold(group[k], maxCliqueSize);
+    });
     if (!times.empty()) {
         TimeStats stats = integerTimeStats(times);
         std::printf("avg: %lld, var: %lld\n", (long long)stats.avg, (long long)stats.var);

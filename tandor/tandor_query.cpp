@@ -14,8 +14,6 @@
 // without queries prints none. Mode "g" writes the random query files
 // "query_100_<s>.txt" for s = 2, 5, 10, 20, 30, drawing nodes that lie in a
 // clique of the index.
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -184,14 +182,8 @@ void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Repo
     loaded.tree.prepareQueries();
     for (QueryGroup& group : driver.queryNodeSets) {
         printGroupHeader(group);
-        std::vector<int64_t> times(group.size());
-        for (size_t k = 0; k < group.size(); ++k) {
-            timeval t1, t2;
-            gettimeofday(&t1, nullptr);
-            answer(loaded.tree, k, group[k]);
-            gettimeofday(&t2, nullptr);
-            times[k] = elapsedMicros(t1, t2);
-        }
+        std::vector<int64_t> times = timeQueries(
+            group.size(), nothingToPrepare, [&](size_t k) { answer(loaded.tree, k, group[k]); });
         if (!times.empty()) report(times);
     }
 }
