@@ -10,24 +10,24 @@
 
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/int_scan.h"
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// scanf-style unsigned decimal ("%zu" without the wrap-around of a sign):
-// skips white space, then needs at least one digit. False on no digits or overflow.
+// A count of "graph.meta": white space, an optional '+', then decimal digits
+// (leading zeros allowed) with a value below 2^59; any byte may follow the
+// digits. False on no digits or a larger value.
+constexpr common::IntRules kCountRules{common::IntRules::Sign::kPlus, (uint64_t{1} << 59) - 1,
+                                       common::IntRules::Overflow::kReject,
+                                       common::IntRules::Ending::kAnyByte};
+
 bool scanSize(const char*& p, const char* end, size_t& out) {
     while (p < end && isSpace(*p)) ++p;
-    if (p < end && *p == '+') ++p;
-    if (p == end || *p < '0' || *p > '9') return false;
-    size_t v = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        size_t d = static_cast<size_t>(*p - '0');
-        if (v > (SIZE_MAX - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    out = v;
+    int64_t v;
+    if (common::scanInt(p, end, kCountRules, v) != common::IntStatus::kOk) return false;
+    out = static_cast<size_t>(v);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/int_scan.h"
 #include "common/progress.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
@@ -49,18 +50,17 @@ struct ScanStop {
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// Parses one whole token as a 32-bit signed decimal integer.
+// A node id of "query1.txt": one whole white-space-delimited token, an
+// optional '+' or '-', then decimal digits (leading zeros allowed), with a
+// value from -2^31 to 2^31 - 1. The tokenizer takes magnitudes up to 2^31, so
+// that -2^31 passes; +2^31 is refused here.
+constexpr common::IntRules kNodeIdRules{common::IntRules::Sign::kPlusMinus, uint64_t{1} << 31,
+                                        common::IntRules::Overflow::kReject,
+                                        common::IntRules::Ending::kAnyByte};
+
 bool parseNodeId(const std::string& token, int& value) {
-    size_t i = (token[0] == '-' || token[0] == '+') ? 1 : 0;
-    if (i == token.size()) return false;
-    long long v = 0;
-    for (; i < token.size(); ++i) {
-        if (token[i] < '0' || token[i] > '9') return false;
-        v = v * 10 + (token[i] - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (token[0] == '-') v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
+    int64_t v;
+    if (!common::parseInt(token, kNodeIdRules, v) || v > INT32_MAX) return false;
     value = static_cast<int>(v);
     return true;
 }
