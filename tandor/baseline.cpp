@@ -1,11 +1,11 @@
 #include "tandor/baseline.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "common/atomic_file.h"
 #include "common/memory_budget.h"
+#include "common/text_sink.h"
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 
@@ -106,22 +106,16 @@ std::vector<int> holdingCommunities(const std::set<int>& query) {
     return hits;
 }
 
+// The result file: "<count>\n" then "<node> " per node of `community`, "0\n"
+// for none.
 void writeCommunity(const std::string& path, const std::vector<int>* community) {
-    std::string text;
-    char num[16];
-    auto put = [&](int x, char sep) {
-        char* end = std::to_chars(num, num + sizeof num, x).ptr;
-        text.append(num, end);
-        text.push_back(sep);
-    };
-    put(community ? int(community->size()) : 0, '\n');
-    if (community)
-        for (int v : *community) put(v, ' ');
     // Written inside the timed query: whole under its name even if the run is
     // killed, but not synced, which would cost more than many queries take.
-    common::AtomicFile file(path, common::AtomicFile::kKilled);
-    file.write(text);
-    file.commit();
+    common::FileSink out(path, common::AtomicFile::kKilled);
+    out.number(community ? static_cast<long long>(community->size()) : 0).put('\n');
+    if (community)
+        for (int v : *community) out.number(v).put(' ');
+    out.finish();
 }
 
 }  // namespace
