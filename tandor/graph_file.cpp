@@ -14,8 +14,6 @@
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A count of "graph.meta": white space, an optional '+', then decimal digits
 // (leading zeros allowed) with a value below 2^59; any byte may follow the
 // digits. False on no digits or a larger value.
@@ -24,7 +22,7 @@ constexpr common::IntRules kCountRules{common::IntRules::Sign::kPlus, (uint64_t{
                                        common::IntRules::Ending::kAnyByte};
 
 bool scanSize(const char*& p, const char* end, size_t& out) {
-    while (p < end && isSpace(*p)) ++p;
+    while (p < end && common::isSpace(*p)) ++p;
     int64_t v;
     if (common::scanInt(p, end, kCountRules, v) != common::IntStatus::kOk) return false;
     out = static_cast<size_t>(v);
@@ -36,7 +34,7 @@ bool scanSize(const char*& p, const char* end, size_t& out) {
 // end check is needed. A value outside int comes back clamped (it is out of
 // range as a node id anyway).
 inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& out) {
-    while (isSpace(*p)) ++p;
+    while (common::isSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     const char* first = p;

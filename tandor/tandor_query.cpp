@@ -15,7 +15,6 @@
 // "query_100_<s>.txt" for s = 2, 5, 10, 20, 30, drawing nodes that lie in a
 // clique of the index.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +47,6 @@ struct ScanStop {
     std::string token;
 };
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // A node id of "query1.txt": one whole white-space-delimited token, an
 // optional '+' or '-', then decimal digits (leading zeros allowed), with a
 // value from -2^31 to 2^31 - 1. The tokenizer takes magnitudes up to 2^31, so
@@ -69,13 +66,13 @@ bool parseNodeId(const std::string& token, int& value) {
 void scanIds(const std::string& text, int limit, std::vector<int>& ids, ScanStop& stop) {
     size_t pos = 0;
     while (static_cast<int>(ids.size()) < limit) {
-        while (pos < text.size() && isBlank(text[pos])) {
+        while (pos < text.size() && common::isSpace(text[pos])) {
             if (text[pos] == '\n') ++stop.line;
             ++pos;
         }
         if (pos == text.size()) return;
         size_t end = pos;
-        while (end < text.size() && !isBlank(text[end])) ++end;
+        while (end < text.size() && !common::isSpace(text[end])) ++end;
         std::string token = text.substr(pos, end - pos);
         int id;
         if (!parseNodeId(token, id)) {
