@@ -16,6 +16,8 @@
 #include "tandor/density_graph.h"
 #include "tandor/tree.h"
 
+using namespace tandor;
+
 namespace {
 
 std::string benchDir() {

@@ -9,6 +9,8 @@
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 
+namespace tandor {
+
 FlatLists graph;
 std::vector<std::vector<int>> result;
 
@@ -225,3 +227,5 @@ BaselineAnswer baseline(std::set<int>& query, std::string dir) {
     requirePairMemory(16, common::availableMemory(), "mode b");
     return answerQuery(query, maxCliqueSize, Tandor::output_name);
 }
+
+}  // namespace tandor

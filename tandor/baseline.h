@@ -20,6 +20,8 @@
 
 #include "tandor/sharing_pairs.h"
 
+namespace tandor {
+
 // Clique graph at the threshold of the last detectKCPC call; each list in
 // order of discovery.
 extern FlatLists graph;
@@ -51,3 +53,5 @@ void detectKCPC(const CliqueList& cliques, int t);
 // "K=..,Number of Communities=..". Query ids must be valid node ids.
 BaselineAnswer answerQuery(const std::set<int>& query, uint64_t maxCliqueSize,
                            const std::string& outputName);
+
+}  // namespace tandor

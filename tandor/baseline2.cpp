@@ -8,6 +8,8 @@
 #include "tandor/cliques.h"
 #include "tandor/timing.h"
 
+namespace tandor {
+
 FlatLists dgraph;
 std::vector<int> weight;
 
@@ -160,3 +162,5 @@ std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std
     }
     return thresholds;
 }
+
+}  // namespace tandor

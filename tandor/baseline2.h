@@ -15,6 +15,8 @@
 
 #include "tandor/sharing_pairs.h"
 
+namespace tandor {
+
 // Clique adjacency graph: every other clique sharing a node with clique c, in
 // order of discovery; weight[k] is the overlap of the pair whose neighbour
 // sits at dgraph.items[k].
@@ -39,3 +41,5 @@ bool isInKCPCCAG(int pivot, int t, std::set<int>& query);
 // id, node 0 for an empty query) and binary search over 1 .. maxCliqueSize;
 // returns the largest threshold passing isInKCPCCAG, 0 when none does.
 int findThreshold(std::set<int>& query, uint64_t maxCliqueSize);
+
+}  // namespace tandor

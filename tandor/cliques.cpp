@@ -7,6 +7,8 @@
 #include "common/error.h"
 #include "common/memory_budget.h"
 
+namespace tandor {
+
 namespace {
 
 // The first record that repeats an earlier edge, 1-based.
@@ -167,3 +169,5 @@ NodeCliqueLists cliquesOfNodes(const CliqueList& cliques, int n) {
         for (int v : cliques[c]) lists.fill(static_cast<size_t>(v), static_cast<int>(c));
     return lists.finish();
 }
+
+}  // namespace tandor

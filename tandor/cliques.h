@@ -22,6 +22,8 @@
 #include "tandor/graph_file.h"
 #include "tandor/list.h"
 
+namespace tandor {
+
 // Every maximal clique as one row of ascending node ids; row i is clique i.
 using CliqueList = common::Csr<int>;
 // Per node id, one row of the ids of the cliques holding it, ascending.
@@ -103,3 +105,5 @@ class Cliques {
     // Runs the enumeration over `order` and returns the number of cliques reported.
     long long listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order);
 };
+
+}  // namespace tandor

@@ -10,6 +10,8 @@
 #include "tandor/timing.h"
 #include "tandor/union_find.h"
 
+namespace tandor {
+
 namespace {
 
 // A node's clique list may be held as a bit set over clique ids when it has
@@ -796,3 +798,5 @@ void DensityGraph::maxSpanningTree() {
     std::fflush(stdout);
     printLine(stderr, "finish buiding");
 }
+
+}  // namespace tandor

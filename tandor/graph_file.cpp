@@ -12,6 +12,8 @@
 #include "common/file_read.h"
 #include "common/int_scan.h"
 
+namespace tandor {
+
 namespace {
 
 // A count of "graph.meta": white space, an optional '+', then decimal digits
@@ -145,3 +147,5 @@ GraphFile readGraphFile(const std::string& dir) {
     checkEdgeCount(graph, metaPath, edgePath);
     return graph;
 }
+
+}  // namespace tandor

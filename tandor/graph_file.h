@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tandor {
+
 // The edge records of "graph.e" in file order, ids in range and no self loops
 // (repeated edges are found later, on the adjacency).
 struct GraphFile {
@@ -31,3 +33,5 @@ struct GraphFile {
 // the file and record on a missing file, a bad meta file, an id out of range
 // or a self loop.
 GraphFile readGraphFile(const std::string& dir);
+
+}  // namespace tandor

@@ -5,6 +5,8 @@
 #include "common/error.h"
 #include "common/memory_budget.h"
 
+namespace tandor {
+
 CliqueList cliques;
 NodeCliqueLists node2clique;
 
@@ -61,3 +63,5 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
     uint64_t need = fixed + pairs * bytesPerPair;
     if (need > memoryBudget) memoryShortage(method, need, pairs, memoryBudget);
 }
+
+}  // namespace tandor

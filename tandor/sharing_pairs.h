@@ -22,6 +22,8 @@
 
 #include "tandor/cliques.h"
 
+namespace tandor {
+
 // Lists stored back to back: list i is items[start[i] .. start[i+1]).
 struct FlatLists {
     std::vector<size_t> start{0};
@@ -64,3 +66,5 @@ void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char*
 // only `budget` is available.
 [[noreturn]] void memoryShortage(const char* method, uint64_t need, uint64_t pairs,
                                  uint64_t budget);
+
+}  // namespace tandor

@@ -14,6 +14,8 @@
 #include "tandor/timing.h"
 #include "tandor/tree.h"
 
+namespace tandor {
+
 std::string Tandor::output_name;
 
 namespace {
@@ -159,3 +161,5 @@ void Tandor::loadOAT(std::string dir) {
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();
 }
+
+}  // namespace tandor

@@ -9,6 +9,8 @@
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
 
+namespace tandor {
+
 void Tandor::runBaseline(std::string dir) {
     loadQuery(dir);
     for (QueryGroup& group : queryNodeSets) {
@@ -39,3 +41,5 @@ void run_baseline(std::string dir) {
     Tandor tandor;
     tandor.runBaseline(dir);
 }
+
+}  // namespace tandor

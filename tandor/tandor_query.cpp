@@ -33,6 +33,8 @@
 #include "tandor/timing.h"
 #include "tandor/tree.h"
 
+namespace tandor {
+
 namespace {
 
 constexpr int kQueriesPerFile = 10;
@@ -234,3 +236,5 @@ void Tandor::generateQuery(std::string dir) {
         file.commit();
     }
 }
+
+}  // namespace tandor

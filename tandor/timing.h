@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tandor {
+
 // long long is the 64-bit type that "%lld" prints.
 inline long long elapsedMicros(const timeval& from, const timeval& to) {
     return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1000000LL +
@@ -62,3 +64,5 @@ inline double floatingAverage(const std::vector<int64_t>& times) {
     for (int64_t t : times) sum += t;
     return double(sum) / double(times.size());
 }
+
+}  // namespace tandor

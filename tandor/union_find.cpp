@@ -1,5 +1,7 @@
 #include "tandor/union_find.h"
 
+namespace tandor {
+
 namespace {
 
 // Root of x, with every element of the path from x pointed straight at it.
@@ -40,3 +42,5 @@ void UF::uni(int, int) {
         ++rank[b];
     }
 }
+
+}  // namespace tandor

@@ -12,6 +12,8 @@
 #include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace tandor;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "tests/support/case_name.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace tandor;
+
 namespace {
 
 using Lists = std::vector<std::vector<int>>;

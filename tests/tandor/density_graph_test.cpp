@@ -12,6 +12,8 @@
 #include "tandor/cliques.h"
 #include "tandor/union_find.h"
 
+using namespace tandor;
+
 namespace {
 
 using Lists = std::vector<std::vector<int>>;
