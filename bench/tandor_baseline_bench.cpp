@@ -21,6 +21,8 @@
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 
+using namespace tandor;
+
 namespace {
 
 std::string benchDir() {

@@ -13,8 +13,10 @@
 
 #include "common/error.h"
 #include "tandor/cliques.h"
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 #include "tandor/tree.h"
+
+using namespace tandor;
 
 namespace {
 

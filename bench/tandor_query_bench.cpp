@@ -23,6 +23,8 @@
 
 #include "tandor/tree.h"
 
+using namespace tandor;
+
 namespace {
 
 constexpr size_t kQueries = 100000;

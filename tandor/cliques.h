@@ -1,14 +1,5 @@
-// The graph of a data directory and the enumeration of its maximal cliques.
-//
-// Graph files: "graph.meta" starts with n and m (unsigned decimals, any white
-// space between, the rest ignored); "graph.e" is a sequence of records of two
-// signed decimal integers u v read as scanf's "%d %d" would: white space of any
-// kind separates numbers and records, and reading stops silently at the first
-// record of which fewer than two numbers convert. Each record is the
-// undirected edge {u, v}. Records naming a node outside 0..n-1, self loops and
-// edges listed twice (in either orientation) are rejected with the record
-// number; so are missing files, a meta file that does not start with two
-// numbers, and a node count too large to hold.
+// The graph of a data directory as adjacency and the enumeration of its
+// maximal cliques (the files themselves are read by graph_file.h).
 //
 // Enumeration: Bron-Kerbosch with pivoting, one subproblem per node (in
 // ascending id order) over the smallest-last degeneracy order; all sets of a
@@ -28,25 +19,15 @@
 #include <vector>
 
 #include "common/csr.h"
+#include "tandor/graph_file.h"
 #include "tandor/list.h"
+
+namespace tandor {
 
 // Every maximal clique as one row of ascending node ids; row i is clique i.
 using CliqueList = common::Csr<int>;
 // Per node id, one row of the ids of the cliques holding it, ascending.
 using NodeCliqueLists = common::Csr<int>;
-
-// The edge records of "graph.e" in file order, ids in range and no self loops
-// (repeated edges are found later, on the adjacency).
-struct GraphFile {
-    size_t n = 0;           // node count from "graph.meta"
-    size_t m = 0;           // edge count from "graph.meta" (informational only)
-    std::vector<int> ends;  // u0 v0 u1 v1 ...: one pair per accepted record
-};
-
-// Reads the two graph files of `dir`; ends the process with a message naming
-// the file and record on a missing file, a bad meta file, an id out of range
-// or a self loop.
-GraphFile readGraphFile(const std::string& dir);
 
 // The graph as one adjacency list per node: for each record (u, v) in file
 // order, v is appended to list u and then u to list v. Bad input is rejected
@@ -124,3 +105,5 @@ class Cliques {
     // Runs the enumeration over `order` and returns the number of cliques reported.
     long long listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order);
 };
+
+}  // namespace tandor

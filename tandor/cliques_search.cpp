@@ -27,6 +27,8 @@
 
 #include "tandor/cliques.h"
 
+namespace tandor {
+
 namespace {
 
 class Search {
@@ -344,3 +346,5 @@ int Cliques::getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCl
     run.listAllMaximalCliquesDegeneracy(order);
     return n;
 }
+
+}  // namespace tandor

@@ -7,6 +7,8 @@
 #include "common/error.h"
 #include "common/file_read.h"
 
+namespace tandor {
+
 namespace indexsum {
 
 namespace {
@@ -91,3 +93,5 @@ void mismatch(const std::string& dir, size_t i) {
 }
 
 }  // namespace indexsum
+
+}  // namespace tandor

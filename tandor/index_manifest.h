@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tandor {
+
 namespace indexsum {
 
 inline constexpr const char* kManifest = "index.sum";
@@ -56,3 +58,5 @@ Manifest read(const std::string& dir);
 [[noreturn]] void mismatch(const std::string& dir, size_t i);
 
 }  // namespace indexsum
+
+}  // namespace tandor

@@ -1,5 +1,7 @@
 #include "tandor/list.h"
 
+namespace tandor {
+
 namespace {
 
 constexpr intptr_t kHeadMarker = 0xDEAD0000;
@@ -61,3 +63,5 @@ bool isEmpty(LinkedList* list) { return list->head->next == list->tail; }
 int length(LinkedList* list) { return list->length; }
 
 bool isTail(Link* link) { return link->next == nullptr; }
+
+}  // namespace tandor

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace tandor {
+
 struct LinkedList;
 
 struct Link {
@@ -39,3 +41,5 @@ void deleteLast(LinkedList* list);    // no effect on an empty list
 bool isEmpty(LinkedList* list);
 int length(LinkedList* list);
 bool isTail(Link* link);
+
+}  // namespace tandor

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     try {
-        return tandorMain(argc, argv);
+        return tandor::tandorMain(argc, argv);
     } catch (const std::bad_alloc&) {
         common::fatal("out of memory");
     }

@@ -10,9 +10,11 @@
 #include "common/memory_budget.h"
 #include "common/progress.h"
 #include "tandor/cliques.h"
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 #include "tandor/timing.h"
 #include "tandor/tree.h"
+
+namespace tandor {
 
 std::string Tandor::output_name;
 
@@ -159,3 +161,5 @@ void Tandor::loadOAT(std::string dir) {
     OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
     tree.load_index();
 }
+
+}  // namespace tandor

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tandor {
+
 // An ordered set of distinct node ids, walked in ascending order.
 using QueryNodeSet = std::set<int>;
 // A list of query node sets.
@@ -44,3 +46,5 @@ void run_baseline(std::string dir);
 
 // Dispatches one command line as `main` receives it; returns the exit status.
 int tandorMain(int argc, char** argv);
+
+}  // namespace tandor

@@ -14,10 +14,7 @@
 // without queries prints none. Mode "g" writes the random query files
 // "query_100_<s>.txt" for s = 2, 5, 10, 20, 30, drawing nodes that lie in a
 // clique of the index.
-#include <sys/time.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +27,13 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/int_scan.h"
 #include "common/progress.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
 #include "tandor/tree.h"
+
+namespace tandor {
 
 namespace {
 
@@ -49,20 +49,17 @@ struct ScanStop {
     std::string token;
 };
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// A node id of "query1.txt": one whole white-space-delimited token, an
+// optional '+' or '-', then decimal digits (leading zeros allowed), with a
+// value from -2^31 to 2^31 - 1. The tokenizer takes magnitudes up to 2^31, so
+// that -2^31 passes; +2^31 is refused here.
+constexpr common::IntRules kNodeIdRules{common::IntRules::Sign::kPlusMinus, uint64_t{1} << 31,
+                                        common::IntRules::Overflow::kReject,
+                                        common::IntRules::Ending::kAnyByte};
 
-// Parses one whole token as a 32-bit signed decimal integer.
 bool parseNodeId(const std::string& token, int& value) {
-    size_t i = (token[0] == '-' || token[0] == '+') ? 1 : 0;
-    if (i == token.size()) return false;
-    long long v = 0;
-    for (; i < token.size(); ++i) {
-        if (token[i] < '0' || token[i] > '9') return false;
-        v = v * 10 + (token[i] - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (token[0] == '-') v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return false;
+    int64_t v;
+    if (!common::parseInt(token, kNodeIdRules, v) || v > INT32_MAX) return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -71,13 +68,13 @@ bool parseNodeId(const std::string& token, int& value) {
 void scanIds(const std::string& text, int limit, std::vector<int>& ids, ScanStop& stop) {
     size_t pos = 0;
     while (static_cast<int>(ids.size()) < limit) {
-        while (pos < text.size() && isBlank(text[pos])) {
+        while (pos < text.size() && common::isSpace(text[pos])) {
             if (text[pos] == '\n') ++stop.line;
             ++pos;
         }
         if (pos == text.size()) return;
         size_t end = pos;
-        while (end < text.size() && !isBlank(text[end])) ++end;
+        while (end < text.size() && !common::isSpace(text[end])) ++end;
         std::string token = text.substr(pos, end - pos);
         int id;
         if (!parseNodeId(token, id)) {
@@ -184,14 +181,8 @@ void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Repo
     loaded.tree.prepareQueries();
     for (QueryGroup& group : driver.queryNodeSets) {
         printGroupHeader(group);
-        std::vector<int64_t> times(group.size());
-        for (size_t k = 0; k < group.size(); ++k) {
-            timeval t1, t2;
-            gettimeofday(&t1, nullptr);
-            answer(loaded.tree, k, group[k]);
-            gettimeofday(&t2, nullptr);
-            times[k] = elapsedMicros(t1, t2);
-        }
+        std::vector<int64_t> times = timeQueries(
+            group.size(), nothingToPrepare, [&](size_t k) { answer(loaded.tree, k, group[k]); });
         if (!times.empty()) report(times);
     }
 }
@@ -245,3 +236,5 @@ void Tandor::generateQuery(std::string dir) {
         file.commit();
     }
 }
+
+}  // namespace tandor

@@ -17,6 +17,8 @@
 
 #include "tandor/timing.h"
 
+namespace tandor {
+
 namespace {
 
 constexpr size_t kAhead = 16;  // forest edges whose leaves' links are requested ahead
@@ -129,3 +131,5 @@ void OATTreeArray::buildOATTree() {
     std::fflush(stdout);
     output_index();
 }
+
+}  // namespace tandor

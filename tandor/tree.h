@@ -24,6 +24,8 @@
 
 #include "common/csr.h"
 
+namespace tandor {
+
 // One tree node; the same 20 bytes form one record of "index.bin".
 struct OATNode {
     int parent = -1;
@@ -175,3 +177,5 @@ void OATTreeArray::forEachRecord(Put put) const {
     }
     put(OATNode{-1, 0, -1, -1, -1});
 }
+
+}  // namespace tandor

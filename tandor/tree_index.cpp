@@ -23,6 +23,8 @@
 #include "tandor/index_manifest.h"
 #include "tandor/tree.h"
 
+namespace tandor {
+
 namespace {
 
 static_assert(sizeof(int) == 4, "index files hold 32-bit integers");
@@ -350,3 +352,5 @@ void OATTreeArray::load_index() {
     *cliques = std::move(loadedCliques);
     *node2clique = std::move(loadedLists);
 }
+
+}  // namespace tandor

@@ -36,6 +36,8 @@
 #include "common/error.h"
 #include "tandor/tree.h"
 
+namespace tandor {
+
 namespace {
 
 constexpr size_t kMaskBits = 32;
@@ -199,3 +201,5 @@ int OATTreeArray::queryHelper(std::vector<int>& start) {
     resetTouched();
     return level;
 }
+
+}  // namespace tandor

@@ -8,6 +8,8 @@
 #include "tandor/cliques.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace tandor;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::initReaders("tandor");
     return 0;

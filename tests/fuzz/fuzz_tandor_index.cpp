@@ -14,6 +14,8 @@
 #include "tandor/tree.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace tandor;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::initReaders("tandor");
     return 0;

@@ -7,6 +7,8 @@
 #include "tandor/tandor.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace tandor;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::initReaders("tandor");
     return 0;

@@ -16,6 +16,8 @@
 #include "tandor/tree.h"
 #include "tests/support/capture.h"
 
+using namespace tandor;
+
 namespace {
 
 // A random graph: `cliques` planted cliques of 2 .. maxClique random nodes

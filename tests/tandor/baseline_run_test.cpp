@@ -7,9 +7,12 @@
 
 #include "common/error.h"
 #include "tandor/baseline.h"
+#include "tandor/baseline2.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"
+
+using namespace tandor;
 
 namespace {
 

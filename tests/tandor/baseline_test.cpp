@@ -8,10 +8,13 @@
 #include <set>
 
 #include "common/error.h"
+#include "tandor/baseline2.h"
 #include "tandor/timing.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scratch_dir.h"
+
+using namespace tandor;
 
 namespace {
 

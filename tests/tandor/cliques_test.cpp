@@ -8,6 +8,8 @@
 
 #include "graph_fixture.h"
 
+using namespace tandor;
+
 namespace {
 
 using Lists = std::vector<std::vector<int>>;

@@ -18,6 +18,8 @@
 #include "tandor/tree.h"
 #include "tests/support/capture.h"
 
+using namespace tandor;
+
 namespace {
 
 using Community = std::pair<int, std::vector<int>>;  // k, nodes ascending

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace tandor;
+
 namespace {
 
 std::vector<intptr_t> contents(LinkedList* list) {

@@ -12,6 +12,8 @@
 #include "tandor/tandor.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace tandor;
+
 namespace {
 
 namespace fs = std::filesystem;

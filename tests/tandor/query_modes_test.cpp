@@ -16,6 +16,8 @@
 #include "tandor/tree.h"
 #include "tests/support/scratch_dir.h"
 
+using namespace tandor;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "tandor/tree.h"
 #include "tests/support/case_name.h"
 
+using namespace tandor;
+
 namespace {
 
 // An index assembled in memory, as load_index would leave it.

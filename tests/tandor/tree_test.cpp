@@ -8,6 +8,8 @@
 #include "tandor/index_manifest.h"
 #include "tandor/tandor.h"
 
+using namespace tandor;
+
 namespace {
 
 using Lists = common::Csr<int>;

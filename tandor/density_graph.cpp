@@ -1,4 +1,4 @@
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 
 #include <sys/time.h>
 
@@ -8,7 +8,9 @@
 #include "common/bit_count.h"
 #include "common/error.h"
 #include "tandor/timing.h"
-#include "tandor/unionfind.h"
+#include "tandor/union_find.h"
+
+namespace tandor {
 
 namespace {
 
@@ -796,3 +798,5 @@ void DensityGraph::maxSpanningTree() {
     std::fflush(stdout);
     printLine(stderr, "finish buiding");
 }
+
+}  // namespace tandor

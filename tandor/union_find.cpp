@@ -1,4 +1,6 @@
-#include "tandor/unionfind.h"
+#include "tandor/union_find.h"
+
+namespace tandor {
 
 namespace {
 
@@ -40,3 +42,5 @@ void UF::uni(int, int) {
         ++rank[b];
     }
 }
+
+}  // namespace tandor

@@ -1,4 +1,4 @@
-#include "tandor/densitygraph.h"
+#include "tandor/density_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
-#include "tandor/unionfind.h"
+#include "tandor/union_find.h"
+
+using namespace tandor;
 
 namespace {
 

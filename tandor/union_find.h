@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tandor {
+
 class UF {
    public:
     int count;
@@ -20,3 +22,5 @@ class UF {
     void uni(int p, int q);
     int find(int x);
 };
+
+}  // namespace tandor

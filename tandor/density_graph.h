@@ -45,6 +45,8 @@
 
 #include "common/csr.h"
 
+namespace tandor {
+
 using ForestLists = std::vector<std::vector<std::pair<int, int>>>;
 
 struct Edge {
@@ -71,3 +73,5 @@ class DensityGraph {
     void buildGraph(std::string dir);
     void maxSpanningTree();
 };
+
+}  // namespace tandor
