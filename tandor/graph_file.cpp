@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "common/error.h"
 #include "common/file_read.h"
@@ -17,17 +18,21 @@ namespace tandor {
 namespace {
 
 // A count of "graph.meta": white space, an optional '+', then decimal digits
-// (leading zeros allowed) with a value below 2^59; any byte may follow the
-// digits. False on no digits or a larger value.
-constexpr common::IntRules kCountRules{common::IntRules::Sign::kPlus, (uint64_t{1} << 59) - 1,
-                                       common::IntRules::Overflow::kReject,
-                                       common::IntRules::Ending::kAnyByte};
-
+// (leading zeros allowed) with a value that fits in size_t; any byte may follow
+// the digits. False on no digits or a larger value. Values past int are
+// refused by the caller, which names them, so the full size_t range is read
+// here (the common tokenizer stops at int64).
 bool scanSize(const char*& p, const char* end, size_t& out) {
     while (p < end && common::isSpace(*p)) ++p;
-    int64_t v;
-    if (common::scanInt(p, end, kCountRules, v) != common::IntStatus::kOk) return false;
-    out = static_cast<size_t>(v);
+    if (p < end && *p == '+') ++p;
+    if (p == end || *p < '0' || *p > '9') return false;
+    size_t v = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        const size_t d = static_cast<size_t>(*p - '0');
+        if (v > (SIZE_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
     return true;
 }
 

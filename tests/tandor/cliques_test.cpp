@@ -71,6 +71,8 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"meta not numeric", "two 1\n", "", "graph.meta: does not start with two numbers"},
         {"meta with one number", "4\n", "", "does not start with two numbers"},
         {"node count too large", "99999999999 1\n", "", "node count 99999999999 is too large"},
+        {"node count past 2^63", "18446744073709551615 1\n", "",
+         "node count 18446744073709551615 is too large"},
         {"node count beyond memory", "2147483647 0\n", "",
          "node count 2147483647 is too large to allocate"},
         {"node beyond n", "3 2\n", "0 1\n1 3\n", "record 2: edge (1, 3) names a node outside 0..2"},
