@@ -36,7 +36,7 @@ bool scanSize(const char*& p, const char* end, size_t& out) {
     return true;
 }
 
-// scanf-style "%d" over NUL-terminated text: skips white space, optional sign,
+// One signed decimal over NUL-terminated text: white space, an optional sign,
 // at least one digit. The terminating NUL is neither space nor digit, so no
 // end check is needed. A value outside int comes back clamped (it is out of
 // range as a node id anyway).

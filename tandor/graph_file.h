@@ -2,9 +2,10 @@
 //
 // Graph files: "graph.meta" starts with n and m (unsigned decimals, any white
 // space between, the rest ignored); "graph.e" is a sequence of records of two
-// signed decimal integers u v read as scanf's "%d %d" would: white space of any
-// kind separates numbers and records, and reading stops silently at the first
-// record of which fewer than two numbers convert. Each record is the
+// signed decimal integers u v: each number is white space of any kind, an
+// optional sign and at least one digit (19 digits or more read as out of
+// range); reading stops silently at the first record of which fewer than two
+// numbers can be read. Each record is the
 // undirected edge {u, v}. Records naming a node outside 0..n-1 and self loops
 // are rejected with the record number, and so are missing files, a meta file
 // that does not start with two numbers, a node count too large to hold and an
