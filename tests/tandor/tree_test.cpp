@@ -7,6 +7,7 @@
 #include "graph_fixture.h"
 #include "tandor/index_manifest.h"
 #include "tandor/tandor.h"
+#include "tests/support/capture.h"
 
 using namespace tandor;
 
@@ -58,11 +59,7 @@ struct Built {
           node2clique(std::move(n2c)),
           forest(std::move(f)),
           tree(d.dir(), static_cast<int>(cliques.size()), 0, forest, cliques, node2clique) {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        tree.buildOATTree();
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
+        testsupport::capture([&] { tree.buildOATTree(); });
         EXPECT_TRUE(tree.nodes.empty());
         tree.load_index();
     }
@@ -123,11 +120,9 @@ TEST(OATTree, PrintsItsLinesInOrder) {
     Lists node2clique = {{0}, {0, 1}, {0, 1}, {1}};
     Forest forest = {{}, {}, {{0, 1}}};
     OATTreeArray tree(d.dir(), 2, 0, forest, cliques, node2clique);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    tree.buildOATTree();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "finish building\n");
-    std::string out = testing::internal::GetCapturedStdout();
+    const testsupport::Captured shown = testsupport::capture([&] { tree.buildOATTree(); });
+    EXPECT_EQ(shown.err, "finish building\n");
+    const std::string& out = shown.out;
     // 4 x 6 clique entries + 4 x 6 list entries + 20 x 3 nodes = 108 bytes.
     EXPECT_TRUE(out.starts_with("Building OAT Tree\noat processing time, ")) << out;
     EXPECT_TRUE(out.ends_with(" us\nmemory size: 0.000108 M\n")) << out;
@@ -169,11 +164,7 @@ TEST(IndexFiles, WriteLoadWriteGivesIdenticalBytes) {
     ScratchDir first;
     for (const char* f : {"graph.meta", "graph.e"})
         first.write(f, ScratchDir::readPath(std::string(SUITE_TEST_DATA) + "/data/polbooks/" + f));
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Tandor().buildOAT(first.dir());
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
     Lists cliques;
     Lists node2clique;
     Forest forest;
@@ -197,11 +188,7 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
     EdgeList path;
     for (int v = 0; v + 1 < 40000; ++v) path.emplace_back(v, v + 1);
     first.writeGraph(40000, path);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Tandor().buildOAT(first.dir());
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
     {
         Lists cliques;
         Lists node2clique;
@@ -257,11 +244,7 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
 TEST(IndexFiles, ModeTWritesTheNodeListsOfThePath) {
     ScratchDir d;
     d.writeGraph(3, {{0, 1}, {1, 2}});
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Tandor().buildOAT(d.dir());
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testsupport::capture([&] { Tandor().buildOAT(d.dir()); }).err;
     EXPECT_NE(err.find("clique size: 2\n"), std::string::npos) << err;
     EXPECT_EQ(d.read("mc.bin"), bytesOf({2, 2, 0, 1, 2, 1, 2}));
     EXPECT_EQ(d.read("imci.bin"), bytesOf({3, 1, 0, 2, 0, 1, 1, 1}));
@@ -384,11 +367,7 @@ TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
     Lists node2clique = {{0}, {0}};
     Forest forest = {{}, {}};
     OATTreeArray tree(missing, 1, 0, forest, cliques, node2clique);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(tree.buildOATTree(), common::FatalError);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    EXPECT_THROW(testsupport::capture([&] { tree.buildOATTree(); }), common::FatalError);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     // A final name taken by a directory: the rename fails and no temporary stays.
