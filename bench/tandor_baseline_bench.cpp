@@ -60,12 +60,19 @@ class QuietStdout {
     int saved_;
 };
 
-// One whole query, so that the program-wide state is that of a running mode b.
+// The state of a running mode b, shared by the benchmarks as in one run.
+Tandor& run() {
+    static Tandor tandor;
+    return tandor;
+}
+
+// One whole query, so that the baseline state is that of a running mode b.
 void answerOne(size_t j) {
     QueryGroup& group = queries();
-    Tandor::output_name =
+    run().output_name =
         benchDir() + "output_clique_" + std::to_string(j % group.size() + 1) + ".txt";
-    baseline(group[j % group.size()], benchDir());
+    reportBaselineAnswer(baseline(run().baselines, group[j % group.size()], benchDir()),
+                         run().output_name);
 }
 
 void ModeTListing(benchmark::State& state) {
@@ -81,6 +88,7 @@ void ModeBListing(benchmark::State& state) {
     QuietStdout quiet;
     answerOne(0);
     for (auto _ : state) {
+        CliqueList& cliques = run().baselines.cliques;
         cliques.clear();
         uint64_t size = 0;
         Cliques::getMaxCliques(benchDir(), cliques, size);

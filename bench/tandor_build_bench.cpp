@@ -14,6 +14,7 @@
 #include "common/error.h"
 #include "tandor/cliques.h"
 #include "tandor/density_graph.h"
+#include "tandor/tandor.h"
 #include "tandor/tree.h"
 
 using namespace tandor;
@@ -87,22 +88,25 @@ void NodeLists(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(cliquesOfNodes(b.cliques, b.n).size());
 }
 
+// The lines mode t prints, as a run prints them.
+BuildLines lines;
+
 void DensityGraphAndForest(benchmark::State& state) {
     Built& b = built();
     for (auto _ : state) {
         ForestLists mst;
-        DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique);
+        DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique, lines);
     }
 }
 
 void OATTreeAndFiles(benchmark::State& state) {
     Built& b = built();
     ForestLists mst;
-    DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique);
+    DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique, lines);
     for (auto _ : state) {
         OATTreeArray tree(benchDir(), static_cast<int>(b.cliques.size()), 0, mst, b.cliques,
                           b.node2clique);
-        tree.buildOATTree();
+        tree.buildOATTree(lines);
     }
 }
 

@@ -1,25 +1,13 @@
 #include "tandor/baseline.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "common/atomic_file.h"
 #include "common/memory_budget.h"
-#include "common/text_sink.h"
 #include "tandor/cliques.h"
-#include "tandor/tandor.h"
 
 namespace tandor {
 
-FlatLists graph;
-std::vector<std::vector<int>> result;
-
 namespace {
-
-// Community index of every clique at the last detectKCPC threshold, -1 for none.
-std::vector<int> cliqueCommunity;
-// Threshold of the last detectKCPC call, 0 before the first.
-int lastThreshold = 0;
 
 // The part of clique i's forward sweep that threshold t >= 1 (t <= |i|) can
 // use: every clique e > i sharing at least t nodes with i ends in `touched`,
@@ -29,8 +17,8 @@ int lastThreshold = 0;
 // those nodes discover cliques; the last t - 1 nodes only add to the overlaps
 // of the discovered ones, by walking their own lists or by being looked up in
 // each discovered clique, whichever reads fewer entries.
-void sweepAtThreshold(const CliqueList& list, int i, int t, std::vector<int>& cursor,
-                      std::vector<int>& cnt, std::vector<int>& touched) {
+void sweepAtThreshold(const CliqueList& list, const NodeCliqueLists& node2clique, int i, int t,
+                      std::vector<int>& cursor, std::vector<int>& cnt, std::vector<int>& touched) {
     const std::span<const int> nodes = list[i];
     const size_t prefix = nodes.size() - size_t(t) + 1;
     for (size_t a = 0; a < prefix; ++a) {
@@ -65,24 +53,27 @@ void sweepAtThreshold(const CliqueList& list, int i, int t, std::vector<int>& cu
 // Lays out pair lists so that list x holds, in order, the lower ids i < x that
 // found x (ascending i) and then the cliques x found itself: exactly the order
 // in which appending both ends of each pair during the sweep would leave them.
-void fillPairLists(FlatLists& lists, const std::vector<uint32_t>& degree,
-                   const std::vector<size_t>& forwardStart, const std::vector<int>& forward) {
+common::Csr<int> fillPairLists(const std::vector<uint32_t>& degree,
+                               const std::vector<size_t>& forwardStart,
+                               const std::vector<int>& forward) {
     size_t c = degree.size();
-    lists.start.assign(c + 1, 0);
-    for (size_t x = 0; x < c; ++x) lists.start[x + 1] = lists.start[x] + degree[x];
-    lists.items.resize(lists.start[c]);
-    std::vector<size_t> fill(lists.start.begin(), lists.start.end() - 1);
+    common::CsrBuilder<int> lists(c);
+    for (size_t x = 0; x < c; ++x) lists.countMany(x, degree[x]);
+    lists.startFill();
     for (size_t i = 0; i < c; ++i) {
         for (size_t k = forwardStart[i]; k < forwardStart[i + 1]; ++k) {
             int e = forward[k];
-            lists.items[fill[i]++] = e;
-            lists.items[fill[e]++] = int(i);
+            lists.fill(i, e);
+            lists.fill(size_t(e), int(i));
         }
     }
+    return lists.finish();
 }
 
 // Ids of the communities in `result` that hold every node of `query`, ascending.
-std::vector<int> holdingCommunities(const std::set<int>& query) {
+std::vector<int> holdingCommunities(const BaselineState& state, const std::set<int>& query) {
+    const std::vector<std::vector<int>>& result = state.result;
+    const NodeCliqueLists& node2clique = state.node2clique;
     std::vector<int> hits;
     if (query.empty()) {
         for (size_t k = 0; k < result.size(); ++k) hits.push_back(int(k));
@@ -95,7 +86,7 @@ std::vector<int> holdingCommunities(const std::set<int>& query) {
         if (node2clique[q].size() < node2clique[rare].size()) rare = q;
     std::vector<int> candidates;
     for (int c : node2clique[rare])
-        if (cliqueCommunity[c] >= 0) candidates.push_back(cliqueCommunity[c]);
+        if (state.cliqueCommunity[c] >= 0) candidates.push_back(state.cliqueCommunity[c]);
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     for (int k : candidates) {
@@ -108,24 +99,19 @@ std::vector<int> holdingCommunities(const std::set<int>& query) {
     return hits;
 }
 
-// The result file: "<count>\n" then "<node> " per node of `community`, "0\n"
-// for none.
-void writeCommunity(const std::string& path, const std::vector<int>* community) {
-    // Written inside the timed query: whole under its name even if the run is
-    // killed, but not synced, which would cost more than many queries take.
-    common::FileSink out(path, common::AtomicFile::kKilled);
-    out.number(community ? static_cast<long long>(community->size()) : 0).put('\n');
-    if (community)
-        for (int v : *community) out.number(v).put(' ');
-    out.finish();
-}
-
 }  // namespace
 
-void detectKCPC(const CliqueList& list, int t) {
+void detectKCPC(BaselineState& state, int t) {
+    const CliqueList& list = state.cliques;
+    const NodeCliqueLists& node2clique = state.node2clique;
+    std::vector<std::vector<int>>& result = state.result;
+    std::vector<int>& cliqueCommunity = state.cliqueCommunity;
     size_t c = list.size();
     result.clear();
-    lastThreshold = t;
+    // The last threshold's clique graph goes before the new one is built, so
+    // that the two never take memory together.
+    state.graph.clear();
+    state.lastThreshold = t;
 
     // Forward sweep: for each clique i, the cliques e > i sharing at least t of
     // its nodes. A clique with fewer than t nodes can share t with nothing.
@@ -146,7 +132,7 @@ void detectKCPC(const CliqueList& list, int t) {
             for (int v : list[i]) ++cursor[v];
             continue;
         }
-        sweepAtThreshold(list, int(i), t, cursor, cnt, touched);
+        sweepAtThreshold(list, node2clique, int(i), t, cursor, cnt, touched);
         for (int e : touched) {
             if (cnt[e] >= t) {
                 forward.push_back(e);
@@ -158,7 +144,8 @@ void detectKCPC(const CliqueList& list, int t) {
         touched.clear();
     }
     forwardStart.push_back(forward.size());
-    fillPairLists(graph, degree, forwardStart, forward);
+    state.graph = fillPairLists(degree, forwardStart, forward);
+    const common::Csr<int>& graph = state.graph;
 
     // Breadth-first over the clique graph from every unvisited clique in
     // ascending order; a lone clique counts only with more than t nodes.
@@ -192,40 +179,35 @@ void detectKCPC(const CliqueList& list, int t) {
     }
 }
 
-BaselineAnswer answerQuery(const std::set<int>& query, uint64_t maxCliqueSize,
-                           const std::string& outputName) {
+BaselineAnswer answerQuery(BaselineState& state, const std::set<int>& query,
+                           uint64_t maxCliqueSize) {
     int lo = 1, hi = int(maxCliqueSize), best = 0;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        detectKCPC(cliques, mid);
-        if (!holdingCommunities(query).empty()) {
+        detectKCPC(state, mid);
+        if (!holdingCommunities(state, query).empty()) {
             best = mid;
             lo = mid + 1;
         } else {
             hi = mid - 1;
         }
     }
-    std::vector<int> hits;
+    BaselineAnswer answer;
     if (best > 0) {
-        if (lastThreshold != best) detectKCPC(cliques, best);
-        hits = holdingCommunities(query);
+        if (state.lastThreshold != best) detectKCPC(state, best);
+        std::vector<int> hits = holdingCommunities(state, query);
+        answer.K = best;
+        answer.count = int(hits.size());
+        if (!hits.empty()) answer.community = state.result[hits[0]];
     }
-    std::printf("output to %s\n", outputName.c_str());
-    writeCommunity(outputName, hits.empty() ? nullptr : &result[hits[0]]);
-    BaselineAnswer answer{best, int(hits.size())};
-    std::printf("K=%d,Number of Communities=%d\n", answer.K, answer.count);
-    std::fflush(stdout);
     return answer;
 }
 
-BaselineAnswer baseline(std::set<int>& query, std::string dir) {
-    cliques.clear();
+BaselineAnswer baseline(BaselineState& state, std::set<int>& query, std::string dir) {
     uint64_t maxCliqueSize = 0;
-    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
-    buildNode2Clique(n);
-    checkQueryNodes(query, n, dir);
-    requirePairMemory(16, common::availableMemory(), "mode b");
-    return answerQuery(query, maxCliqueSize, Tandor::output_name);
+    loadCliques(state, dir, std::span<const std::set<int>>(&query, 1), maxCliqueSize);
+    requirePairMemory(state, 16, common::availableMemory(), "mode b");
+    return answerQuery(state, query, maxCliqueSize);
 }
 
 }  // namespace tandor

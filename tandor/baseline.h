@@ -15,43 +15,39 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "tandor/sharing_pairs.h"
 
 namespace tandor {
 
-// Clique graph at the threshold of the last detectKCPC call; each list in
-// order of discovery.
-extern FlatLists graph;
-// Communities of the last detectKCPC call, each an ascending node list, in
-// ascending order of their lowest clique id.
-extern std::vector<std::vector<int>> result;
-// K and community count of one mode-b query; K = 0 and count 0 when no
-// threshold gives a community holding the whole query.
+// What one mode-b query found: K, the count of communities at K holding the
+// whole query, and the first of them in `result` order (its ascending nodes,
+// valid until the state's next detectKCPC call). K = 0, count 0 and no nodes
+// when no threshold gives a community holding the whole query.
 struct BaselineAnswer {
     int K = 0;
     int count = 0;
+    std::span<const int> community;
 };
 
-// Answers one query on the graph of `dir`: lists the cliques, builds
-// `node2clique`, checks the query ids and the memory need, then runs
-// answerQuery. Writes the result file named by Tandor::output_name.
-BaselineAnswer baseline(std::set<int>& query, std::string dir);
+// Answers one query on the graph of `dir`: lists the cliques into `state`,
+// builds `node2clique`, checks the query ids and the memory need, then runs
+// answerQuery. Prints and writes nothing.
+BaselineAnswer baseline(BaselineState& state, std::set<int>& query, std::string dir);
 
-// Rebuilds `graph` and `result` for threshold t >= 1 from `cliques` and
-// `node2clique` (built from the same cliques). Cost: at most one sweep over
-// the node-to-clique lists of the cliques of t or more nodes (only the first
-// |c| - t + 1 nodes of clique c discover pairs), plus the kept pairs and the
-// size of the communities.
-void detectKCPC(const CliqueList& cliques, int t);
+// Rebuilds `state.graph` and `state.result` for threshold t >= 1 from
+// `state.cliques` and `state.node2clique` (built from the same cliques). Cost: at
+// most one sweep over the node-to-clique lists of the cliques of t or more
+// nodes (only the first |c| - t + 1 nodes of clique c discover pairs), plus
+// the kept pairs and the size of the communities.
+void detectKCPC(BaselineState& state, int t);
 
 // Steps after clique listing: binary search over 1 .. maxCliqueSize for the
-// largest threshold with a community holding `query`, then "output to <file>",
-// the result file ("<count>\n" then "<node> " per node; "0\n" when none) and
-// "K=..,Number of Communities=..". Query ids must be valid node ids.
-BaselineAnswer answerQuery(const std::set<int>& query, uint64_t maxCliqueSize,
-                           const std::string& outputName);
+// largest threshold with a community holding `query`, on `state.cliques`.
+// Query ids must be valid node ids.
+BaselineAnswer answerQuery(BaselineState& state, const std::set<int>& query,
+                           uint64_t maxCliqueSize);
 
 }  // namespace tandor

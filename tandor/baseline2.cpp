@@ -1,34 +1,19 @@
 #include "tandor/baseline2.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 
-#include "common/memory_budget.h"
 #include "tandor/cliques.h"
-#include "tandor/timing.h"
 
 namespace tandor {
 
-FlatLists dgraph;
-std::vector<int> weight;
-
 namespace {
-
-// Walk scratch of isInKCPCCAG. A clique is visited, and a node is in the
-// current community, when its entry equals the current walk's stamp; a new
-// stamp clears both in constant time.
-std::vector<uint32_t> vcomputed;
-std::vector<uint32_t> kcpc;
-std::vector<int> vq;
-uint32_t walkStamp = 0;
 
 // Adds one clique's forward sweep to `touched`: every clique e > i that shares
 // a node with clique i, once, in order of first discovery, with cnt[e] the
 // number of shared nodes. `cursor[v]` is the position of clique i in v's list
 // (cliques are swept in ascending order, so it only moves forward).
-void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor, std::vector<int>& cnt,
-                 std::vector<int>& touched) {
+void sweepClique(const CliqueList& list, const NodeCliqueLists& node2clique, int i,
+                 std::vector<int>& cursor, std::vector<int>& cnt, std::vector<int>& touched) {
     for (int v : list[i]) {
         auto holding = node2clique[v];
         for (size_t k = size_t(cursor[v]++) + 1; k < holding.size(); ++k) {
@@ -40,10 +25,12 @@ void sweepClique(const CliqueList& list, int i, std::vector<int>& cursor, std::v
 
 }  // namespace
 
-void buildCliqueAdjacency(uint64_t memoryBudget) {
+void buildCliqueAdjacency(BaselineState& state, uint64_t memoryBudget) {
+    const CliqueList& cliques = state.cliques;
+    const NodeCliqueLists& node2clique = state.node2clique;
     size_t c = cliques.size();
     // Count pass first, so that every list is sized once.
-    std::vector<size_t> degree = sharingDegrees();
+    std::vector<size_t> degree = sharingDegrees(state);
     uint64_t entries = 0;
     for (size_t d : degree) entries += d;
     uint64_t pairs = entries / 2;
@@ -52,37 +39,56 @@ void buildCliqueAdjacency(uint64_t memoryBudget) {
 
     // Fill pass: overlaps are the shared-node counts of the sweep. Both ends
     // of each pair are appended as it is found, so list x holds the lower ids
-    // that found x (ascending) and then the cliques x found itself.
-    dgraph.start.assign(c + 1, 0);
-    for (size_t x = 0; x < c; ++x) dgraph.start[x + 1] = dgraph.start[x] + degree[x];
-    dgraph.items.assign(entries, 0);
+    // that found x (ascending) and then the cliques x found itself. The
+    // weights follow the same row starts and fill order as the lists.
+    state.dgraph.clear();
+    common::CsrBuilder<int> lists(c);
+    for (size_t x = 0; x < c; ++x) lists.countMany(x, degree[x]);
+    lists.startFill();
+    std::vector<size_t> fill(c);
+    for (size_t x = 0, start = 0; x < c; start += degree[x++]) fill[x] = start;
+    std::vector<size_t>().swap(degree);
+    std::vector<int>& weight = state.weight;
     weight.assign(entries, 0);
-    std::vector<size_t> fill(dgraph.start.begin(), dgraph.start.end() - 1);
     std::vector<int> cursor(node2clique.size(), 0), cnt(c, 0), touched;
     for (size_t h = 0; h < c; ++h) {
-        sweepClique(cliques, int(h), cursor, cnt, touched);
+        sweepClique(cliques, node2clique, int(h), cursor, cnt, touched);
         for (int u : touched) {
-            size_t a = fill[h]++, b = fill[u]++;
-            dgraph.items[a] = u;
-            dgraph.items[b] = int(h);
-            weight[a] = weight[b] = cnt[u];
+            lists.fill(h, u);
+            lists.fill(size_t(u), int(h));
+            weight[fill[h]++] = weight[fill[u]++] = cnt[u];
             cnt[u] = 0;
         }
         touched.clear();
     }
+    state.dgraph = lists.finish();
 }
 
-bool isInKCPCCAG(int pivot, int t, std::set<int>& query) {
-    size_t c = dgraph.size();
-    if (vcomputed.size() != c || kcpc.size() != node2clique.size() || walkStamp == UINT32_MAX) {
+uint64_t cliqueAdjacencyBytes(const BaselineState& state) {
+    return 8 * uint64_t(state.node2clique.values().size()) +
+           8 * uint64_t(state.dgraph.values().size());
+}
+
+bool isInKCPCCAG(BaselineState& state, int pivot, int t, std::set<int>& query) {
+    const CliqueList& cliques = state.cliques;
+    const NodeCliqueLists& node2clique = state.node2clique;
+    std::vector<uint32_t>& vcomputed = state.vcomputed;
+    std::vector<uint32_t>& kcpc = state.kcpc;
+    std::vector<int>& vq = state.vq;
+    size_t c = state.dgraph.size();
+    if (vcomputed.size() != c || kcpc.size() != node2clique.size() ||
+        state.walkStamp == UINT32_MAX) {
         vcomputed.assign(c, 0);
         vq.assign(c, 0);
         kcpc.assign(node2clique.size(), 0);
-        walkStamp = 0;
+        state.walkStamp = 0;
     }
     if (pivot < 0 || size_t(pivot) >= node2clique.size()) return false;
+    const std::span<const size_t> start = state.dgraph.offsets();
+    const std::span<const int> items = state.dgraph.values();
+    const std::vector<int>& weight = state.weight;
     for (int s : node2clique[pivot]) {
-        uint32_t stamp = ++walkStamp;
+        uint32_t stamp = ++state.walkStamp;
         auto take = [&](int clique) {
             for (int v : cliques[clique]) kcpc[v] = stamp;
         };
@@ -93,8 +99,8 @@ bool isInKCPCCAG(int pivot, int t, std::set<int>& query) {
             size_t head = 0, tail = 1;
             while (head < tail) {
                 int cur = vq[head++];
-                for (size_t m = dgraph.start[cur]; m < dgraph.start[cur + 1]; ++m) {
-                    int g = dgraph.items[m];
+                for (size_t m = start[cur]; m < start[cur + 1]; ++m) {
+                    int g = items[m];
                     if (vcomputed[g] != stamp && weight[m] >= t) {
                         vq[tail++] = g;
                         vcomputed[g] = stamp;
@@ -111,56 +117,24 @@ bool isInKCPCCAG(int pivot, int t, std::set<int>& query) {
     return false;
 }
 
-int findThreshold(std::set<int>& query, uint64_t maxCliqueSize) {
+int findThreshold(BaselineState& state, std::set<int>& query, uint64_t maxCliqueSize) {
     int pivot = 0;
     size_t fewest = 10000000;
     for (int q : query) {
-        if (node2clique[q].size() < fewest) {
+        if (state.node2clique[q].size() < fewest) {
             pivot = q;
-            fewest = node2clique[q].size();
+            fewest = state.node2clique[q].size();
         }
     }
     int lo = 1, hi = int(maxCliqueSize);
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (isInKCPCCAG(pivot, mid, query))
+        if (isInKCPCCAG(state, pivot, mid, query))
             lo = mid + 1;
         else
             hi = mid - 1;
     }
     return hi;
-}
-
-std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std::string dir) {
-    cliques.clear();
-    uint64_t maxCliqueSize = 0;
-    std::fprintf(stderr, "computing maximal cliques......\n");
-    std::fflush(stderr);
-    int n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
-    buildNode2Clique(n);
-    // The loader leaves one group; its sets are the ones timed.
-    static std::vector<std::set<int>> noQueries;
-    std::vector<std::set<int>>& group = queries.empty() ? noQueries : queries[0];
-    for (const std::set<int>& query : group) checkQueryNodes(query, n, dir);
-
-    std::fprintf(stderr, "building density graph\n");
-    std::fflush(stderr);
-    buildCliqueAdjacency(common::availableMemory());
-    uint64_t bytes = 8 * uint64_t(node2clique.values().size()) + 8 * uint64_t(dgraph.items.size());
-    std::fprintf(stderr, "graph size: %" PRIu64 "\n", bytes);
-    std::fflush(stderr);
-    std::fprintf(stderr, "building end\n");
-    std::fflush(stderr);
-
-    std::vector<int> thresholds(group.size());
-    std::vector<int64_t> times = timeQueries(group.size(), nothingToPrepare, [&](size_t k) {
-        thresholds[k] = findThreshold(group[k], maxCliqueSize);
-    });
-    if (!times.empty()) {
-        TimeStats stats = integerTimeStats(times);
-        std::printf("avg: %lld, var: %lld\n", (long long)stats.avg, (long long)stats.var);
-    }
-    return thresholds;
 }
 
 }  // namespace tandor

@@ -10,36 +10,29 @@
 
 #include <cstdint>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "tandor/sharing_pairs.h"
 
 namespace tandor {
 
-// Clique adjacency graph: every other clique sharing a node with clique c, in
-// order of discovery; weight[k] is the overlap of the pair whose neighbour
-// sits at dgraph.items[k].
-extern FlatLists dgraph;
-extern std::vector<int> weight;
+// Fills `state.dgraph` and `state.weight` from `state.cliques` and
+// `state.node2clique`; ends the process when 16 bytes per sharing pair exceed
+// `memoryBudget`.
+void buildCliqueAdjacency(BaselineState& state, uint64_t memoryBudget);
 
-// Lists the cliques of `dir` once, builds `dgraph` and `weight`, then times
-// every query node set of group 0 of `queries` and prints "avg: .., var: ..".
-// Returns the threshold found per timed query (0 when none passes).
-std::vector<int> baseline2(std::vector<std::vector<std::set<int>>>& queries, std::string dir);
-
-// Fills `dgraph` and `weight` from `cliques` and `node2clique`; ends the
-// process when 16 bytes per sharing pair exceed `memoryBudget`.
-void buildCliqueAdjacency(uint64_t memoryBudget);
+// Bytes of the clique lists, the node-to-clique lists and the adjacency with
+// its weights: 4 per clique membership, 4 per node-to-clique entry and 8 per
+// adjacency entry.
+uint64_t cliqueAdjacencyBytes(const BaselineState& state);
 
 // True when some community at threshold t that holds a clique of `pivot` holds
 // every node of `query`; a pivot clique of t nodes or fewer is tested on its
-// own nodes, without a walk. Needs `dgraph` and `weight`.
-bool isInKCPCCAG(int pivot, int t, std::set<int>& query);
+// own nodes, without a walk. Needs `state.dgraph` and `state.weight`.
+bool isInKCPCCAG(BaselineState& state, int pivot, int t, std::set<int>& query);
 
 // Pivot choice (the query node with the fewest cliques, ties to the smaller
 // id, node 0 for an empty query) and binary search over 1 .. maxCliqueSize;
 // returns the largest threshold passing isInKCPCCAG, 0 when none does.
-int findThreshold(std::set<int>& query, uint64_t maxCliqueSize);
+int findThreshold(BaselineState& state, std::set<int>& query, uint64_t maxCliqueSize);
 
 }  // namespace tandor

@@ -25,17 +25,16 @@ size_t firstRepeatedRecord(const std::vector<int>& ends) {
 void rejectRepeatedEdges(const GraphFile& graph, const AdjacencyArrays& adj,
                          const std::string& edgePath) {
     std::vector<int> stamp(graph.n, -1);
-    for (int u = 0; u < adj.n; ++u) {
-        for (size_t i = adj.offset[u]; i < adj.offset[u + 1]; ++i) {
-            int w = adj.adj[i];
-            if (stamp[w] == u) {
+    for (size_t u = 0; u < adj.size(); ++u) {
+        for (int w : adj[u]) {
+            if (stamp[w] == int(u)) {
                 size_t r = firstRepeatedRecord(graph.ends);
                 common::fatal(
                     "%s: record %zu repeats an earlier edge (%d, %d); graphprep graph-cp "
                     "writes each edge once",
                     edgePath.c_str(), r, graph.ends[2 * (r - 1)], graph.ends[2 * (r - 1) + 1]);
             }
-            stamp[w] = u;
+            stamp[w] = int(u);
         }
     }
 }
@@ -43,20 +42,16 @@ void rejectRepeatedEdges(const GraphFile& graph, const AdjacencyArrays& adj,
 }  // namespace
 
 AdjacencyArrays buildAdjacency(const GraphFile& graph) {
-    AdjacencyArrays adj;
-    adj.n = static_cast<int>(graph.n);
-    adj.offset.assign(graph.n + 1, 0);
-    for (int x : graph.ends) ++adj.offset[x + 1];
-    for (size_t i = 0; i < graph.n; ++i) adj.offset[i + 1] += adj.offset[i];
-    adj.adj.resize(graph.ends.size());
-    std::vector<size_t> fill(adj.offset.begin(), adj.offset.end() - 1);
+    common::CsrBuilder<int> adj(graph.n);
+    for (int x : graph.ends) adj.count(static_cast<size_t>(x));
+    adj.startFill();
     for (size_t r = 0; r + 1 < graph.ends.size(); r += 2) {
         int u = graph.ends[r];
         int v = graph.ends[r + 1];
-        adj.adj[fill[u]++] = v;
-        adj.adj[fill[v]++] = u;
+        adj.fill(static_cast<size_t>(u), v);
+        adj.fill(static_cast<size_t>(v), u);
     }
-    return adj;
+    return adj.finish();
 }
 
 AdjacencyArrays loadGraph(const std::string& dir) {
@@ -95,10 +90,12 @@ LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
 }
 
 DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& graph) {
-    const int n = graph.n;
+    const int n = static_cast<int>(graph.size());
+    const std::span<const size_t> offset = graph.offsets();
+    const std::span<const int> adj = graph.values();
     DegeneracyOrder order;
     order.entries.resize(n);
-    order.storage.resize(graph.adj.size());
+    order.storage.resize(adj.size());
     // Buckets by remaining degree as intrusive doubly linked lists over node
     // ids (-1 ends a list); insertion at the front, as the order requires.
     std::vector<int> degree(n);
@@ -121,7 +118,7 @@ DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& grap
         if (next[x] != -1) prev[next[x]] = prev[x];
     };
     for (int x = 0; x < n; ++x) {
-        degree[x] = static_cast<int>(graph.offset[x + 1] - graph.offset[x]);
+        degree[x] = static_cast<int>(offset[x + 1] - offset[x]);
         insertFront(x);
     }
     // The lowest non-empty bucket drops by at most one per removal, so the
@@ -135,10 +132,10 @@ DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& grap
         e.node = v;
         e.orderIndex = j;
         degree[v] = -1;
-        const size_t begin = graph.offset[v];
-        const size_t end = graph.offset[v + 1];
+        const size_t begin = offset[v];
+        const size_t end = offset[v + 1];
         int preceding = 0;
-        for (size_t i = begin; i < end; ++i) preceding += degree[graph.adj[i]] < 0;
+        for (size_t i = begin; i < end; ++i) preceding += degree[adj[i]] < 0;
         int* pre = order.storage.data() + begin;
         int* fol = pre + preceding;
         e.precedingNeighbors = pre;
@@ -146,7 +143,7 @@ DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& grap
         e.followingNeighbors = fol;
         e.followingCount = static_cast<int>(end - begin) - preceding;
         for (size_t i = begin; i < end; ++i) {
-            int w = graph.adj[i];
+            int w = adj[i];
             if (degree[w] < 0) {
                 *pre++ = w;
             } else {

@@ -53,12 +53,9 @@ struct DegeneracyOrder {
     std::vector<int> storage;             // all neighbour arrays, back to back
 };
 
-// Adjacency in compressed rows, neighbours of each node in adjacency-list order.
-struct AdjacencyArrays {
-    int n = 0;
-    std::vector<size_t> offset;  // n + 1 entries
-    std::vector<int> adj;
-};
+// Adjacency in compressed rows: row v holds the neighbours of node v in
+// adjacency-list order; one row per node.
+using AdjacencyArrays = common::Csr<int>;
 
 // Builds the compressed adjacency of validated records (same order as readInGraphAdjList).
 AdjacencyArrays buildAdjacency(const GraphFile& graph);

@@ -340,7 +340,7 @@ int Cliques::getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCl
     int n;
     {
         AdjacencyArrays graph = loadGraph(dir);
-        n = graph.n;
+        n = static_cast<int>(graph.size());
         order = computeDegeneracyOrderArray(graph);
     }
     run.listAllMaximalCliquesDegeneracy(order);

@@ -3,7 +3,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/bit_count.h"
 #include "common/error.h"
@@ -24,11 +23,6 @@ constexpr size_t kMaxWordsPerClique = 4;
 // A pass over the hub words goes word by word once the words still open are
 // fewer than one per kSparseFactor words of the range.
 constexpr size_t kSparseFactor = 4;
-
-void printLine(FILE* stream, const char* text) {
-    std::fprintf(stream, "%s\n", text);
-    std::fflush(stream);
-}
 
 // The clique lists of the hub nodes as bit sets, each over the words from its
 // first to its last clique (bit c % 64 of word c / 64 stands for clique c).
@@ -182,10 +176,7 @@ class CliqueScan {
                 }
                 for (int x : clique) ++node_[x].before;
             }
-            if (v % 100000 == 0) {
-                std::printf("%d, %g\n", v, static_cast<double>(v) / static_cast<double>(n_));
-                std::fflush(stdout);
-            }
+            if (v % 100000 == 0) g_.report.scanned(v, n_);
         }
         orderBuckets();
     }
@@ -741,17 +732,16 @@ void scanCliques(DensityGraph& g) {
 
 }  // namespace
 void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
-                          ForestLists& mst, common::Csr<int>& node2clique) {
-    DensityGraph graph(maxCliqueSize, cliques, mst, node2clique);
+                          ForestLists& mst, common::Csr<int>& node2clique,
+                          DensityGraphReport& report) {
+    DensityGraph graph(maxCliqueSize, cliques, mst, node2clique, report);
     graph.buildGraph(dir);
     graph.maxSpanningTree();
 }
 
 void DensityGraph::buildGraph(std::string) {
-    printLine(stdout, "building graph");
+    report.buildingGraph(maxCliqueSize);
     edges.resize(maxCliqueSize);
-    std::printf("maxCliqueSize: %llu\n", static_cast<unsigned long long>(maxCliqueSize));
-    std::fflush(stdout);
     timeval start;
     gettimeofday(&start, nullptr);
     // The narrowest mask that holds every clique keeps the per-clique array,
@@ -768,15 +758,11 @@ void DensityGraph::buildGraph(std::string) {
     }
     timeval end;
     gettimeofday(&end, nullptr);
-    std::printf("cag processing time, %lld us\n", elapsedMicros(start, end));
-    double megabytes = static_cast<double>(12 * edgeTotal) / 1000000;
-    std::printf("graph size: %g MB\n", megabytes);
-    std::fflush(stdout);
-    printLine(stdout, "finshing building ");
+    report.graphBuilt(elapsedMicros(start, end), edgeTotal);
 }
 
 void DensityGraph::maxSpanningTree() {
-    printLine(stderr, "Building max spanning tree");
+    report.buildingForest();
     timeval start;
     gettimeofday(&start, nullptr);
     UF uf(static_cast<int>(cliques.size()));
@@ -794,9 +780,7 @@ void DensityGraph::maxSpanningTree() {
     edges.clear();
     timeval end;
     gettimeofday(&end, nullptr);
-    std::printf("processing  time, %lld us\n", elapsedMicros(start, end));
-    std::fflush(stdout);
-    printLine(stderr, "finish buiding");
+    report.forestBuilt(elapsedMicros(start, end));
 }
 
 }  // namespace tandor

@@ -49,6 +49,22 @@ namespace tandor {
 
 using ForestLists = std::vector<std::vector<std::pair<int, int>>>;
 
+// What getMST reports while it runs, in this order: buildingGraph before the
+// scan; scanned(v, cliques) for v = 0, 100000, 200000, ... below the clique
+// count, inside the timed scan; graphBuilt with the scan's wall-clock time
+// and the count of every density-graph edge; buildingForest before the
+// forest's timing starts; forestBuilt with the forest's time. The defaults
+// report nothing.
+class DensityGraphReport {
+   public:
+    virtual ~DensityGraphReport() = default;
+    virtual void buildingGraph(uint64_t /*maxCliqueSize*/) {}
+    virtual void scanned(int /*cliquesDone*/, int /*cliques*/) {}
+    virtual void graphBuilt(long long /*micros*/, uint64_t /*edgeTotal*/) {}
+    virtual void buildingForest() {}
+    virtual void forestBuilt(long long /*micros*/) {}
+};
+
 struct Edge {
     int u;
     int v;
@@ -62,13 +78,18 @@ class DensityGraph {
     std::vector<std::vector<Edge>> edges;  // bucket w: stored edges of weight w
     common::Csr<int>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
+    DensityGraphReport& report;
 
     DensityGraph(uint64_t largest, common::Csr<int>& cliqueRows, ForestLists& forest,
-                 common::Csr<int>& nodeLists)
-        : maxCliqueSize(largest), cliques(cliqueRows), mst(forest), node2clique(nodeLists) {}
+                 common::Csr<int>& nodeLists, DensityGraphReport& progress)
+        : maxCliqueSize(largest),
+          cliques(cliqueRows),
+          mst(forest),
+          node2clique(nodeLists),
+          report(progress) {}
 
     static void getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
-                       ForestLists& mst, common::Csr<int>& node2clique);
+                       ForestLists& mst, common::Csr<int>& node2clique, DensityGraphReport& report);
 
     void buildGraph(std::string dir);
     void maxSpanningTree();

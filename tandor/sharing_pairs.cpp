@@ -7,10 +7,9 @@
 
 namespace tandor {
 
-CliqueList cliques;
-NodeCliqueLists node2clique;
-
-std::vector<size_t> sharingDegrees() {
+std::vector<size_t> sharingDegrees(const BaselineState& state) {
+    const CliqueList& cliques = state.cliques;
+    const NodeCliqueLists& node2clique = state.node2clique;
     std::vector<size_t> degree(cliques.size(), 0);
     std::vector<int> cursor(node2clique.size(), 0), seen(cliques.size(), -1);
     for (size_t h = 0; h < cliques.size(); ++h) {
@@ -36,7 +35,9 @@ void memoryShortage(const char* method, uint64_t need, uint64_t pairs, uint64_t 
                   common::gigabytes(budget).c_str());
 }
 
-void buildNode2Clique(int n) { node2clique = cliquesOfNodes(cliques, n); }
+void buildNode2Clique(BaselineState& state, int n) {
+    state.node2clique = cliquesOfNodes(state.cliques, n);
+}
 
 void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) {
     for (int q : query)
@@ -45,21 +46,32 @@ void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) 
                           dir.c_str(), n - 1);
 }
 
-uint64_t countSharingPairs() {
+int loadCliques(BaselineState& state, const std::string& dir,
+                std::span<const std::set<int>> queries, uint64_t& maxCliqueSize) {
+    state.cliques.clear();
+    maxCliqueSize = 0;
+    int n = Cliques::getMaxCliques(dir, state.cliques, maxCliqueSize);
+    buildNode2Clique(state, n);
+    for (const std::set<int>& query : queries) checkQueryNodes(query, n, dir);
+    return n;
+}
+
+uint64_t countSharingPairs(const BaselineState& state) {
     uint64_t entries = 0;
-    for (size_t d : sharingDegrees()) entries += d;
+    for (size_t d : sharingDegrees(state)) entries += d;
     return entries / 2;
 }
 
-void requirePairMemory(uint64_t bytesPerPair, uint64_t memoryBudget, const char* method) {
-    uint64_t fixed = kBytesPerClique * cliques.size();
+void requirePairMemory(const BaselineState& state, uint64_t bytesPerPair, uint64_t memoryBudget,
+                       const char* method) {
+    uint64_t fixed = kBytesPerClique * state.cliques.size();
     uint64_t bound = 0;  // pairs counted once per shared node: at least the distinct pairs
-    for (size_t v = 0; v < node2clique.size(); ++v) {
-        uint64_t d = node2clique[v].size();
+    for (size_t v = 0; v < state.node2clique.size(); ++v) {
+        uint64_t d = state.node2clique[v].size();
         bound += d * (d - (d > 0)) / 2;
     }
     if (fixed + bound * bytesPerPair <= memoryBudget) return;
-    uint64_t pairs = countSharingPairs();
+    uint64_t pairs = countSharingPairs(state);
     uint64_t need = fixed + pairs * bytesPerPair;
     if (need > memoryBudget) memoryShortage(method, need, pairs, memoryBudget);
 }

@@ -16,8 +16,6 @@
 
 namespace tandor {
 
-std::string Tandor::output_name;
-
 namespace {
 
 constexpr const char* kUsage =
@@ -106,6 +104,48 @@ void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::strin
 
 }  // namespace
 
+void BuildLines::buildingGraph(uint64_t maxCliqueSize) {
+    std::printf("building graph\n");
+    std::fflush(stdout);
+    std::printf("maxCliqueSize: %llu\n", static_cast<unsigned long long>(maxCliqueSize));
+    std::fflush(stdout);
+}
+
+void BuildLines::scanned(int cliquesDone, int cliques) {
+    std::printf("%d, %g\n", cliquesDone,
+                static_cast<double>(cliquesDone) / static_cast<double>(cliques));
+    std::fflush(stdout);
+}
+
+void BuildLines::graphBuilt(long long micros, uint64_t edgeTotal) {
+    std::printf("cag processing time, %lld us\n", micros);
+    std::printf("graph size: %g MB\n", static_cast<double>(12 * edgeTotal) / 1000000);
+    std::fflush(stdout);
+    std::printf("finshing building \n");
+    std::fflush(stdout);
+}
+
+void BuildLines::buildingForest() { progress("Building max spanning tree"); }
+
+void BuildLines::forestBuilt(long long micros) {
+    std::printf("processing  time, %lld us\n", micros);
+    std::fflush(stdout);
+    progress("finish buiding");
+}
+
+void BuildLines::building() {
+    std::printf("Building OAT Tree\n");
+    std::fflush(stdout);
+}
+
+void BuildLines::built() { progress("finish building"); }
+
+void BuildLines::timed(long long micros, uint64_t bytes) {
+    std::printf("oat processing time, %lld us\n", micros);
+    std::printf("memory size: %g M\n", static_cast<double>(bytes) / 1000000);
+    std::fflush(stdout);
+}
+
 void Tandor::buildOAT(std::string dir) {
     timeval start;
     gettimeofday(&start, nullptr);
@@ -134,14 +174,15 @@ void Tandor::buildOAT(std::string dir) {
         node2clique = cliquesOfNodes(cliques, n);
     }
     ForestLists mst;
+    BuildLines lines;
     {
         common::Progress shown("tandor: density graph and maximum spanning forest");
-        DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique);
+        DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique, lines);
     }
     {
         common::Progress shown("tandor: OAT tree and index files");
         OATTreeArray tree(dir, static_cast<int>(cliques.size()), 0, mst, cliques, node2clique);
-        tree.buildOATTree();
+        tree.buildOATTree(lines);
     }
     progress("sorting");
     timeval t2;

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tandor/baseline.h"
+#include "tandor/density_graph.h"
+#include "tandor/tree.h"
+
 namespace tandor {
 
 // An ordered set of distinct node ids, walked in ascending order.
@@ -27,8 +31,12 @@ class Tandor {
     // The queries of the run; filled only by loadQuery, which leaves exactly one group.
     std::vector<QueryGroup> queryNodeSets;
 
-    // Path of the file the clique-graph baseline writes the current query's result to.
-    static std::string output_name;
+    // Path of the file the clique-graph baseline writes the current query's
+    // result to; keeps the last name assigned.
+    std::string output_name;
+
+    // The working data of the baselines (modes b and b2).
+    BaselineState baselines;
 
     void runOAT(std::string dir);
     void runOATIndex(std::string dir);
@@ -40,6 +48,36 @@ class Tandor {
     void buildOAT(std::string dir);
     void loadOAT(std::string dir);
 };
+
+// The lines of mode t's density graph, spanning forest and tree steps:
+// stdout "building graph", "maxCliqueSize: ..", "<v>, <v / cliques>" every
+// 100000 cliques, "cag processing time, .. us", "graph size: .. MB" (12 bytes
+// per edge), "finshing building ", then stderr "Building max spanning tree",
+// stdout "processing  time, .. us", stderr "finish buiding"; then stdout
+// "Building OAT Tree", stderr "finish building", stdout "oat processing time,
+// .. us" and "memory size: .. M". Each line is flushed.
+class BuildLines final : public DensityGraphReport, public OATBuildReport {
+   public:
+    void buildingGraph(uint64_t maxCliqueSize) override;
+    void scanned(int cliquesDone, int cliques) override;
+    void graphBuilt(long long micros, uint64_t edgeTotal) override;
+    void buildingForest() override;
+    void forestBuilt(long long micros) override;
+    void building() override;
+    void built() override;
+    void timed(long long micros, uint64_t bytes) override;
+};
+
+// Mode b's report of one answer: "output to <outputName>", the result file
+// ("<count>\n" then "<node> " per node of the community; "0\n" for none), then
+// "K=..,Number of Communities=..".
+void reportBaselineAnswer(const BaselineAnswer& answer, const std::string& outputName);
+
+// Mode b2's run: lists the cliques of `dir` into `state` once, builds the
+// clique adjacency, then times every query node set of group 0 of `queries`
+// and prints "avg: .., var: ..", with its progress lines on standard error.
+// Returns the threshold found per timed query (0 when none passes).
+std::vector<int> baseline2(BaselineState& state, std::vector<QueryGroup>& queries, std::string dir);
 
 // The run without arguments: a baseline run on `dir` with a fresh Tandor object.
 void run_baseline(std::string dir);

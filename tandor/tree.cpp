@@ -13,8 +13,6 @@
 
 #include <sys/time.h>
 
-#include <cstdio>
-
 #include "tandor/timing.h"
 
 namespace tandor {
@@ -84,9 +82,8 @@ void OATTreeArray::assignDepths() {
     }
 }
 
-void OATTreeArray::buildOATTree() {
-    std::printf("Building OAT Tree\n");
-    std::fflush(stdout);
+void OATTreeArray::buildOATTree(OATBuildReport& report) {
+    report.building();
     timeval start;
     gettimeofday(&start, nullptr);
     size_t merges = 0;
@@ -117,18 +114,15 @@ void OATTreeArray::buildOATTree() {
         }
     }
     assignDepths();
-    std::fprintf(stderr, "finish building\n");
-    std::fflush(stderr);
+    report.built();
     timeval end;
     gettimeofday(&end, nullptr);
-    std::printf("oat processing time, %lld us\n", elapsedMicros(start, end));
     // 64-bit arithmetic throughout: 20 x index alone passes 2^31 beyond about
     // 107 million tree nodes.
     const uint64_t bytes = 20 * static_cast<uint64_t>(index) +
                            4 * static_cast<uint64_t>(cliques->values().size()) +
                            4 * static_cast<uint64_t>(node2clique->values().size());
-    std::printf("memory size: %g M\n", static_cast<double>(bytes) / 1000000);
-    std::fflush(stdout);
+    report.timed(elapsedMicros(start, end), bytes);
     output_index();
 }
 

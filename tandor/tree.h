@@ -44,6 +44,19 @@ struct OATSearchNode {
     bool operator<(const OATSearchNode& other) const { return depth < other.depth; }
 };
 
+// What buildOATTree reports while it runs, in this order: building before
+// its timing starts; built once the tree is complete, inside the timed
+// interval; timed with the build's wall-clock time and the bytes of the
+// index (20 per tree node, 4 per clique membership and 4 per node-to-clique
+// entry), before the index files are written. The defaults report nothing.
+class OATBuildReport {
+   public:
+    virtual ~OATBuildReport() = default;
+    virtual void building() {}
+    virtual void built() {}
+    virtual void timed(long long /*micros*/, uint64_t /*bytes*/) {}
+};
+
 class OATTreeArray {
    public:
     std::string path;
@@ -62,11 +75,11 @@ class OATTreeArray {
                  std::vector<std::vector<std::pair<int, int>>>& mst, common::Csr<int>& cliques,
                  common::Csr<int>& node2clique);
 
-    // Builds the tree from the forest lists, prints the build's lines and
+    // Builds the tree from the forest lists, tells `report` of its steps and
     // writes the four index files. Call once, on a freshly constructed object.
     // The built tree is what "index.bin" holds; `nodes` is left empty (load
     // the index to read the records).
-    void buildOATTree();
+    void buildOATTree(OATBuildReport& report);
 
     // Writes the four index files, the tree from the build when there was
     // one and from `nodes` otherwise; each file appears complete under its

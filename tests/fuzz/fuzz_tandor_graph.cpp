@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeScratch("graph.e", parts[1]);
     fuzz::runReader([] {
         AdjacencyArrays adj = loadGraph(fuzz::scratchDir());
-        for (int x : adj.adj)
-            if (x < 0 || x >= adj.n) std::abort();
+        for (int x : adj.values())
+            if (x < 0 || size_t(x) >= adj.size()) std::abort();
     });
     fuzz::runReader([] {
         size_t n = 0;

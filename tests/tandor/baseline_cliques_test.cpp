@@ -87,11 +87,11 @@ TEST(BaselineCliques, SameCliquesInSameOrderAsModeT) {
             d.writeGraph(shape.n, shapedGraph(shape, rng));
             CliqueList expected = indexedCliques(d.dir());
             ASSERT_FALSE(expected.empty());
-            Tandor::output_name = d.dir() + "result.txt";
+            BaselineState state;
             for (int q : {0, shape.n - 1}) {
                 std::set<int> query{q};
-                testsupport::capture([&] { baseline(query, d.dir()); });
-                EXPECT_EQ(cliques, expected) << "query node " << q;
+                baseline(state, query, d.dir());
+                EXPECT_EQ(state.cliques, expected) << "query node " << q;
             }
         }
     }

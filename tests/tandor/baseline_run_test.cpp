@@ -42,13 +42,10 @@ TEST_P(BaselineGolden, KAndCountPerQuery) {
     Tandor tandor;
     tandor.loadQuery(dir.dir());
     std::ostringstream got;
-    testsupport::capture([&] {
-        for (std::set<int>& query : tandor.queryNodeSets[0]) {
-            Tandor::output_name = dir.dir() + "result.txt";
-            BaselineAnswer a = baseline(query, dir.dir());
-            got << "K=" << a.K << " count=" << a.count << "\n";
-        }
-    });
+    for (std::set<int>& query : tandor.queryNodeSets[0]) {
+        BaselineAnswer a = baseline(tandor.baselines, query, dir.dir());
+        got << "K=" << a.K << " count=" << a.count << "\n";
+    }
     EXPECT_EQ(got.str(),
               testsupport::ScratchDir::readPath(golden(net) + "expected/tandor-b/results.txt"));
 }
@@ -59,8 +56,10 @@ TEST_P(BaselineGolden, ThresholdPerQueryOfTheLoadedGroup) {
     Tandor tandor;
     tandor.loadQuery(dir.dir());
     std::vector<int> thresholds;
-    const std::string out =
-        testsupport::capture([&] { thresholds = baseline2(tandor.queryNodeSets, dir.dir()); }).out;
+    const std::string out = testsupport::capture([&] {
+                                thresholds =
+                                    baseline2(tandor.baselines, tandor.queryNodeSets, dir.dir());
+                            }).out;
     std::ostringstream got;
     for (int t : thresholds) got << t << "\n";
     EXPECT_EQ(got.str(),
@@ -79,7 +78,7 @@ TEST(RunBaseline, NamesOneResultFilePerQueryAndReportsTheGroup) {
     const testsupport::Captured run = testsupport::capture([&] { tandor.runBaseline(dir.dir()); });
     const std::string& out = run.out;
     EXPECT_EQ(run.err, "10, 10\n");
-    EXPECT_EQ(Tandor::output_name, dir.dir() + "output_clique_10.txt");
+    EXPECT_EQ(tandor.output_name, dir.dir() + "output_clique_10.txt");
     for (int j = 1; j <= 10; ++j)
         EXPECT_TRUE(fs::exists(dir.dir() + "output_clique_" + std::to_string(j) + ".txt"));
     size_t last = out.rfind("agv: ");
@@ -100,8 +99,9 @@ TEST(Baseline2, PrintsNoStatisticsForAnEmptyGroup) {
     for (std::vector<std::vector<std::set<int>>> queries :
          {std::vector<std::vector<std::set<int>>>{}, {{}}}) {
         std::vector<int> thresholds{-1};
+        BaselineState state;
         const testsupport::Captured run =
-            testsupport::capture([&] { thresholds = baseline2(queries, dir.dir()); });
+            testsupport::capture([&] { thresholds = baseline2(state, queries, dir.dir()); });
         EXPECT_TRUE(thresholds.empty());
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,

@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "tandor/baseline2.h"
+#include "tandor/tandor.h"
 #include "tandor/timing.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
@@ -20,12 +21,15 @@ namespace {
 
 using Lists = std::vector<std::vector<int>>;
 
-// Installs an inline clique list over nodes 0 .. n-1 as the baseline state.
+// The baseline state of the current test.
+BaselineState state;
+
+// Starts a fresh baseline state over an inline clique list on nodes 0 .. n-1.
 void useCliques(const Lists& list, int n) {
     common::setProgramName("tandor");
-    cliques = CliqueList();
-    for (const auto& c : list) cliques.appendRow(c);
-    buildNode2Clique(n);
+    state = BaselineState();
+    for (const auto& c : list) state.cliques.appendRow(c);
+    buildNode2Clique(state, n);
 }
 
 uint64_t largest(const CliqueList& list) {
@@ -47,8 +51,10 @@ BaselineAnswer answer(std::set<int> query, std::string& file) {
     testsupport::ScratchDir dir;
     const std::string path = dir.file("baseline_result.txt");
     BaselineAnswer a;
-    const std::string out =
-        testsupport::capture([&] { a = answerQuery(query, largest(cliques), path); }).out;
+    const std::string out = testsupport::capture([&] {
+                                a = answerQuery(state, query, largest(state.cliques));
+                                reportBaselineAnswer(a, path);
+                            }).out;
     EXPECT_EQ(out, "output to " + path + "\nK=" + std::to_string(a.K) +
                        ",Number of Communities=" + std::to_string(a.count) + "\n");
     file = dir.read("baseline_result.txt");
@@ -57,18 +63,18 @@ BaselineAnswer answer(std::set<int> query, std::string& file) {
 
 TEST(Node2Clique, ListsEveryCliqueOfEachNodeAscending) {
     useCliques({{0, 1}, {1, 2}, {3}}, 5);
-    EXPECT_EQ(listsOf(node2clique), (Lists{{0}, {0, 1}, {1}, {2}, {}}));
+    EXPECT_EQ(listsOf(state.node2clique), (Lists{{0}, {0, 1}, {1}, {2}, {}}));
 }
 
 // Cliques:  c0 = {0,1,2}  c1 = {2,3}  c2 = {0,5}  c3 = {1,2,6}
 // c0 finds c2 (node 0), c3 (node 1), c1 (node 2); c1 finds c3 (node 2).
 TEST(DetectKCPC, AdjacencyListsKeepDiscoveryOrder) {
     useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
-    detectKCPC(cliques, 1);
-    EXPECT_EQ(listsOf(graph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
-    detectKCPC(cliques, 2);
-    EXPECT_EQ(listsOf(graph), (Lists{{3}, {}, {}, {0}}));
-    EXPECT_EQ(result, (Lists{{0, 1, 2, 6}}));
+    detectKCPC(state, 1);
+    EXPECT_EQ(listsOf(state.graph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
+    detectKCPC(state, 2);
+    EXPECT_EQ(listsOf(state.graph), (Lists{{3}, {}, {}, {0}}));
+    EXPECT_EQ(state.result, (Lists{{0, 1, 2, 6}}));
 }
 
 // The clique graph and communities as the plain method builds them: every
@@ -144,11 +150,11 @@ TEST(DetectKCPC, AgreesWithThePlainMethodOnRandomCliques) {
                 list.emplace_back(c.begin(), c.end());
             }
             useCliques(list, shape.n);
-            for (int t = 1; t <= int(largest(cliques)) + 1; ++t) {
-                detectKCPC(cliques, t);
+            for (int t = 1; t <= int(largest(state.cliques)) + 1; ++t) {
+                detectKCPC(state, t);
                 auto [adjacency, communities] = plainKCPC(list, shape.n, t);
-                EXPECT_EQ(listsOf(graph), adjacency) << shape.name << ", t " << t;
-                EXPECT_EQ(result, communities) << shape.name << ", t " << t;
+                EXPECT_EQ(listsOf(state.graph), adjacency) << shape.name << ", t " << t;
+                EXPECT_EQ(state.result, communities) << shape.name << ", t " << t;
             }
         }
     }
@@ -169,8 +175,8 @@ class DetectKCPCAt : public testing::TestWithParam<ThresholdCase> {};
 TEST_P(DetectKCPCAt, CommunitiesAtThreshold) {
     const ThresholdCase& c = GetParam();
     useCliques(c.cliques, c.n);
-    detectKCPC(cliques, c.t);
-    EXPECT_EQ(result, c.communities);
+    detectKCPC(state, c.t);
+    EXPECT_EQ(state.result, c.communities);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AnswerQueryDeathTest, ResultFileThatCannotBeCreated) {
     useCliques({{0, 1}}, 2);
-    EXPECT_EXIT(answerQuery({0}, 2, "/nonexistent-dir/output_clique_1.txt"),
-                testing::ExitedWithCode(1),
-                "tandor: cannot create /nonexistent-dir/output_clique_1.txt");
+    EXPECT_EXIT(
+        reportBaselineAnswer(answerQuery(state, {0}, 2), "/nonexistent-dir/output_clique_1.txt"),
+        testing::ExitedWithCode(1), "tandor: cannot create /nonexistent-dir/output_clique_1.txt");
 }
 
 TEST(QueryNodesDeathTest, IdOutsideTheGraph) {
@@ -260,15 +266,15 @@ TEST(QueryNodesDeathTest, IdOutsideTheGraph) {
 // c0 = {0,1,2}  c1 = {2,3}  c2 = {0,5}  c3 = {1,2,6}, as above, with weights.
 TEST(CliqueAdjacency, ListsAndWeightsInDiscoveryOrder) {
     useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
-    buildCliqueAdjacency(UINT64_MAX);
-    EXPECT_EQ(listsOf(dgraph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
-    EXPECT_EQ(weight, (std::vector<int>{1, 2, 1, 1, 1, 1, 2, 1}));
+    buildCliqueAdjacency(state, UINT64_MAX);
+    EXPECT_EQ(listsOf(state.dgraph), (Lists{{2, 3, 1}, {0, 3}, {0}, {0, 1}}));
+    EXPECT_EQ(state.weight, (std::vector<int>{1, 2, 1, 1, 1, 1, 2, 1}));
 }
 
 TEST(IsInKCPCCAG, EdgeCases) {
     // c0 = {0,1,2}  c1 = {2,3,4,5}  c2 = {4,5,6,7}; node 8 lies in no clique.
     useCliques({{0, 1, 2}, {2, 3, 4, 5}, {4, 5, 6, 7}}, 9);
-    buildCliqueAdjacency(UINT64_MAX);
+    buildCliqueAdjacency(state, UINT64_MAX);
     struct Case {
         int pivot;
         int t;
@@ -288,12 +294,12 @@ TEST(IsInKCPCCAG, EdgeCases) {
     };
     for (const Case& c : cases) {
         std::set<int> q = c.query;
-        EXPECT_EQ(isInKCPCCAG(c.pivot, c.t, q), c.in) << c.pivot << " at " << c.t;
+        EXPECT_EQ(isInKCPCCAG(state, c.pivot, c.t, q), c.in) << c.pivot << " at " << c.t;
     }
     std::set<int> lone = {8}, empty = {}, far = {0, 7};
-    EXPECT_EQ(findThreshold(lone, 4), 0);
-    EXPECT_EQ(findThreshold(empty, 4), 4);
-    EXPECT_EQ(findThreshold(far, 4), 1);
+    EXPECT_EQ(findThreshold(state, lone, 4), 0);
+    EXPECT_EQ(findThreshold(state, empty, 4), 4);
+    EXPECT_EQ(findThreshold(state, far, 4), 1);
 }
 
 // Where every clique of the pivot has more than t nodes, the walk test must
@@ -311,20 +317,20 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
             list.emplace_back(nodes.begin(), nodes.end());
         }
         useCliques(list, n);
-        buildCliqueAdjacency(UINT64_MAX);
+        buildCliqueAdjacency(state, UINT64_MAX);
         for (int t = 1; t <= 7; ++t) {
-            detectKCPC(cliques, t);
+            detectKCPC(state, t);
             for (int a = 0; a < n; ++a) {
-                bool big = !node2clique[a].empty();
-                for (int c : node2clique[a]) big = big && cliques[c].size() > size_t(t);
+                bool big = !state.node2clique[a].empty();
+                for (int c : state.node2clique[a]) big = big && state.cliques[c].size() > size_t(t);
                 if (!big) continue;
                 for (int b = 0; b < n; ++b) {
                     std::set<int> q = {a, b};
                     bool expected = false;
-                    for (const auto& com : result)
+                    for (const auto& com : state.result)
                         expected = expected || (std::binary_search(com.begin(), com.end(), a) &&
                                                 std::binary_search(com.begin(), com.end(), b));
-                    ASSERT_EQ(isInKCPCCAG(a, t, q), expected)
+                    ASSERT_EQ(isInKCPCCAG(state, a, t, q), expected)
                         << "round " << round << " t " << t << " query " << a << "," << b;
                 }
             }
@@ -334,13 +340,13 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
 
 TEST(PairMemoryDeathTest, StopsWithTheNeedBeforeAllocating) {
     useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
-    EXPECT_EQ(countSharingPairs(), 4u);
-    requirePairMemory(16, 300, "mode b");  // the bound (5 pairs) fits
-    requirePairMemory(16, 260, "mode b");  // only the exact count (4 pairs) fits
-    EXPECT_EXIT(requirePairMemory(16, 255, "mode b"), testing::ExitedWithCode(1),
+    EXPECT_EQ(countSharingPairs(state), 4u);
+    requirePairMemory(state, 16, 300, "mode b");  // the bound (5 pairs) fits
+    requirePairMemory(state, 16, 260, "mode b");  // only the exact count (4 pairs) fits
+    EXPECT_EXIT(requirePairMemory(state, 16, 255, "mode b"), testing::ExitedWithCode(1),
                 "tandor: mode b needs 0.0 GB \\(256 bytes\\) for the 4 pairs of cliques "
                 "that share a node, but only 0.0 GB is available");
-    EXPECT_EXIT(buildCliqueAdjacency(255), testing::ExitedWithCode(1),
+    EXPECT_EXIT(buildCliqueAdjacency(state, 255), testing::ExitedWithCode(1),
                 "tandor: mode b2 needs .* \\(256 bytes\\) for the 4 pairs");
 }
 

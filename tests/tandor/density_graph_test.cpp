@@ -10,6 +10,7 @@
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
+#include "tandor/tandor.h"
 #include "tandor/union_find.h"
 
 using namespace tandor;
@@ -141,7 +142,8 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr
     common::Csr<int> flatCliques = csrOf(cliques);
     common::Csr<int> node2clique = csrOf(nodeLists(cliques, nodeCount(cliques)));
     ForestLists mst;
-    DensityGraph graph(maxSize, flatCliques, mst, node2clique);
+    BuildLines lines;
+    DensityGraph graph(maxSize, flatCliques, mst, node2clique, lines);
     testing::internal::CaptureStdout();
     graph.buildGraph("");
     if (buckets) {

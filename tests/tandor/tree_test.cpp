@@ -16,6 +16,9 @@ namespace {
 using Lists = common::Csr<int>;
 using Forest = std::vector<std::vector<std::pair<int, int>>>;
 
+// The lines mode t prints for the tree build.
+BuildLines lines;
+
 std::vector<int> asInts(const OATNode& x) {
     return {x.parent, x.weight, x.depth, x.lChild, x.rChild};
 }
@@ -59,7 +62,7 @@ struct Built {
           node2clique(std::move(n2c)),
           forest(std::move(f)),
           tree(d.dir(), static_cast<int>(cliques.size()), 0, forest, cliques, node2clique) {
-        testsupport::capture([&] { tree.buildOATTree(); });
+        testsupport::capture([&] { tree.buildOATTree(lines); });
         EXPECT_TRUE(tree.nodes.empty());
         tree.load_index();
     }
@@ -120,7 +123,7 @@ TEST(OATTree, PrintsItsLinesInOrder) {
     Lists node2clique = {{0}, {0, 1}, {0, 1}, {1}};
     Forest forest = {{}, {}, {{0, 1}}};
     OATTreeArray tree(d.dir(), 2, 0, forest, cliques, node2clique);
-    const testsupport::Captured shown = testsupport::capture([&] { tree.buildOATTree(); });
+    const testsupport::Captured shown = testsupport::capture([&] { tree.buildOATTree(lines); });
     EXPECT_EQ(shown.err, "finish building\n");
     const std::string& out = shown.out;
     // 4 x 6 clique entries + 4 x 6 list entries + 20 x 3 nodes = 108 bytes.
@@ -367,7 +370,7 @@ TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
     Lists node2clique = {{0}, {0}};
     Forest forest = {{}, {}};
     OATTreeArray tree(missing, 1, 0, forest, cliques, node2clique);
-    EXPECT_THROW(testsupport::capture([&] { tree.buildOATTree(); }), common::FatalError);
+    EXPECT_THROW(testsupport::capture([&] { tree.buildOATTree(lines); }), common::FatalError);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     // A final name taken by a directory: the rename fails and no temporary stays.
