@@ -80,12 +80,12 @@ int tandorMain(int argc, char** argv) {
     return 0;
 }
 
-namespace {
-
-void progress(const char* text) {
+void progressLine(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
 }
+
+namespace {
 
 // Ends the process, before they are allocated, when the node-to-clique lists
 // (4 bytes per membership and an 8-byte row start per node) would not fit in
@@ -125,12 +125,12 @@ void BuildLines::graphBuilt(long long micros, uint64_t edgeTotal) {
     std::fflush(stdout);
 }
 
-void BuildLines::buildingForest() { progress("Building max spanning tree"); }
+void BuildLines::buildingForest() { progressLine("Building max spanning tree"); }
 
 void BuildLines::forestBuilt(long long micros) {
     std::printf("processing  time, %lld us\n", micros);
     std::fflush(stdout);
-    progress("finish buiding");
+    progressLine("finish buiding");
 }
 
 void BuildLines::building() {
@@ -138,7 +138,7 @@ void BuildLines::building() {
     std::fflush(stdout);
 }
 
-void BuildLines::built() { progress("finish building"); }
+void BuildLines::built() { progressLine("finish building"); }
 
 void BuildLines::timed(long long micros, uint64_t bytes) {
     std::printf("oat processing time, %lld us\n", micros);
@@ -149,7 +149,7 @@ void BuildLines::timed(long long micros, uint64_t bytes) {
 void Tandor::buildOAT(std::string dir) {
     timeval start;
     gettimeofday(&start, nullptr);
-    progress("start computing cliques......");
+    progressLine("start computing cliques......");
     CliqueList cliques;
     uint64_t maxCliqueSize = 0;
     int n;
@@ -157,14 +157,14 @@ void Tandor::buildOAT(std::string dir) {
         common::Progress shown("tandor: reading the graph and listing maximal cliques");
         n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
     }
-    progress("finish computing cliques......");
+    progressLine("finish computing cliques......");
     // Tree node ids run up to twice the clique count and are 32-bit in the index files.
     if (cliques.size() > static_cast<size_t>(INT_MAX / 2))
         common::fatal("%sgraph.e: %zu maximal cliques are more than the index can number (%d)",
                       dir.c_str(), cliques.size(), INT_MAX / 2);
     std::fprintf(stderr, "clique size: %zu\n", cliques.size());
     std::fflush(stderr);
-    progress("node2cliques......");
+    progressLine("node2cliques......");
     requireNode2CliqueMemory(cliques, n, dir);
     NodeCliqueLists node2clique;
     {
@@ -184,7 +184,7 @@ void Tandor::buildOAT(std::string dir) {
         OATTreeArray tree(dir, static_cast<int>(cliques.size()), 0, mst, cliques, node2clique);
         tree.buildOATTree(lines);
     }
-    progress("sorting");
+    progressLine("sorting");
     timeval t2;
     gettimeofday(&t2, nullptr);
     std::printf("processing  time, %lld us\n", elapsedMicros(start, t2));

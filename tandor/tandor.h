@@ -79,6 +79,9 @@ void reportBaselineAnswer(const BaselineAnswer& answer, const std::string& outpu
 // Returns the threshold found per timed query (0 when none passes).
 std::vector<int> baseline2(BaselineState& state, std::vector<QueryGroup>& queries, std::string dir);
 
+// A progress message: `text` and a newline on standard error, flushed.
+void progressLine(const char* text);
+
 // The run without arguments: a baseline run on `dir` with a fresh Tandor object.
 void run_baseline(std::string dir);
 

@@ -15,15 +15,6 @@
 
 namespace tandor {
 
-namespace {
-
-void progressLine(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
-}
-
-}  // namespace
-
 void reportBaselineAnswer(const BaselineAnswer& answer, const std::string& outputName) {
     std::printf("output to %s\n", outputName.c_str());
     {
