@@ -54,6 +54,7 @@ class Sink {
         return *this;
     }
     Sink& text(std::string_view s) {
+        if (s.empty()) return *this;  // it may point nowhere, which memcpy does not take
         if (s.size() > kCapacity - used_) {
             flush();
             if (s.size() > kCapacity) {

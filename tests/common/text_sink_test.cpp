@@ -37,7 +37,8 @@ TEST(SinkTest, KeepsEveryByteAcrossFlushes) {
         sink.binary(0x01020304);
         const int32_t word = 0x01020304;
         expected.append(reinterpret_cast<const char*>(&word), sizeof word);
-        for (size_t count : {size_t{10}, size_t{30}}) {  // within the buffer, then past it
+        // None (an empty vector has no data at all), within the buffer, past it.
+        for (size_t count : {size_t{0}, size_t{10}, size_t{30}}) {
             std::vector<int32_t> words(count);
             for (size_t i = 0; i < count; ++i) words[i] = static_cast<int32_t>(i * 0x01010101);
             sink.binary(words);
