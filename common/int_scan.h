@@ -6,9 +6,10 @@
 // value that stays out of range without wrapping) and what must follow the
 // digits (any byte, or white space or the end of the text). `scanInt` reads
 // one integer under those rules, `scanUnsigned` one that may use the whole
-// unsigned 64-bit range; they skip nothing and allocate nothing. `IntTokens` is the strict reader
-// over a named file's text: it skips white space, counts lines and ends the process with the file,
-// the line and the token when a token breaks the rules.
+// unsigned 64-bit range; they skip nothing and allocate nothing. `IntTokens`
+// is the strict reader over a named file's text: it skips white space, counts
+// lines and ends the process with the file, the line and the token when a
+// token breaks the rules.
 //
 // White space is the C locale's: blank, tab, line feed, vertical tab, form
 // feed and carriage return. Cost: O(length of the token); `IntTokens` reads
@@ -83,8 +84,8 @@ inline IntStatus scanMagnitude(const char*& p, const char* end, const IntRules& 
         } else {
             v = v * 10 + d;
         }
-        if (wrapped ||
-            v > rules.limit) {  // it stays at this value: the rest of the digits are only read
+        if (wrapped || v > rules.limit) {
+            // It stays at this value: the rest of the digits are only read.
             for (++q; more(q) && isDigit(*q);) ++q;
             break;
         }
