@@ -1,13 +1,15 @@
 // The integer tokenizer of every text reader of the suite.
 //
 // A reader states its grammar as `IntRules`: which signs may lead the digits,
-// the largest magnitude it takes, what happens beyond it (reject, or clamp:
-// the value stops growing and stays out of range without wrapping) and what
-// must follow the digits (any byte, or white space or the end of the text).
-// `scanInt` reads one integer under those rules; it skips nothing and
-// allocates nothing. `IntTokens` is the strict reader over a named file's
-// text: it skips white space, counts lines and ends the process with the
-// file, the line and the token when a token breaks the rules.
+// the largest magnitude it takes, the most digits a token may have, what
+// happens beyond either bound (reject, or clamp: the token is taken with a
+// value that stays out of range without wrapping) and what must follow the
+// digits (any byte, or white space or the end of the text). `scanInt` reads
+// one integer under those rules, `scanUnsigned` one that may use the whole
+// unsigned 64-bit range; they skip nothing and allocate nothing. `IntTokens`
+// is the strict reader over a named file's text: it skips white space, counts
+// lines and ends the process with the file, the line and the token when a
+// token breaks the rules.
 //
 // White space is the C locale's: blank, tab, line feed, vertical tab, form
 // feed and carriage return. Cost: O(length of the token); `IntTokens` reads
@@ -15,6 +17,7 @@
 #pragma once
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,37 +34,58 @@ struct IntRules {
     enum class Overflow { kReject, kClamp };
     enum class Ending { kAnyByte, kSpace };  // what may follow the last digit
 
+    // `limit` for no bound on the magnitude but the 64 bits that hold it.
+    static constexpr uint64_t kNoLimit = UINT64_MAX;
+    // `maxDigits` for no bound on the number of digits.
+    static constexpr int kAnyDigits = INT_MAX;
+
     Sign sign = Sign::kMinus;
     // The largest magnitude taken. Under kClamp a value stops growing once it
     // exceeds `limit`: later digits are read but not added, so it stays above
-    // `limit` (at most 10 * limit + 9) and never wraps. `limit` < 2^59.
+    // `limit` (at most 10 * limit + 9) and never wraps; kClamp therefore needs
+    // `limit` < 2^59 or `maxDigits` <= 18.
     uint64_t limit = (uint64_t{1} << 59) - 1;
     Overflow overflow = Overflow::kReject;
     Ending ending = Ending::kSpace;
+    // The most digits a token may have, leading zeros counted: a longer token
+    // is out of range whatever its value, and so is one past 64 bits. Under
+    // kClamp such a token reads as 2^63 - 1 (negated after a '-').
+    int maxDigits = kAnyDigits;
 };
 
 enum class IntStatus { kOk, kNotInteger, kOutOfRange };
 
 namespace detail {
-// `scanInt` below; without `kBounded` the text is not checked for its end.
+// The magnitude and sign of the integer at `p` under `rules`; `p` moves past
+// it on kOk only. Without `kBounded` the text is not checked for its end.
 template <bool kBounded>
-inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
+inline IntStatus scanMagnitude(const char*& p, const char* end, const IntRules& rules,
+                               bool& negative, uint64_t& magnitude) {
     using Sign = IntRules::Sign;
     const auto more = [end](const char* at) { return !kBounded || at != end; };
     const char* q = p;
-    bool negative = false;
+    negative = false;
     if (more(q)) {
         const bool plusOk = rules.sign == Sign::kPlus || rules.sign == Sign::kPlusMinus;
         const bool minusOk = rules.sign == Sign::kMinus || rules.sign == Sign::kPlusMinus;
         if ((*q == '+' && plusOk) || (*q == '-' && minusOk)) negative = *q++ == '-';
     }
     const char* digits = q;
+    // `v` is at most `limit` before each step, and 19 digits cannot wrap 64
+    // bits: only rules wider than both look at carries.
+    const bool mayWrap = rules.limit > (UINT64_MAX - 9) / 10 && rules.maxDigits > 19;
+    bool wrapped = false;
     uint64_t v = 0;
     for (; more(q); ++q) {
         const unsigned d = static_cast<unsigned char>(*q) - unsigned{'0'};
         if (d > 9) break;
-        v = v * 10 + d;
-        if (v > rules.limit) {  // it stays at this value: the rest of the digits are only read
+        if (mayWrap) {
+            wrapped = __builtin_mul_overflow(v, 10u, &v) || __builtin_add_overflow(v, d, &v);
+        } else {
+            v = v * 10 + d;
+        }
+        if (wrapped || v > rules.limit) {
+            // It stays at this value: the rest of the digits are only read.
             for (++q; more(q) && isDigit(*q);) ++q;
             break;
         }
@@ -69,11 +93,22 @@ inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules,
     if (q == digits) return IntStatus::kNotInteger;
     if (rules.ending == IntRules::Ending::kSpace && more(q) && !isSpace(*q))
         return IntStatus::kNotInteger;
-    if (v > rules.limit && rules.overflow == IntRules::Overflow::kReject)
+    const bool tooLong = wrapped || q - digits > rules.maxDigits;
+    if ((tooLong || v > rules.limit) && rules.overflow == IntRules::Overflow::kReject)
         return IntStatus::kOutOfRange;
-    value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    magnitude = tooLong ? uint64_t{INT64_MAX} : v;
     p = q;
     return IntStatus::kOk;
+}
+
+template <bool kBounded>
+inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
+    bool negative;
+    uint64_t magnitude;
+    const IntStatus status = scanMagnitude<kBounded>(p, end, rules, negative, magnitude);
+    if (status == IntStatus::kOk)
+        value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return status;
 }
 }  // namespace detail
 
@@ -81,9 +116,19 @@ inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules,
 // `value` holds it and `p` points past its last digit; otherwise neither
 // changes. kNotInteger: no digit after the allowed sign, or (Ending::kSpace)
 // a byte other than white space right after the digits. kOutOfRange: a
-// magnitude above `limit` under Overflow::kReject.
+// magnitude above `limit`, or more digits than `maxDigits`, under
+// Overflow::kReject. Every value the rules take must fit int64_t: `limit` <
+// 2^63 or `maxDigits` <= 18.
 inline IntStatus scanInt(const char*& p, const char* end, const IntRules& rules, int64_t& value) {
     return detail::scanInt<true>(p, end, rules, value);
+}
+
+// The same for rules that allow no '-', with the value in 64 unsigned bits,
+// so that `limit` may be anything up to kNoLimit.
+inline IntStatus scanUnsigned(const char*& p, const char* end, const IntRules& rules,
+                              uint64_t& value) {
+    bool negative;
+    return detail::scanMagnitude<true>(p, end, rules, negative, value);
 }
 
 // The same over text that is known to go on, after the integer at `p`, with a
@@ -105,7 +150,8 @@ inline bool parseInt(const std::string& text, const IntRules& rules, int64_t& va
 }
 
 // Strict tokens of a named file's text, in order: white space between them,
-// every token an integer under `rules` (Ending::kSpace, Overflow::kReject).
+// every token an integer under `rules` (Ending::kSpace, Overflow::kReject,
+// `limit` and `maxDigits` taking any seven digits).
 // A token that is not one ends the process with
 // "<program>: <path> line <L>: \"<token>\" is not an integer", or
 // "<program>: <path> line <L>: <token> is out of range" (the token shown to

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,7 @@ class Sink {
         return *this;
     }
     Sink& text(std::string_view s) {
+        if (s.empty()) return *this;  // it may point nowhere, which memcpy does not take
         if (s.size() > kCapacity - used_) {
             flush();
             if (s.size() > kCapacity) {
@@ -70,6 +72,11 @@ class Sink {
         std::memcpy(buf_.get() + used_, &x, sizeof x);
         used_ += sizeof x;
         return *this;
+    }
+    // The four bytes of each of `xs`, in order, copied in one go; a run
+    // longer than the buffer goes to the file straight from `xs`.
+    Sink& binary(std::span<const int32_t> xs) {
+        return text({reinterpret_cast<const char*>(xs.data()), xs.size_bytes()});
     }
 
     // Hands what is buffered to the file.

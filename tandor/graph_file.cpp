@@ -17,40 +17,40 @@ namespace tandor {
 
 namespace {
 
-// A count of "graph.meta": white space, an optional '+', then decimal digits
-// (leading zeros allowed) with a value that fits in size_t; any byte may follow
-// the digits. False on no digits or a larger value. Values past int are
-// refused by the caller, which names them, so the full size_t range is read
-// here (the common tokenizer stops at int64).
+// A count of "graph.meta": an optional '+', then decimal digits (leading zeros
+// allowed) with a value that fits in size_t; any byte may follow the digits.
+// Values past int are refused by the caller, which names them, so the whole
+// size_t range is read here.
+constexpr common::IntRules kCountRules{common::IntRules::Sign::kPlus, common::IntRules::kNoLimit,
+                                       common::IntRules::Overflow::kReject,
+                                       common::IntRules::Ending::kAnyByte};
+static_assert(sizeof(size_t) == sizeof(uint64_t), "counts are read in 64 bits");
+
+// A number of "graph.e": an optional sign, then at least one digit, any byte
+// after them. 19 digits or more, even with leading zeros, read as the largest
+// long long (negated after '-'): out of range as a node id, like any value
+// outside int.
+constexpr common::IntRules kEndRules{common::IntRules::Sign::kPlusMinus, common::IntRules::kNoLimit,
+                                     common::IntRules::Overflow::kClamp,
+                                     common::IntRules::Ending::kAnyByte, 18};
+
+// The next count after white space; false on no digits or a larger value.
 bool scanSize(const char*& p, const char* end, size_t& out) {
     while (p < end && common::isSpace(*p)) ++p;
-    if (p < end && *p == '+') ++p;
-    if (p == end || *p < '0' || *p > '9') return false;
-    size_t v = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        const size_t d = static_cast<size_t>(*p - '0');
-        if (v > (SIZE_MAX - d) / 10) return false;
-        v = v * 10 + d;
-    }
+    uint64_t v;
+    if (common::scanUnsigned(p, end, kCountRules, v) != common::IntStatus::kOk) return false;
     out = v;
     return true;
 }
 
-// One signed decimal over NUL-terminated text: white space, an optional sign,
-// at least one digit. The terminating NUL is neither space nor digit, so no
-// end check is needed. A value outside int comes back clamped (it is out of
-// range as a node id anyway).
-inline __attribute__((always_inline)) bool scanInt(const char*& p, long long& out) {
+// The next number of NUL-terminated text after white space; false when none
+// starts there. The terminating NUL is neither space nor digit, so no end
+// check is needed.
+inline __attribute__((always_inline)) bool scanEnd(const char*& p, long long& out) {
     while (common::isSpace(*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    const char* first = p;
-    unsigned long long v = 0;
-    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') <= 9; ++p) v = v * 10 + d;
-    if (p == first) return false;
-    // Up to 18 digits cannot wrap; longer numbers are clamped.
-    const long long value = p - first > 18 ? LLONG_MAX : static_cast<long long>(v);
-    out = negative ? -value : value;
+    int64_t v;
+    if (common::scanTerminatedInt(p, kEndRules, v) != common::IntStatus::kOk) return false;
+    out = v;
     return true;
 }
 
@@ -134,7 +134,7 @@ GraphFile readGraphFile(const std::string& dir) {
     for (size_t record = 1;; ++record) {
         long long u;
         long long v;
-        if (!scanInt(p, u) || !scanInt(p, v)) break;
+        if (!scanEnd(p, u) || !scanEnd(p, v)) break;
         if (static_cast<unsigned long long>(u) >= un || static_cast<unsigned long long>(v) >= un)
             common::fatal("%s: record %zu: edge (%lld, %lld) names a node outside 0..%lld",
                           edgePath.c_str(), record, u, v, n - 1);

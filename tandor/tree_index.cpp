@@ -20,6 +20,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/text_sink.h"
 #include "tandor/index_manifest.h"
 #include "tandor/tree.h"
 
@@ -29,41 +30,49 @@ namespace {
 
 static_assert(sizeof(int) == 4, "index files hold 32-bit integers");
 
-// Buffered writer of 32-bit integers into an AtomicFile.
-class IntWriter {
+// An AtomicFile that checksums the 32-bit words written to it for the
+// manifest. It is handed whole words only: its Sink below writes nothing but
+// binary numbers, and flushes a buffer of a whole number of words.
+class SummedFile {
    public:
-    explicit IntWriter(const std::string& path) : file_(path) { buf_.reserve(kChunk); }
+    explicit SummedFile(const std::string& path) : file_(path) {}
 
-    void put(int x) {
-        buf_.push_back(x);
-        if (buf_.size() == kChunk) flush();
+    void write(const char* data, size_t n) {
+        sum_.add(reinterpret_cast<const int*>(data), n / sizeof(int));
+        file_.write(data, n);
     }
-    void put(const int* xs, size_t n) {
-        for (size_t i = 0; i < n; ++i) put(xs[i]);
-    }
-    void putList(std::span<const int> xs) {
-        put(static_cast<int>(xs.size()));
-        put(xs.data(), xs.size());
-    }
-    // Writes what is buffered and syncs the file to disk; the file keeps its
-    // temporary name until commit.
-    void finish() {
-        flush();
-        file_.finish();
-    }
+    void finish() { file_.finish(); }
     void commit() { file_.commit(); }
     indexsum::Entry entry() const { return {sum_.bytes(), sum_.value()}; }
 
    private:
-    static constexpr size_t kChunk = 1 << 16;
-    void flush() {
-        sum_.add(buf_.data(), buf_.size());
-        file_.write(buf_.data(), buf_.size() * sizeof(int));
-        buf_.clear();
-    }
     common::AtomicFile file_;
-    std::vector<int> buf_;
     indexsum::Checksum sum_;
+};
+
+// Buffered writer of 32-bit integers into a SummedFile; the buffer is
+// checksummed while it is still in cache, just before it is written.
+class IntWriter {
+   public:
+    explicit IntWriter(const std::string& path) : file_(path), out_(file_) {}
+
+    void put(int x) { out_.binary(x); }
+    void putList(std::span<const int> xs) {
+        out_.binary(static_cast<int>(xs.size()));
+        out_.binary(xs);
+    }
+    // Writes what is buffered and syncs the file to disk; the file keeps its
+    // temporary name until commit.
+    void finish() {
+        out_.flush();
+        file_.finish();
+    }
+    void commit() { file_.commit(); }
+    indexsum::Entry entry() const { return file_.entry(); }
+
+   private:
+    SummedFile file_;
+    common::Sink<SummedFile, size_t{1} << 18> out_;
 };
 
 void writeLists(IntWriter& out, const common::Csr<int>& lists) {

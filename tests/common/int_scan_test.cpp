@@ -20,6 +20,11 @@ constexpr IntRules kLeadingDigits{Sign::kNone, 2147483646, Overflow::kReject, En
 constexpr IntRules kClamped{Sign::kPlusMinus, (uint64_t{1} << 40) - 1, Overflow::kClamp,
                             Ending::kAnyByte};
 constexpr IntRules kPlusOnly{Sign::kPlus, 1000, Overflow::kReject, Ending::kAnyByte};
+// Bounded by the digit count alone, as tandor's edge records are.
+constexpr IntRules kEighteenDigits{Sign::kPlusMinus, IntRules::kNoLimit, Overflow::kClamp,
+                                   Ending::kAnyByte, 18};
+constexpr IntRules kThreeDigits{Sign::kNone, IntRules::kNoLimit, Overflow::kReject, Ending::kSpace,
+                                3};
 
 struct ScanCase {
     const char* name;
@@ -54,6 +59,18 @@ const ScanCase kScanCases[] = {
     {"plus_only_takes_plus", "+999", kPlusOnly, IntStatus::kOk, 999, 4},
     {"plus_only_refuses_minus", "-1", kPlusOnly, IntStatus::kNotInteger, 0, 0},
     {"limit_is_inclusive", "1001", kPlusOnly, IntStatus::kOutOfRange, 0, 0},
+    {"eighteen_digits_taken", "-999999999999999999 ", kEighteenDigits, IntStatus::kOk,
+     -999999999999999999LL, 19},
+    {"nineteen_digits_clamped", "1000000000000000000", kEighteenDigits, IntStatus::kOk, INT64_MAX,
+     19},
+    {"leading_zeros_counted", "0000000000000000001x", kEighteenDigits, IntStatus::kOk, INT64_MAX,
+     19},
+    {"negative_clamped", "-0000000000000000000", kEighteenDigits, IntStatus::kOk, -INT64_MAX, 20},
+    {"past_64_bits_clamped", "123456789012345678901234567890", kEighteenDigits, IntStatus::kOk,
+     INT64_MAX, 30},
+    {"digit_cap_inclusive", "007", kThreeDigits, IntStatus::kOk, 7, 3},
+    {"digit_cap_rejects", "0007", kThreeDigits, IntStatus::kOutOfRange, 0, 0},
+    {"bad_end_before_digit_cap", "0007x", kThreeDigits, IntStatus::kNotInteger, 0, 0},
 };
 
 class ScanIntTest : public testing::TestWithParam<ScanCase> {};
@@ -95,6 +112,32 @@ TEST(ParseIntTest, TakesOnlyAWholeString) {
     EXPECT_FALSE(common::parseInt("", kCount, v));
     EXPECT_FALSE(common::parseInt("3000000000", kCount, v));
     EXPECT_EQ(v, 2147483647);
+}
+
+// The whole unsigned 64-bit range: carries past 64 bits are out of range, at any length.
+TEST(ScanUnsignedTest, ReadsTheWholeRange) {
+    constexpr IntRules kCount{Sign::kPlus, IntRules::kNoLimit, Overflow::kReject, Ending::kAnyByte};
+    const struct {
+        const char* text;
+        IntStatus status;
+        uint64_t value;
+    } cases[] = {
+        {"18446744073709551615", IntStatus::kOk, UINT64_MAX},
+        {"+00000000000000000000018446744073709551615x", IntStatus::kOk, UINT64_MAX},
+        {"9223372036854775808", IntStatus::kOk, uint64_t{1} << 63},
+        {"18446744073709551616", IntStatus::kOutOfRange, 0},
+        {"99999999999999999999", IntStatus::kOutOfRange, 0},
+        {"1000000000000000000000000000000", IntStatus::kOutOfRange, 0},
+        {"-1", IntStatus::kNotInteger, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        const char* p = text.data();
+        uint64_t value = 7;
+        EXPECT_EQ(common::scanUnsigned(p, text.data() + text.size(), kCount, value), c.status)
+            << c.text;
+        EXPECT_EQ(value, c.status == IntStatus::kOk ? c.value : 7) << c.text;
+    }
 }
 
 // The strict file reader: every token of a text, or the message that ends the run.

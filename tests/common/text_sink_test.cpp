@@ -37,13 +37,20 @@ TEST(SinkTest, KeepsEveryByteAcrossFlushes) {
         sink.binary(0x01020304);
         const int32_t word = 0x01020304;
         expected.append(reinterpret_cast<const char*>(&word), sizeof word);
+        // None (an empty vector has no data at all), within the buffer, past it.
+        for (size_t count : {size_t{0}, size_t{10}, size_t{30}}) {
+            std::vector<int32_t> words(count);
+            for (size_t i = 0; i < count; ++i) words[i] = static_cast<int32_t>(i * 0x01010101);
+            sink.binary(words);
+            expected.append(reinterpret_cast<const char*>(words.data()), count * sizeof(int32_t));
+        }
         sink.flush();
         sink.flush();  // nothing left: no empty write
     }
     EXPECT_EQ(file.bytes, expected);
     for (size_t n : file.writes) {
         EXPECT_GT(n, 0u);
-        EXPECT_TRUE(n <= 64 || n == 200) << n;
+        EXPECT_TRUE(n <= 64 || n == 200 || n == 120) << n;
     }
 }
 

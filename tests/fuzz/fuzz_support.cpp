@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -37,7 +39,14 @@ std::filesystem::path scratchParent() {
 
 const testsupport::ScratchDir& scratch() {
     // Destroyed at process exit, which removes the folder with its files.
-    static const testsupport::ScratchDir dir(scratchParent());
+    static const testsupport::ScratchDir dir = [] {
+        try {
+            return testsupport::ScratchDir(scratchParent());
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "fuzz: %s\n", e.what());
+            std::abort();
+        }
+    }();
     return dir;
 }
 
@@ -45,11 +54,17 @@ const testsupport::ScratchDir& scratch() {
 
 const std::string& scratchDir() { return scratch().dir(); }
 
+// Written through stdio, with no stream or exception object on the way: a
+// write that fails here has most often found no free file descriptor (a
+// reader that leaks them), and the sanitizer's check of an object's dynamic
+// type, which probes the vtable through a pipe, then fails as well and would
+// report an invalid vptr in place of this message.
 void writeScratch(const std::string& name, std::string_view bytes) {
-    try {
-        scratch().write(name, bytes);
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "fuzz: %s\n", e.what());
+    const std::string path = scratch().file(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fclose(f) != 0) {
+        std::fprintf(stderr, "fuzz: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         std::abort();
     }
 }
