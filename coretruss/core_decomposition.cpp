@@ -94,8 +94,8 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
 }  // namespace
 
 CoreSummary core_decompostion(State& s) {
-    if (s.nbrs.size() > 0) return peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
-    return peel(s, s.g.offsets.data(), s.g.entries.data());
+    if (s.nbrs.size() > 0) return peel(s, s.nbrs.offsets().data(), s.nbrs.values().data());
+    return peel(s, s.g.offsets().data(), s.g.values().data());
 }
 
 }  // namespace coretruss
