@@ -65,9 +65,9 @@ struct edgepair {
     int v;
 };
 
-// Lists of node ids and their fill: the shared row container with 4-byte
-// offsets (the loader keeps the entry count below 2^32) and values that
-// start unset (the loader writes every one).
+// The row container of the node lists, and its builder: 4-byte offsets (the
+// loader keeps the entry count below 2^32) and values that start unset (the
+// loader writes every one).
 template <class Entry>
 using ListRows = common::Csr<Entry, uint32_t, common::UnsetOnGrow<Entry>>;
 template <class Entry>

@@ -83,7 +83,7 @@ TEST(CsrBuilder, KeepFirstPerKeyKeepsFillOrderPerRow) {
         for (auto [row, value] : c.entries) builder.fill(row, value);
         Rows seen(c.rows);
         const size_t kept = builder.keepFirstPerKey(
-            4, [](int v) { return v; }, [&](size_t row, int v) { seen[row].push_back(v); });
+            10, [](int v) { return v; }, [&](size_t row, int v) { seen[row].push_back(v); });
         const auto built = builder.finish();
         Rows got;
         for (size_t r = 0; r < built.size(); ++r)
