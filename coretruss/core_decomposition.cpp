@@ -19,12 +19,16 @@ struct Place {
 // first neighbours (their lists, their list offsets).
 constexpr size_t kEntriesAhead = 24;
 constexpr int kListsAhead = 3;
+// Below this many nodes the Places fit in the core's own cache and the
+// requests are pure overhead: such graphs are peeled without them.
+constexpr int kRequestFromNodes = 1 << 16;
 
 inline int neighbourOf(const endpoint& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
-// Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare ids).
-template <class Entry>
+// Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
+// ids), requesting memory ahead when `kRequest` is set.
+template <bool kRequest, class Entry>
 CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
     std::vector<Place> at(static_cast<size_t>(count));
@@ -51,10 +55,11 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         // A pipeline over the nodes ahead (hints only: moves may still change
         // those places): their list offsets, then their lists, then the Places
         // of their first neighbours, each stage once the one before has landed.
-        if (i + 4 * kListsAhead < count) __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
-        if (i + 2 * kListsAhead < count)
+        if (kRequest && i + 4 * kListsAhead < count)
+            __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
+        if (kRequest && i + 2 * kListsAhead < count)
             __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
-        if (i + kListsAhead < count) {
+        if (kRequest && i + kListsAhead < count) {
             const int ahead = order[i + kListsAhead];
             const Entry* aheadList = entries + offsets[ahead];
             const size_t first =
@@ -67,7 +72,7 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
         for (size_t j = 0; j < length; ++j) {
-            if (j + kEntriesAhead < length)
+            if (kRequest && j + kEntriesAhead < length)
                 __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
             const int u = neighbourOf(list[j]);
             const int du = at[u].deg;
@@ -91,11 +96,18 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     return {maxDegree, maxCore};
 }
 
+template <class Lists>
+CoreSummary peelLists(State& s, const Lists& lists) {
+    if (s.n < kRequestFromNodes)
+        return peel<false>(s, lists.offsets().data(), lists.values().data());
+    return peel<true>(s, lists.offsets().data(), lists.values().data());
+}
+
 }  // namespace
 
 CoreSummary core_decompostion(State& s) {
-    if (s.nbrs.size() > 0) return peel(s, s.nbrs.offsets.data(), s.nbrs.ids.data());
-    return peel(s, s.g.offsets.data(), s.g.entries.data());
+    if (s.nbrs.size() > 0) return peelLists(s, s.nbrs);
+    return peelLists(s, s.g);
 }
 
 }  // namespace coretruss

@@ -57,12 +57,12 @@ struct PairsRead {
 };
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order and counts them per node into off[id + 2] (off gets n + 3 entries);
-// sets s.n. Ascending pairs (a sorted edge list without repeats, the common
+// order, sets s.n and counts the pairs per node into a fresh `rows` (n + 1
+// rows). Ascending pairs (a sorted edge list without repeats, the common
 // form of published and generated graphs) are all distinct, so their lists
 // need no deduplication and their pair indexes are already the edge ids.
-PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
-                    std::vector<uint32_t>& off) {
+template <class Builder>
+PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs, Builder& rows) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most =
@@ -82,7 +82,7 @@ PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
     });
     s.n = static_cast<int>(largest + 1);
     checkNodeMemory(path, s.n);
-    off.assign(static_cast<size_t>(s.n) + 3, 0);
+    rows = Builder(static_cast<size_t>(s.n) + 1);
     // Counted apart from the parse, so the random counter updates can be requested early.
     PairsRead read;
     read.count = count;
@@ -90,12 +90,12 @@ PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
     const size_t pairCount = pairs.size();
     for (size_t i = 0; i < pairCount; ++i) {
         if (i + kAhead < pairCount) {
-            __builtin_prefetch(&off[pairs[i + kAhead].a + 2], 1);
-            __builtin_prefetch(&off[pairs[i + kAhead].b + 2], 1);
+            rows.prefetchCount(pairs[i + kAhead].a);
+            rows.prefetchCount(pairs[i + kAhead].b);
         }
         const Pair p = pairs[i];
-        ++off[p.a + 2];
-        ++off[p.b + 2];
+        rows.count(p.a);
+        rows.count(p.b);
         const uint64_t key = (static_cast<uint64_t>(std::min(p.a, p.b)) << 32) |
                              static_cast<uint32_t>(std::max(p.a, p.b));
         read.ascending &= (i == 0 || key > previous);
@@ -111,72 +111,44 @@ inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static
 inline int entryOf(int u, size_t, const int*) { return u; }
 
 // Raw lists: every non-loop pair (a, b) appended as b (with its pair index) to
-// a's list and a to b's, in file order, from the counts of readPairs. The
-// counts become list starts shifted by one place, off[x + 1] = start of x, so
-// that off[x + 1] can serve as x's fill cursor; once filled it is the end of x,
-// which leaves exactly the n + 2 list offsets.
-template <class Entries>
-void fillRawLists(std::vector<uint32_t>& off, const std::vector<Pair>& pairs, Entries& entries) {
-    for (size_t x = 2; x < off.size(); ++x) off[x] += off[x - 1];
-    const size_t total = off.back();
-    entries.resize(total);
-    auto* out = entries.data();
-    uint32_t* fill = off.data() + 1;
+// a's list and a to b's, in file order, into the rows counted by readPairs.
+template <class Entry>
+void fillRawLists(ListRowsBuilder<Entry>& rows, const std::vector<Pair>& pairs) {
+    rows.startFill();
+    const Entry* kind = nullptr;
     const size_t count = pairs.size();
     for (size_t i = 0; i < count; ++i) {
         // Both writes land at random: request the fill cursors, then the slots, early.
         if (i + kAhead < count) {
-            __builtin_prefetch(&fill[pairs[i + kAhead].a]);
-            __builtin_prefetch(&fill[pairs[i + kAhead].b]);
+            rows.prefetchFill(pairs[i + kAhead].a);
+            rows.prefetchFill(pairs[i + kAhead].b);
         }
         if (i + kAhead / 2 < count) {
-            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].a], 1);
-            __builtin_prefetch(out + fill[pairs[i + kAhead / 2].b], 1);
+            rows.prefetchSlot(pairs[i + kAhead / 2].a);
+            rows.prefetchSlot(pairs[i + kAhead / 2].b);
         }
         const Pair p = pairs[i];
-        out[fill[p.a]++] = entryOf(p.b, i, out);
-        out[fill[p.b]++] = entryOf(p.a, i, out);
+        rows.fill(p.a, entryOf(p.b, i, kind));
+        rows.fill(p.b, entryOf(p.a, i, kind));
     }
-    off.pop_back();
 }
 
-// Keeps the first entry per neighbour in each of the `lists` lists and packs
-// them; `onKept(x, entry)` sees every kept entry of list x. Returns the number
-// of entries kept.
-template <class Entries, class OnKept>
-uint32_t dedupLists(std::vector<uint32_t>& off, Entries& ent, int lists, OnKept&& onKept) {
-    std::vector<int> lastOwner(static_cast<size_t>(lists), -1);
-    uint32_t write = 0;
-    uint32_t begin = off[0];
-    const uint32_t total = off[lists];
-    for (int x = 0; x < lists; ++x) {
-        const uint32_t end = off[x + 1];
-        off[x] = write;
-        for (uint32_t i = begin; i < end; ++i) {
-            if (i + kAhead < total) __builtin_prefetch(&lastOwner[neighbourOf(ent[i + kAhead])]);
-            const auto en = ent[i];
-            const int u = neighbourOf(en);
-            if (lastOwner[u] == x) continue;
-            lastOwner[u] = x;
-            ent[write++] = en;
-            onKept(x, en);
-        }
-        begin = end;
-    }
-    off[lists] = write;
-    ent.resize(write);
-    // Files that list every edge in both orders leave half the raw entries unused.
-    if (ent.size() < ent.capacity() / 10 * 9) ent.shrink_to_fit();
-    return write;
+// Keeps the first entry per neighbour in each list; `onKept(x, entry)` sees
+// every kept entry of list x. Returns the number of entries kept.
+template <class Entry, class OnKept>
+size_t dedupLists(ListRowsBuilder<Entry>& rows, int lists, OnKept&& onKept) {
+    return rows.keepFirstPerKey(
+        static_cast<size_t>(lists), [](const Entry& en) { return neighbourOf(en); },
+        std::forward<OnKept>(onKept));
 }
 
 // Deduplicates g and renumbers its pair indexes to edge ids in order of first
 // occurrence (the kept entry of an edge carries its first pair). Returns the
 // number of edges.
-uint64_t dedupAndNumber(State& s, size_t pairCount) {
+uint64_t dedupAndNumber(ListRowsBuilder<endpoint>& rows, int lists, size_t pairCount) {
     std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
-    dedupLists(s.g.offsets, s.g.entries, s.n + 1, [&](int x, const endpoint& en) {
-        if (x < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
+    dedupLists(rows, lists, [&](size_t x, const endpoint& en) {
+        if (static_cast<int>(x) < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
     });
     std::vector<uint32_t> rankBefore(firstBits.size());
     uint64_t edges = 0;
@@ -184,7 +156,7 @@ uint64_t dedupAndNumber(State& s, size_t pairCount) {
         rankBefore[w] = static_cast<uint32_t>(edges);
         edges += common::portableBitCount(firstBits[w]);
     }
-    for (endpoint& en : s.g.entries) {
+    for (endpoint& en : rows.values()) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
         en.eid = static_cast<int>(rankBefore[p >> 6] + common::portableBitCount(below));
@@ -204,8 +176,8 @@ ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) 
     ParsedGraph parsed;
     parsed.path = path;
     parsed.parts = parts;
-    std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
-    const PairsRead read = readPairs(s, path, parsed.pairs, off);
+    const PairsRead read = parts == GraphParts::all ? readPairs(s, path, parsed.pairs, parsed.g)
+                                                    : readPairs(s, path, parsed.pairs, parsed.nbrs);
     parsed.count = read.count;
     parsed.ascending = read.ascending;
     return parsed;
@@ -216,7 +188,6 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     const GraphParts parts = parsed.parts;
     s.m = 0;
     s.dmax = 0;
-    std::vector<uint32_t>& off = parts == GraphParts::all ? s.g.offsets : s.nbrs.offsets;
     for (uint64_t done = kProgressEvery; done <= parsed.count; done += kProgressEvery)
         std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
     const size_t pairCount = parsed.pairs.size();
@@ -224,20 +195,22 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     {
         std::vector<Pair> pairs = std::move(parsed.pairs);
         if (parts == GraphParts::all)
-            fillRawLists(off, pairs, s.g.entries);
+            fillRawLists(parsed.g, pairs);
         else
-            fillRawLists(off, pairs, s.nbrs.ids);
+            fillRawLists(parsed.nbrs, pairs);
     }
     if (parts == GraphParts::neighbours) {
         const uint64_t edges =
-            ascending ? pairCount : dedupLists(off, s.nbrs.ids, s.n + 1, [](int, int) {}) / 2;
+            ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
         checkEdgeCount(path, edges);
+        s.nbrs = NeighbourLists(parsed.nbrs.finish());
         s.m = static_cast<int>(2 * edges);
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
-    const uint64_t edges = ascending ? pairCount : dedupAndNumber(s, pairCount);
+    const uint64_t edges = ascending ? pairCount : dedupAndNumber(parsed.g, s.n + 1, pairCount);
     checkEdgeCount(path, edges);
+    s.g = AdjacencyLists(parsed.g.finish());
     s.m = static_cast<int>(2 * edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
 

@@ -48,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/csr.h"
 #include "coretruss/edge_set.h"
 
 namespace coretruss {
@@ -64,54 +65,32 @@ struct edgepair {
     int v;
 };
 
-// n + 1 adjacency lists stored flat (CSR): g[x] is the list of node x.
-struct AdjacencyLists {
-    std::span<const endpoint> operator[](int x) const {
-        return {entries.data() + offsets[x], entries.data() + offsets[x + 1]};
-    }
-    int degree(int x) const { return static_cast<int>(offsets[x + 1] - offsets[x]); }
-    // Number of lists (n + 1 after loading).
-    int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
+// The row container of the node lists, and its builder: 4-byte offsets (the
+// loader keeps the entry count below 2^32) and values that start unset (the
+// loader writes every one).
+template <class Entry>
+using ListRows = common::Csr<Entry, uint32_t, common::UnsetOnGrow<Entry>>;
+template <class Entry>
+using ListRowsBuilder = common::CsrBuilder<Entry, uint32_t, common::UnsetOnGrow<Entry>>;
 
-    // Filled by the loader: list x is entries[offsets[x]] .. entries[offsets[x + 1] - 1];
-    // offsets has size() + 1 entries, the last being the entry count.
-    std::vector<uint32_t> offsets;
-    std::vector<endpoint> entries;
-};
-
-// Allocator whose elements are left unset when a vector grows: the loader
-// writes every neighbour id itself, so zeroing the array first would be wasted.
-template <class T>
-struct UnsetOnGrow : std::allocator<T> {
-    using value_type = T;
-    UnsetOnGrow() = default;
-    template <class U>
-    UnsetOnGrow(const UnsetOnGrow<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = UnsetOnGrow<U>;
-    };
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+// n + 1 adjacency lists stored flat: g[x] is the list of node x as a span,
+// g.degree(x) its length, g.size() the number of lists (n + 1 after
+// loading). A named type rather than an alias, so that headers can declare it
+// ahead.
+struct AdjacencyLists : ListRows<endpoint> {
+    AdjacencyLists() = default;
+    explicit AdjacencyLists(ListRows<endpoint>&& rows) : ListRows<endpoint>(std::move(rows)) {}
+    int degree(int x) const { return static_cast<int>(rowSize(static_cast<size_t>(x))); }
+    int size() const { return static_cast<int>(ListRows<endpoint>::size()); }
 };
 
 // n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
 // neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
-struct NeighbourLists {
-    std::span<const int> operator[](int x) const {
-        return {ids.data() + offsets[x], ids.data() + offsets[x + 1]};
-    }
-    int degree(int x) const { return static_cast<int>(offsets[x + 1] - offsets[x]); }
-    int size() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size() - 1); }
-
-    std::vector<uint32_t> offsets;  // as in AdjacencyLists
-    std::vector<int, UnsetOnGrow<int>> ids;
+struct NeighbourLists : ListRows<int> {
+    NeighbourLists() = default;
+    explicit NeighbourLists(ListRows<int>&& rows) : ListRows<int>(std::move(rows)) {}
+    int degree(int x) const { return static_cast<int>(rowSize(static_cast<size_t>(x))); }
+    int size() const { return static_cast<int>(ListRows<int>::size()); }
 };
 
 // A per-edge int array whose contents start unset (no page is touched until written).
@@ -188,8 +167,11 @@ struct ParsedGraph {
     std::string path;
     GraphParts parts = GraphParts::all;
     std::vector<Pair> pairs;  // the non-loop pairs, in file order
-    uint64_t count = 0;       // pairs read, self loops included
-    bool ascending = true;    // every non-loop pair, smaller id first, above the one before
+    // The lists of the parts asked for, counted and not yet filled.
+    ListRowsBuilder<endpoint> g{0};
+    ListRowsBuilder<int> nbrs{0};
+    uint64_t count = 0;     // pairs read, self loops included
+    bool ascending = true;  // every non-loop pair, smaller id first, above the one before
 };
 ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts = GraphParts::all);
 void buildGraph(State& s, ParsedGraph&& parsed);

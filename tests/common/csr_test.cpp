@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,46 @@ TEST(CsrBuilder, SortedUniqueRowsAreAscendingWithoutRepeats) {
         for (const auto& row : c.expected) total += row.size();
         EXPECT_EQ(built.values().size(), total) << c.name;
         EXPECT_EQ(built.offsets().back(), total) << c.name;
+    }
+}
+
+// Lists with narrow offsets and unset values (the graph loaders' kind) keep
+// the first value per key in fill order; a key seen in an earlier row still
+// counts as new in the next, and every kept value is reported once.
+TEST(CsrBuilder, KeepFirstPerKeyKeepsFillOrderPerRow) {
+    using Builder = common::CsrBuilder<int, uint32_t, common::UnsetOnGrow<int>>;
+    struct Case {
+        const char* name;
+        size_t rows;
+        std::vector<std::pair<size_t, int>> entries;  // (row, value) in fill order
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"no rows", 0, {}, {}},
+        {"no repeats", 2, {{1, 3}, {0, 2}, {1, 0}}, {{2}, {3, 0}}},
+        {"repeats after the first, order kept",
+         1,
+         {{0, 4}, {0, 1}, {0, 4}, {0, 0}, {0, 1}},
+         {{4, 1, 0}}},
+        {"same key in consecutive rows", 3, {{0, 2}, {1, 2}, {1, 2}, {2, 2}}, {{2}, {2}, {2}}},
+        {"empty rows between", 4, {{3, 1}, {0, 3}, {3, 1}, {0, 3}}, {{3}, {}, {}, {1}}},
+    };
+    for (const Case& c : cases) {
+        Builder builder(c.rows);
+        for (auto [row, value] : c.entries) builder.count(row);
+        builder.startFill();
+        for (auto [row, value] : c.entries) builder.fill(row, value);
+        Rows seen(c.rows);
+        const size_t kept = builder.keepFirstPerKey(
+            10, [](int v) { return v; }, [&](size_t row, int v) { seen[row].push_back(v); });
+        const auto built = builder.finish();
+        Rows got;
+        for (size_t r = 0; r < built.size(); ++r)
+            got.emplace_back(built[r].begin(), built[r].end());
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(seen, c.expected) << c.name;
+        EXPECT_EQ(kept, built.values().size()) << c.name;
+        EXPECT_EQ(built.offsets().back(), kept) << c.name;
     }
 }
 

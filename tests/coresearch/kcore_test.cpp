@@ -91,6 +91,27 @@ TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
     }
 }
 
+// Graphs of 65,536 nodes and more are peeled with memory requested ahead of
+// the reads, which looks up nodes and lists further on in the order: a long
+// cycle (core 2) with a pendant (core 1) and a separate K6 (core 5).
+TEST(CoreDecomposition, LargeGraphPeeledWithReadsAhead) {
+    constexpr int kCycle = 70000;
+    std::string text;
+    for (int i = 0; i < kCycle; ++i)
+        text += std::to_string(i) + " " + std::to_string((i + 1) % kCycle) + "\n";
+    for (int a = kCycle; a < kCycle + 6; ++a)
+        for (int b = a + 1; b < kCycle + 6; ++b)
+            text += std::to_string(a) + " " + std::to_string(b) + "\n";
+    text += "0 " + std::to_string(kCycle + 6) + "\n";
+    std::vector<int> expected(kCycle, 2);
+    expected.insert(expected.end(), {5, 5, 5, 5, 5, 5, 1, 0});
+    for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
+        auto s = load(text, parts);
+        EXPECT_EQ(decompose(*s), "maxdegree=5, maxcore=5 \n");
+        EXPECT_EQ(s->coreness, expected);
+    }
+}
+
 // Runs the queries on the triangle with a tail; returns the edges of each community.
 std::vector<std::vector<std::pair<int, int>>> search(const char* text,
                                                      std::vector<std::pair<int, int>> queries) {
