@@ -12,10 +12,10 @@ namespace {
 using Entry = EdgeSet::Entry;
 
 // Middles with more out entries than this are counted from their in entries.
-// Below it the first pass is cheaper: its scans are short and the lists it
-// fetches are those of higher ranks, met again and again; above it the second
-// pass scans only the ranks beyond the middle, where the first would scan the
-// middle's whole out list for every in neighbour.
+// Up to it the first pass is cheaper: its scans are short and the lists it
+// fetches are those of higher ranks, met again and again. Above it the second
+// pass wins: it scans only the in neighbour's ranks beyond the middle, where
+// the first would scan the middle's whole out list for every in neighbour.
 constexpr uint32_t kFewOut = 16;
 
 // How far ahead of the first pass, in out entries, the bounds of the list
