@@ -14,6 +14,7 @@
 #include "coretruss/graph.h"
 #include "coretruss/truss_community.h"
 #include "coretruss/truss_decomposition.h"
+#include "coretruss/truss_supports.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ void BM_TrussDecomposition(benchmark::State& st) {
     st.counters["maxsup"] = s.maxsup;
 }
 BENCHMARK(BM_TrussDecomposition)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The support count alone, with which every decomposition starts.
+void BM_SupportCount(benchmark::State& st) {
+    coretruss::State& s = graph();
+    for (auto _ : st) coretruss::countSupports(s);
+    st.counters["maxsup"] = s.maxsup;
+}
+BENCHMARK(BM_SupportCount)->Unit(benchmark::kMillisecond);
 
 // The search alone, from the node of largest degree, after one decomposition.
 void BM_TrussCommunitySearch(benchmark::State& st) {

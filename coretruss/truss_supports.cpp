@@ -7,50 +7,194 @@
 
 namespace coretruss {
 
-// Each triangle is found once, from its lowest-ranked node u: the out ranks
-// of u are marked (a bit per rank, and the rank's position), then for every
-// out neighbour v of u the out ranks of v are checked against the marks.
-// Counts are kept per out position rather than per edge id, so that all three
-// increments of a triangle land in the two lists being walked
-// (cache-resident) instead of at random edge ids; they are moved to s.sup
-// once at the end, in the order of the out entries.
-void countSupports(State& s) {
-    using Entry = EdgeSet::Entry;
-    const EdgeSet& es = s.eset;
-    const std::span<const Entry> ent = es.entries();
-    const std::span<const int> out = es.outRanks();
-    const int nodes = es.nodes();
-    std::vector<uint32_t> count(out.size(), 0);
-    // The marks: one bit per rank, small enough to stay in cache, and for a
-    // set bit the rank's out position, read only on a hit.
-    std::vector<uint64_t> marked((static_cast<size_t>(nodes) + 63) / 64, 0);
-    std::vector<uint32_t> mark(static_cast<size_t>(nodes), 0);
-    for (int r = 0; r < nodes; ++r) {
-        const uint32_t first = es.outFirst(r);
-        const uint32_t last = es.outLast(r);
-        if (last - first < 2) continue;
+namespace {
+
+using Entry = EdgeSet::Entry;
+
+// Middles with more out entries than this are counted from their in entries.
+// Up to it the first pass is cheaper: its scans are short and the lists it
+// fetches are those of higher ranks, met again and again. Above it the second
+// pass wins: it scans only the in neighbour's ranks beyond the middle, where
+// the first would scan the middle's whole out list for every in neighbour.
+constexpr uint32_t kFewOut = 16;
+
+// How far ahead of the first pass, in out entries, the bounds of the list
+// scanned next are fetched, and the list itself.
+constexpr uint32_t kBoundsAhead = 24;
+constexpr uint32_t kListAhead = 12;
+// How far ahead of the second pass, in in entries, the same is done, and how
+// many out entries at the end of each list (scanned backwards) are fetched.
+constexpr int kInBoundsAhead = 16;
+constexpr int kInListAhead = 6;
+constexpr uint32_t kTailEntries = 128;
+
+uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
+
+// A set of ranks with a position each: a bit per rank, small enough to stay in
+// cache, and for a set bit the position, read only on a hit.
+class Marks {
+   public:
+    explicit Marks(int nodes)
+        : bits_((static_cast<size_t>(nodes) + 63) / 64, 0), pos_(static_cast<size_t>(nodes)) {}
+
+    // Marks every rank of out[first, last) with its position.
+    void set(const int* out, uint32_t first, uint32_t last) {
         for (uint32_t p = first; p < last; ++p) {
-            const int w = out[p];
-            marked[w >> 6] |= uint64_t{1} << (w & 63);
-            mark[w] = p;
+            bits_[out[p] >> 6] |= uint64_t{1} << (out[p] & 63);
+            pos_[out[p]] = p;
         }
+    }
+    // Clears the marks set() made for the same range.
+    void clear(const int* out, uint32_t first, uint32_t last) {
+        for (uint32_t p = first; p < last; ++p) bits_[out[p] >> 6] = 0;
+    }
+    uint32_t has(int w) const { return static_cast<uint32_t>((bits_[w >> 6] >> (w & 63)) & 1); }
+    uint32_t at(int w) const { return pos_[w]; }
+
+   private:
+    std::vector<uint64_t> bits_;
+    std::vector<uint32_t> pos_;
+};
+
+// The in entries of the ranks with more than kFewOut out entries, in the order
+// the second pass walks them, for fetching ahead of that walk.
+class ManyOutInEntries {
+   public:
+    explicit ManyOutInEntries(const EdgeSet& es) : es_(es) { settle(); }
+    bool done() const { return r_ >= es_.nodes(); }
+    int rank() const { return es_.entries()[i_].rank; }
+    void next() {
+        ++i_;
+        settle();
+    }
+
+   private:
+    void settle() {
+        while (i_ == end_ && ++r_ < es_.nodes()) {
+            if (outCount(es_, r_) <= kFewOut) continue;
+            i_ = es_.begin(r_);
+            end_ = es_.outBegin(r_);
+        }
+    }
+
+    const EdgeSet& es_;
+    int r_ = -1;
+    uint32_t i_ = 0;
+    uint32_t end_ = 0;
+};
+
+// Triangles whose middle v has at most kFewOut out entries, from their lowest
+// rank u: u's out ranks are marked, then v's are scanned against the marks.
+// The walk over every u's out list is one walk over all out ranks, so the
+// fetches ahead run across list boundaries.
+void countFewOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+    const std::span<const int> outRanks = es.outRanks();
+    const int* out = outRanks.data();
+    const uint32_t total = static_cast<uint32_t>(outRanks.size());
+    for (int u = 0; u < es.nodes(); ++u) {
+        const uint32_t first = es.outFirst(u);
+        const uint32_t last = es.outLast(u);
+        if (last - first < 2) continue;
+        marks.set(out, first, last);
         for (uint32_t p = first; p < last; ++p) {
-            // The out lists walked next lie at random places: fetch the bounds
-            // four neighbours ahead, the lists two ahead.
-            if (p + 4 < last) es.prefetchOutStart(out[p + 4]);
-            if (p + 2 < last) es.prefetchOutRanks(out[p + 2]);
+            if (p + kBoundsAhead < total) es.prefetchOutStart(out[p + kBoundsAhead]);
+            if (p + kListAhead < total) {
+                const int a = out[p + kListAhead];
+                const uint32_t n = outCount(es, a);
+                if (n > 0 && n <= kFewOut) {
+                    __builtin_prefetch(&out[es.outFirst(a)]);
+                    __builtin_prefetch(&out[es.outLast(a) - 1]);
+                }
+            }
             const int v = out[p];
+            const uint32_t vFirst = es.outFirst(v);
+            const uint32_t vLast = es.outLast(v);
+            if (vLast - vFirst > kFewOut) continue;
             uint32_t found = 0;
-            for (uint32_t q = es.outFirst(v), qe = es.outLast(v); q < qe; ++q) {
+            for (uint32_t q = vFirst; q < vLast; ++q) {
                 const int w = out[q];
-                if (!((marked[w >> 6] >> (w & 63)) & 1)) continue;
+                if (!marks.has(w)) continue;
                 ++found;
                 ++count[q];
-                ++count[mark[w]];
+                ++count[marks.at(w)];
             }
             count[p] += found;
         }
-        for (uint32_t p = first; p < last; ++p) marked[out[p] >> 6] = 0;
+        marks.clear(out, first, last);
+    }
+}
+
+// Triangles whose middle v has more than kFewOut out entries, from v: v's out
+// ranks are marked, then for every in neighbour u the out ranks of u above v
+// (a suffix of u's list, walked backwards from its end down to v) are scanned
+// against the marks. The scan tests every rank without branching on the
+// outcome and keeps the hits' positions in `hits`, as the hits come too
+// irregularly to predict.
+void countManyOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+    const int* out = es.outRanks().data();
+    const Entry* ent = es.entries().data();
+    uint32_t longest = 0;
+    for (int r = 0; r < es.nodes(); ++r) longest = std::max(longest, outCount(es, r));
+    if (longest <= kFewOut) return;
+    std::vector<uint32_t> hits(longest);
+    ManyOutInEntries boundsAhead(es);
+    ManyOutInEntries listAhead(es);
+    for (int i = 0; i < kInBoundsAhead && !boundsAhead.done(); ++i) boundsAhead.next();
+    for (int i = 0; i < kInListAhead && !listAhead.done(); ++i) listAhead.next();
+    for (int v = 0; v < es.nodes(); ++v) {
+        const uint32_t first = es.outFirst(v);
+        const uint32_t last = es.outLast(v);
+        if (last - first <= kFewOut) continue;
+        marks.set(out, first, last);
+        for (uint32_t i = es.begin(v), ie = es.outBegin(v); i < ie; ++i) {
+            if (!boundsAhead.done()) {
+                es.prefetchOutStart(boundsAhead.rank());
+                boundsAhead.next();
+            }
+            if (!listAhead.done()) {
+                const int a = listAhead.rank();
+                const uint32_t aFirst = es.outFirst(a);
+                const uint32_t aLast = es.outLast(a);
+                for (uint32_t back = 1; back <= kTailEntries && back <= aLast - aFirst;
+                     back += 16) {
+                    __builtin_prefetch(&out[aLast - back]);
+                    __builtin_prefetch(&count[aLast - back], 1);
+                }
+                listAhead.next();
+            }
+            // u < v, so v is among u's out ranks and ends the backward walk.
+            uint32_t q = es.outLast(ent[i].rank) - 1;
+            uint32_t found = 0;
+            for (; out[q] != v; --q) {
+                hits[found] = q;
+                found += marks.has(out[q]);
+            }
+            for (uint32_t h = 0; h < found; ++h) {
+                ++count[hits[h]];
+                ++count[marks.at(out[hits[h]])];
+            }
+            count[q] += found;
+        }
+        marks.clear(out, first, last);
+    }
+}
+
+}  // namespace
+
+// Each triangle u < v < w (by rank) is found once, from its edge (u, v): the
+// out ranks of u above v meet the out ranks of v. Counts are kept per out
+// position rather than per edge id, so that the three increments of a
+// triangle land in the two lists being walked instead of at random edge ids;
+// they are moved to s.sup once at the end, in the order of the out entries.
+void countSupports(State& s) {
+    const EdgeSet& es = s.eset;
+    const std::span<const Entry> ent = es.entries();
+    const int nodes = es.nodes();
+    std::vector<uint32_t> count(es.outRanks().size(), 0);
+    {
+        Marks marks(nodes);
+        countFewOutMiddles(es, marks, count);
+        countManyOutMiddles(es, marks, count);
     }
     s.maxsup = 0;
     for (int r = 0; r < nodes; ++r) {

@@ -5,10 +5,14 @@
 // without triangles). It reads the degree-ranked lists of s.eset and leaves
 // them unchanged.
 //
-// Cost: every edge oriented towards its higher-ranked end; for each node u
-// and out neighbour v, the out entries of v are checked against marks set
-// for those of u: O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5),
-// no hash lookup. Memory: one int per out entry, one bit and one int per node,
+// Cost: every edge oriented towards its higher-ranked end, every triangle
+// u < v < w (by rank) found once from its edge (u, v), no hash lookup. Where
+// the middle v has at most 16 out entries, marks are set for u's out entries
+// and v's are checked against them; otherwise marks are set once for v's and,
+// for each in neighbour u of v, u's out entries above v are checked. Time
+// O(sum over oriented edges (u, v) of outdeg(v), or of the out entries of u
+// above v where outdeg(v) > 16) = O(edges^1.5). Memory: one int per out entry,
+// one bit and one int per node, one int per entry of the longest out list,
 // released before returning.
 #pragma once
 
