@@ -76,11 +76,13 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // The standing triangles on a peeled edge whose ranked lists are [xFirst,
 // xLast) and [yFirst, yLast): every rank live in both lists, appended to
 // `found` as (edge to x's side, edge to y's side) with their supports
-// prefetched. The gallop walks x and searches y forward from the last match,
-// for a y list much longer than x's; the merge steps through both lists
-// without branching on their order, cheaper when their lengths are close.
+// prefetched, until `need` of them are found (there are no more). The gallop
+// walks x and searches y forward from the last match, for a y list much
+// longer than x's; the merge steps through both lists without branching on
+// their order, cheaper when their lengths are close.
 void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
-                     uint32_t yLast, const int* sup, std::vector<std::pair<int, int>>& found) {
+                     uint32_t yLast, size_t need, const int* sup,
+                     std::vector<std::pair<int, int>>& found) {
     uint32_t at = yFirst;
     for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
         const Entry a = ent[p];
@@ -92,11 +94,12 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         found.push_back({a.eid, b.eid});
         __builtin_prefetch(&sup[a.eid]);
         __builtin_prefetch(&sup[b.eid]);
+        if (found.size() == need) return;
     }
 }
 
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
-                    const int* sup, std::vector<std::pair<int, int>>& found) {
+                    size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
@@ -104,6 +107,7 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
             found.push_back({a.eid, b.eid});
             __builtin_prefetch(&sup[a.eid]);
             __builtin_prefetch(&sup[b.eid]);
+            if (found.size() == need) return;
         }
         p += a.rank <= b.rank;
         q += b.rank <= a.rank;
@@ -229,6 +233,7 @@ void truss_decompostion_K(State& s, int k) {
             }
             s.truss[e] = level + 2;
             s.del[e] = 1;
+            const size_t need = static_cast<size_t>(s.sup[e]);
             s.sup[e] = StandingEdges::kGone;
             // Walk the end with fewer live entries, search the other.
             int x = es.rank(eg[e].u);
@@ -240,17 +245,21 @@ void truss_decompostion_K(State& s, int k) {
             // the front of the other list, where the search from the front ends.
             ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
             ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-            // Every standing triangle on e: a live entry w in both lists, found by
-            // searching the other list forward from the last match.
+            // Every standing triangle on e: a live entry w in both lists. Supports
+            // are exact (each destroyed triangle lowers both its other edges), so
+            // the walk ends once the edge's own support is found, and an edge left
+            // in no triangle walks nothing.
             found.clear();
-            if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
-                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
-            } else {
-                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
+            if (need > 0) {
+                if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
+                    mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+                } else {
+                    gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+                }
             }
             for (const auto& [e1, e2] : found) {
-                if (s.sup[e2] > level && --s.sup[e2] == level) peel.push_back(e2);
-                if (s.sup[e1] > level && --s.sup[e1] == level) peel.push_back(e1);
+                if (--s.sup[e2] == level) peel.push_back(e2);
+                if (--s.sup[e1] == level) peel.push_back(e1);
             }
             lists.removed(ent, x);
             lists.removed(ent, y);

@@ -19,10 +19,13 @@
 // every edge oriented towards its higher-ranked end: for each node u and out
 // neighbour v, the out entries of v are checked against marks set for those
 // of u, O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5), no
-// hash lookup. Each removal intersects the live entries of its two ranked
-// lists, walking the one with fewer live entries and galloping through the
-// other, O(min live degree * log(max live degree)), or merging the two when
-// their lengths are within a small factor. Removed entries carry a
+// hash lookup. Supports stay exact during the peel (every destroyed triangle
+// lowers both its other edges), so each removal knows how many standing
+// triangles it has: it intersects the live entries of its two ranked lists,
+// walking the one with fewer live entries and galloping through the other,
+// O(min live degree * log(max live degree)), or merging the two when their
+// lengths are within a small factor, and stops once all are found (none
+// walked for an edge in no standing triangle). Removed entries carry a
 // mark in the list itself; a list mostly removed is compacted (its removed
 // entries kept behind the live ones), and before returning every mark is
 // cleared and each compacted list sorted again (O(edges log dmax) at most).
