@@ -115,19 +115,22 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
 }
 
 // The standing triangles on a peeled edge whose walked list is [xFirst,
-// xLast) and whose other end's list is marked: mark[w] is the position of
-// rank w in that list, or kNoMark. Same output as gallopTriangles.
+// xLast) and whose other end's list [hFirst, hLast) is marked: mark[w] is the
+// position of rank w in that list, if it lies in the list's range and holds
+// rank w; any other value means w is not in the list (marks left from
+// earlier lists need no clearing). Same output as gallopTriangles.
 constexpr uint32_t kNoMark = ~uint32_t{0};
 
-void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, const uint32_t* mark,
-                     size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
+void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
+                     uint32_t hLast, const uint32_t* mark, size_t need, const int* sup,
+                     std::vector<std::pair<int, int>>& found) {
     for (uint32_t p = xFirst; p < xLast; ++p) {
         const Entry a = ent[p];
         if (a.eid & EdgeSet::kRemovedBit) continue;
         const uint32_t at = mark[a.rank];
-        if (at == kNoMark) continue;
+        if (at - hFirst >= hLast - hFirst) continue;
         const Entry b = ent[at];
-        if (b.eid & EdgeSet::kRemovedBit) continue;
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
         found.push_back({a.eid, b.eid});
         __builtin_prefetch(&sup[a.eid]);
         __builtin_prefetch(&sup[b.eid]);
@@ -275,7 +278,7 @@ void truss_decompostion_K(State& s, int k) {
     std::vector<int> peel;
     // Edges deferred to a hub pass: (rank of the searched end << 32) | edge.
     std::vector<uint64_t> heavy;
-    // The marks of the hub list being passed (rank `hub`), kNoMark elsewhere.
+    // The marks of the hub list being passed (rank `hub`), and stale ones.
     std::vector<uint32_t> mark(es.nodes(), kNoMark);
     int hub = -1;
 
@@ -308,7 +311,8 @@ void truss_decompostion_K(State& s, int k) {
         found.clear();
         if (need > 0) {
             if (y == hub) {
-                markedTriangles(ent, xFirst, xLast, mark.data(), need, s.sup.begin(), found);
+                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, s.sup.begin(),
+                                found);
             } else if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
                 mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
             } else {
@@ -347,17 +351,15 @@ void truss_decompostion_K(State& s, int k) {
                 size_t groupEnd = g + 1;
                 while (groupEnd < heavy.size() && static_cast<int>(heavy[groupEnd] >> 32) == h)
                     ++groupEnd;
-                const uint32_t hFirst = lists[h].first, hLast = lists[h].last;
                 if (groupEnd - g >= kMarkAtLeast) {
                     hub = h;
-                    for (uint32_t p = hFirst; p < hLast; ++p) mark[ent[p].rank] = p;
+                    for (uint32_t p = lists[h].first; p < lists[h].last; ++p) mark[ent[p].rank] = p;
                 }
                 for (; g < groupEnd; ++g) {
                     prefetchAhead(heavy.data(), g, heavy.size(), eg, s.sup.begin(), es, lists, ent);
                     peelEdge(edgeOf(heavy[g]), level, false);
                 }
                 if (hub == h) {
-                    for (uint32_t p = hFirst; p < hLast; ++p) mark[ent[p].rank] = kNoMark;
                     hub = -1;
                     lists.compactIfDue(ent, h);
                 }
