@@ -76,11 +76,13 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // The standing triangles on a peeled edge whose ranked lists are [xFirst,
 // xLast) and [yFirst, yLast): every rank live in both lists, appended to
 // `found` as (edge to x's side, edge to y's side) with their supports
-// prefetched. The gallop walks x and searches y forward from the last match,
-// for a y list much longer than x's; the merge steps through both lists
-// without branching on their order, cheaper when their lengths are close.
+// prefetched, until `need` of them are found (there are no more). The gallop
+// walks x and searches y forward from the last match, for a y list much
+// longer than x's; the merge steps through both lists without branching on
+// their order, cheaper when their lengths are close.
 void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
-                     uint32_t yLast, const int* sup, std::vector<std::pair<int, int>>& found) {
+                     uint32_t yLast, size_t need, const int* sup,
+                     std::vector<std::pair<int, int>>& found) {
     uint32_t at = yFirst;
     for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
         const Entry a = ent[p];
@@ -92,11 +94,12 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         found.push_back({a.eid, b.eid});
         __builtin_prefetch(&sup[a.eid]);
         __builtin_prefetch(&sup[b.eid]);
+        if (found.size() == need) return;
     }
 }
 
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
-                    const int* sup, std::vector<std::pair<int, int>>& found) {
+                    size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
@@ -104,9 +107,34 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
             found.push_back({a.eid, b.eid});
             __builtin_prefetch(&sup[a.eid]);
             __builtin_prefetch(&sup[b.eid]);
+            if (found.size() == need) return;
         }
         p += a.rank <= b.rank;
         q += b.rank <= a.rank;
+    }
+}
+
+// The standing triangles on a peeled edge whose walked list is [xFirst,
+// xLast) and whose other end's list [hFirst, hLast) is marked: mark[w] is the
+// position of rank w in that list, if it lies in the list's range and holds
+// rank w; any other value means w is not in the list (marks left from
+// earlier lists need no clearing). Same output as gallopTriangles.
+constexpr uint32_t kNoMark = ~uint32_t{0};
+
+void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
+                     uint32_t hLast, const uint32_t* mark, size_t need, const int* sup,
+                     std::vector<std::pair<int, int>>& found) {
+    for (uint32_t p = xFirst; p < xLast; ++p) {
+        const Entry a = ent[p];
+        if (a.eid & EdgeSet::kRemovedBit) continue;
+        const uint32_t at = mark[a.rank];
+        if (at - hFirst >= hLast - hFirst) continue;
+        const Entry b = ent[at];
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        found.push_back({a.eid, b.eid});
+        __builtin_prefetch(&sup[a.eid]);
+        __builtin_prefetch(&sup[b.eid]);
+        if (found.size() == need) return;
     }
 }
 
@@ -138,8 +166,15 @@ class LiveLists {
 
     // Counts one removed entry of list r and compacts the list when due.
     void removed(Entry* ent, int r) {
+        --lists_[r].live;
+        compactIfDue(ent, r);
+    }
+    // Counts one removed entry of list r, leaving its entries where they are.
+    void removedInPlace(int r) { --lists_[r].live; }
+
+    // Compacts list r if removed entries outnumber live ones.
+    void compactIfDue(Entry* ent, int r) {
         List& l = lists_[r];
-        --l.live;
         const uint32_t length = l.last - l.first;
         if (length < kCompactAtLeast || l.live * 2 >= length) return;
         // Live entries move to the front in order; the removed ones go right
@@ -186,6 +221,46 @@ constexpr int kRanksAhead = 8;
 constexpr int kBoundsAhead = 4;
 constexpr int kListsAhead = 2;
 
+// A peeled edge whose searched end has at least this many live entries is
+// deferred to the hub pass of its round; a hub list is marked for a group of
+// at least kMarkAtLeast such edges.
+constexpr uint32_t kHubAtLeast = 256;
+constexpr size_t kMarkAtLeast = 2;
+
+// Prefetches for the edges ahead of position i of the peel queue q[0, n),
+// each stage further ahead than the one that needs its result. Always
+// inlined: as a call it has no visible effect, and the compiler drops it.
+// The edge of a peel queue entry: an edge id, or a hub pass key (rank << 32 | edge).
+inline int edgeOf(int e) { return e; }
+inline int edgeOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
+
+template <class Queued>
+[[gnu::always_inline]] inline void prefetchAhead(const Queued* q, size_t i, size_t n,
+                                                 const edgepair* eg, const int* sup,
+                                                 const EdgeSet& es, const LiveLists& lists,
+                                                 const Entry* ent) {
+    if (i + kEndsAhead < n) {
+        const int a = edgeOf(q[i + kEndsAhead]);
+        __builtin_prefetch(&eg[a]);
+        __builtin_prefetch(&sup[a]);
+    }
+    if (i + kRanksAhead < n) {
+        const edgepair a = eg[edgeOf(q[i + kRanksAhead])];
+        es.prefetchRank(a.u);
+        es.prefetchRank(a.v);
+    }
+    if (i + kBoundsAhead < n) {
+        const edgepair a = eg[edgeOf(q[i + kBoundsAhead])];
+        lists.prefetch(es.rank(a.u));
+        lists.prefetch(es.rank(a.v));
+    }
+    if (i + kListsAhead < n) {
+        const edgepair a = eg[edgeOf(q[i + kListsAhead])];
+        __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
+        __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
+    }
+}
+
 }  // namespace
 
 void truss_decompostion_K(State& s, int k) {
@@ -201,59 +276,94 @@ void truss_decompostion_K(State& s, int k) {
     std::vector<std::pair<int, int>> found;
     StandingEdges standing(edges);
     std::vector<int> peel;
+    // Edges deferred to a hub pass: (rank of the searched end << 32) | edge.
+    std::vector<uint64_t> heavy;
+    // The marks of the hub list being passed (rank `hub`), and stale ones.
+    std::vector<uint32_t> mark(es.nodes(), kNoMark);
+    int hub = -1;
+
+    // Peels edge e at `level`, appending the edges it lowers to the level to
+    // `peel`; or, with `mayDefer`, leaves an edge that would search a long
+    // list to the hub pass.
+    auto peelEdge = [&](int e, int level, bool mayDefer) {
+        // Walk the end with fewer live entries, search the other.
+        int x = es.rank(eg[e].u);
+        int y = es.rank(eg[e].v);
+        if (lists[x].live > lists[y].live) std::swap(x, y);
+        const size_t need = static_cast<size_t>(s.sup[e]);
+        if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast) {
+            heavy.push_back(uint64_t{static_cast<uint32_t>(y)} << 32 | static_cast<uint32_t>(e));
+            return;
+        }
+        s.truss[e] = level + 2;
+        s.del[e] = 1;
+        s.sup[e] = StandingEdges::kGone;
+        const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
+        const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
+        // The walked end usually has the lower rank, so its entry lies near
+        // the front of the other list, where the search from the front ends.
+        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+        ent[y == hub ? mark[x] : gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
+        // Every standing triangle on e: a live entry w in both lists. Supports
+        // are exact (each destroyed triangle lowers both its other edges), so
+        // the walk ends once the edge's own support is found, and an edge left
+        // in no triangle walks nothing.
+        found.clear();
+        if (need > 0) {
+            if (y == hub) {
+                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, s.sup.begin(),
+                                found);
+            } else if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
+                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+            } else {
+                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+            }
+        }
+        for (const auto& [e1, e2] : found) {
+            if (--s.sup[e2] == level) peel.push_back(e2);
+            if (--s.sup[e1] == level) peel.push_back(e1);
+        }
+        // The marked list keeps its entries in place until its pass ends.
+        for (const int r : {x, y}) {
+            if (r == hub) {
+                lists.removedInPlace(r);
+            } else {
+                lists.removed(ent, r);
+            }
+        }
+    };
+
     for (;;) {
         const int level = standing.next(s.sup, peel);
         if (level == StandingEdges::kGone || level + 2 > k) break;
-        for (size_t i = 0; i < peel.size(); ++i) {
-            const int e = peel[i];
-            const size_t queued = peel.size();
-            if (i + kEndsAhead < queued) {
-                const int a = peel[i + kEndsAhead];
-                __builtin_prefetch(&eg[a]);
-                __builtin_prefetch(&s.sup[a]);
+        while (!peel.empty()) {
+            heavy.clear();
+            for (size_t i = 0; i < peel.size(); ++i) {
+                prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
+                peelEdge(peel[i], level, true);
             }
-            if (i + kRanksAhead < queued) {
-                const edgepair a = eg[peel[i + kRanksAhead]];
-                es.prefetchRank(a.u);
-                es.prefetchRank(a.v);
+            peel.clear();
+            // The hub pass: deferred edges grouped by their searched end, whose
+            // list is marked once for a group of several.
+            std::sort(heavy.begin(), heavy.end());
+            for (size_t g = 0; g < heavy.size();) {
+                const int h = static_cast<int>(heavy[g] >> 32);
+                size_t groupEnd = g + 1;
+                while (groupEnd < heavy.size() && static_cast<int>(heavy[groupEnd] >> 32) == h)
+                    ++groupEnd;
+                if (groupEnd - g >= kMarkAtLeast) {
+                    hub = h;
+                    for (uint32_t p = lists[h].first; p < lists[h].last; ++p) mark[ent[p].rank] = p;
+                }
+                for (; g < groupEnd; ++g) {
+                    prefetchAhead(heavy.data(), g, heavy.size(), eg, s.sup.begin(), es, lists, ent);
+                    peelEdge(edgeOf(heavy[g]), level, false);
+                }
+                if (hub == h) {
+                    hub = -1;
+                    lists.compactIfDue(ent, h);
+                }
             }
-            if (i + kBoundsAhead < queued) {
-                const edgepair a = eg[peel[i + kBoundsAhead]];
-                lists.prefetch(es.rank(a.u));
-                lists.prefetch(es.rank(a.v));
-            }
-            if (i + kListsAhead < queued) {
-                const edgepair a = eg[peel[i + kListsAhead]];
-                __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
-                __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
-            }
-            s.truss[e] = level + 2;
-            s.del[e] = 1;
-            s.sup[e] = StandingEdges::kGone;
-            // Walk the end with fewer live entries, search the other.
-            int x = es.rank(eg[e].u);
-            int y = es.rank(eg[e].v);
-            if (lists[x].live > lists[y].live) std::swap(x, y);
-            const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
-            const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
-            // The walked end usually has the lower rank, so its entry lies near
-            // the front of the other list, where the search from the front ends.
-            ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
-            ent[gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-            // Every standing triangle on e: a live entry w in both lists, found by
-            // searching the other list forward from the last match.
-            found.clear();
-            if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
-                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
-            } else {
-                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, s.sup.begin(), found);
-            }
-            for (const auto& [e1, e2] : found) {
-                if (s.sup[e2] > level && --s.sup[e2] == level) peel.push_back(e2);
-                if (s.sup[e1] > level && --s.sup[e1] == level) peel.push_back(e1);
-            }
-            lists.removed(ent, x);
-            lists.removed(ent, y);
         }
     }
     lists.restore(es);

@@ -126,6 +126,71 @@ TEST(Decomposition, RepeatedCallsSeeTheEdgeMapAsLoaded) {
     EXPECT_EQ(s.comm[0].size(), 210u);
 }
 
+// Trussness of every edge (by position in `edges`) straight from the
+// definition: for k = 3, 4, ..., drop edges in fewer than k - 2 triangles of
+// what is left until none is; the edges left are in the k-truss.
+std::vector<int> trussByDefinition(const Edges& edges, int n) {
+    std::vector<std::vector<char>> adj(n, std::vector<char>(n, 0));
+    for (auto [a, b] : edges) adj[a][b] = adj[b][a] = 1;
+    std::vector<int> truss(edges.size(), 2);
+    std::vector<size_t> left(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i) left[i] = i;
+    for (int k = 3; !left.empty(); ++k) {
+        for (bool dropped = true; dropped;) {
+            dropped = false;
+            std::vector<size_t> kept;
+            for (size_t i : left) {
+                auto [a, b] = edges[i];
+                int triangles = 0;
+                for (int w = 0; w < n; ++w) triangles += adj[a][w] && adj[b][w];
+                if (triangles >= k - 2) {
+                    kept.push_back(i);
+                } else {
+                    adj[a][b] = adj[b][a] = 0;
+                    dropped = true;
+                }
+            }
+            left = std::move(kept);
+        }
+        for (size_t i : left) truss[i] = k;
+    }
+    return truss;
+}
+
+TEST(Decomposition, HubListsMatchTheDefinition) {
+    // Three joined hubs over 800 nodes (hub 0 to four in five, 1 to two in
+    // three, 2 to every other one), the nodes on a ring with chords of length
+    // 7, and two cliques of 8 and 12 nodes: hub lists long enough for the hub
+    // pass, whose edges are peeled in groups at several levels while their
+    // triangles cascade; hubs 0 and 1 differ in neighbours, so marks left from
+    // one hub would show as false triangles of the other.
+    const int n = 803;
+    Edges edges = {{0, 1}, {0, 2}, {1, 2}};
+    for (int x = 3; x < n; ++x) {
+        if (x % 5 != 0) edges.push_back({0, x});
+        if (x % 3 != 0) edges.push_back({x, 1});
+        if (x % 2 == 0) edges.push_back({2, x});
+        edges.push_back({x, 3 + (x - 3 + 1) % 800});
+        edges.push_back({x, 3 + (x - 3 + 7) % 800});
+    }
+    for (auto [first, size] : {std::pair{10, 8}, std::pair{100, 12}})
+        for (int a = first; a < first + size; ++a)
+            for (int b = a + 2; b < first + size; ++b)
+                if (b - a != 7) edges.push_back({a, b});
+    const std::vector<int> expected = trussByDefinition(edges, n);
+    coretruss::State s;
+    load(s, edges);
+    ASSERT_EQ(s.eg.size(), edges.size());
+    const int top = *std::max_element(expected.begin(), expected.end());
+    for (int k : {top + 1, 4, top - 1, top + 1}) {
+        decompose(s, k);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
+            ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
+        }
+    }
+}
+
 using Community = std::vector<std::pair<int, int>>;
 
 struct SearchCase {
