@@ -85,39 +85,40 @@ def remove(name):
     return lambda d: os.remove(d + name)
 
 
-def write(name, content):
+def replace(name, make):
+    """A step that removes the file or folder `name`, if any, then calls make
+    with its path to put something else there."""
     def step(d):
         if os.path.isdir(d + name):
             shutil.rmtree(d + name)
-        with open(d + name, "wb") as f:
-            f.write(content)
+        elif os.path.exists(d + name):
+            os.remove(d + name)
+        make(d + name)
     return step
+
+
+def write_file(path, content):
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+def write(name, content):
+    return replace(name, lambda path: write_file(path, content))
 
 
 def make_dir(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.mkdir(d + name)
-        with open(os.path.join(d + name, "inside"), "wb") as f:
-            f.write(b"0 1\n")
-    return step
+    def make(path):
+        os.mkdir(path)
+        write_file(os.path.join(path, "inside"), b"0 1\n")
+    return replace(name, make)
 
 
 def link_dev_zero(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.symlink("/dev/zero", d + name)
-    return step
+    return replace(name, lambda path: os.symlink("/dev/zero", path))
 
 
 def make_fifo(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.mkfifo(d + name)
-    return step
+    return replace(name, os.mkfifo)
 
 
 def moon_moser(groups):
@@ -144,11 +145,7 @@ def sanitized(binary):
 
 
 def link_dev_full(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.symlink("/dev/full", d + name)
-    return step
+    return replace(name, lambda path: os.symlink("/dev/full", path))
 
 
 def truncate(name, size):
