@@ -547,6 +547,18 @@ def coresearch_index_cases():
     return c
 
 
+def batch_output_cases(add, report, folder):
+    """The write faults of a query batch that appends to `report` and writes
+    one file per query into `folder`; add(name, names, **kw) adds a case."""
+    partial = [report, folder]
+    add("data folder not writable", [report, folder], unwritable=True)
+    add("no room for any byte", [report, folder], fsize=0, partial=partial)
+    add("no room for all results", [report, folder], fsize=60, partial=partial)
+    add(f"{folder} is a file", [folder], prep=[write(folder, b"")], partial=partial)
+    add(f"{report} is a folder", [report], prep=[make_dir(report)], partial=partial)
+    add(f"{report} links to /dev/full", [report], prep=[link_dev_full(report)], partial=[folder])
+
+
 def coresearch_search_cases():
     args, run = ["<DIR>", "-s"], "coresearch-s"
     partial = ["core_query_index.csv", "corecom"]
@@ -566,15 +578,7 @@ def coresearch_search_cases():
        partial=partial)
     s_("core_querynodes.txt k beyond 32 bits", ["core_querynodes.txt"],
        prep=[write("core_querynodes.txt", b"0 1\n3 4294967297\n")], partial=partial)
-    s_("data folder not writable", ["core_query_index.csv", "corecom"], unwritable=True)
-    s_("no room for any byte", ["core_query_index.csv", "corecom"], fsize=0, partial=partial)
-    s_("no room for all results", ["core_query_index.csv", "corecom"], fsize=60,
-       partial=partial)
-    s_("corecom is a file", ["corecom"], prep=[write("corecom", b"")], partial=partial)
-    s_("core_query_index.csv is a folder", ["core_query_index.csv"],
-       prep=[make_dir("core_query_index.csv")], partial=partial)
-    s_("core_query_index.csv links to /dev/full", ["core_query_index.csv"],
-       prep=[link_dev_full("core_query_index.csv")], partial=["corecom"])
+    batch_output_cases(s_, "core_query_index.csv", "corecom")
     return c
 
 
@@ -592,14 +596,7 @@ def trusssearch_cases():
       prep=[write("truss_querynodes.txt", b"0 3\n3 -1\n")], partial=partial)
     t("truss_querynodes.txt k beyond 32 bits", ["truss_querynodes.txt"],
       prep=[write("truss_querynodes.txt", b"0 3\n3 4294967297\n")], partial=partial)
-    t("data folder not writable", ["truss_query.csv", "trusscom"], unwritable=True)
-    t("no room for any byte", ["truss_query.csv", "trusscom"], fsize=0, partial=partial)
-    t("no room for all results", ["truss_query.csv", "trusscom"], fsize=60, partial=partial)
-    t("trusscom is a file", ["trusscom"], prep=[write("trusscom", b"")], partial=partial)
-    t("truss_query.csv is a folder", ["truss_query.csv"], prep=[make_dir("truss_query.csv")],
-      partial=partial)
-    t("truss_query.csv links to /dev/full", ["truss_query.csv"],
-      prep=[link_dev_full("truss_query.csv")], partial=["trusscom"])
+    batch_output_cases(t, "truss_query.csv", "trusscom")
     return c
 
 
