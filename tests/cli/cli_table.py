@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 TRIANGLE_TAIL = "0 1\n1 2\n0 2\n2 3\n"
 BASE = {"net/graph.txt": TRIANGLE_TAIL, "net/core_querynodes.txt": "0 2\n",
         "net/truss_querynodes.txt": "0 3\n"}
@@ -209,10 +212,7 @@ def main():
     args = ap.parse_args()
     bins = {p: os.path.abspath(os.path.join(args.bin_dir, p, p)) for p in PROGRAMS}
     problems = [p for case in CASES for p in check(bins, case)]
-    for p in problems:
-        print(p)
-    print(f"{len(CASES)} command lines, {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(CASES)} command lines, {len(problems)} problems")
 
 
 if __name__ == "__main__":

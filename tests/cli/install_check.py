@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 
 def read_only_data(binary, scratch):
     """The program's constant data (.rodata), where a compiled-in path would sit; debug
@@ -60,9 +63,7 @@ def main():
         if os.listdir(elsewhere):
             problems.append(f"runs without arguments wrote into the current folder: "
                             f"{os.listdir(elsewhere)}")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 QUERIES = "205 3\n205 3\n205 3\n205 3\n205 3\n"
 
 
@@ -73,9 +76,7 @@ def main():
         problems.append(f"standard error not empty when redirected: {runs[False].stderr[:200]!r}")
     if masked(runs[True].stdout) != masked(runs[False].stdout):
         problems.append("standard output differs between the two runs")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

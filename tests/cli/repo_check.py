@@ -19,6 +19,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 ABSOLUTE = re.compile(r"(?<![\w.~$])/(work|home|Users|mnt|scratch)/\w")
 SKIP = {".git", "__pycache__"}  # folders, and the worktree link file ".git"
 
@@ -87,9 +90,7 @@ def main():
     ap.add_argument("--root", required=True)
     root = os.path.abspath(ap.parse_args().root)
     problems = check_chart(root) + check_paths(root) + check_limits(root)
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

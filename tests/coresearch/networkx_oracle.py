@@ -25,6 +25,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import stored_answers  # noqa: E402
+from report import report  # noqa: E402
 
 STORED = "coresearch_local"
 
@@ -230,10 +231,7 @@ def main():
     else:
         print(f"note: {args.shared_data} absent, real networks skipped")
 
-    for f in failures:
-        print(f)
-    print(f"{checked} graphs checked, {len(failures)} failures")
-    return 1 if failures else 0
+    return report(failures, f"{checked} graphs checked, {len(failures)} failures")
 
 
 if __name__ == "__main__":

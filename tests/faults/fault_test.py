@@ -85,39 +85,40 @@ def remove(name):
     return lambda d: os.remove(d + name)
 
 
-def write(name, content):
+def replace(name, make):
+    """A step that removes the file or folder `name`, if any, then calls make
+    with its path to put something else there."""
     def step(d):
         if os.path.isdir(d + name):
             shutil.rmtree(d + name)
-        with open(d + name, "wb") as f:
-            f.write(content)
+        elif os.path.exists(d + name):
+            os.remove(d + name)
+        make(d + name)
     return step
+
+
+def write_file(path, content):
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+def write(name, content):
+    return replace(name, lambda path: write_file(path, content))
 
 
 def make_dir(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.mkdir(d + name)
-        with open(os.path.join(d + name, "inside"), "wb") as f:
-            f.write(b"0 1\n")
-    return step
+    def make(path):
+        os.mkdir(path)
+        write_file(os.path.join(path, "inside"), b"0 1\n")
+    return replace(name, make)
 
 
 def link_dev_zero(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.symlink("/dev/zero", d + name)
-    return step
+    return replace(name, lambda path: os.symlink("/dev/zero", path))
 
 
 def make_fifo(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.mkfifo(d + name)
-    return step
+    return replace(name, os.mkfifo)
 
 
 def moon_moser(groups):
@@ -144,11 +145,7 @@ def sanitized(binary):
 
 
 def link_dev_full(name):
-    def step(d):
-        if os.path.exists(d + name):
-            os.remove(d + name)
-        os.symlink("/dev/full", d + name)
-    return step
+    return replace(name, lambda path: os.symlink("/dev/full", path))
 
 
 def truncate(name, size):
@@ -550,6 +547,18 @@ def coresearch_index_cases():
     return c
 
 
+def batch_output_cases(add, report, folder):
+    """The write faults of a query batch that appends to `report` and writes
+    one file per query into `folder`; add(name, names, **kw) adds a case."""
+    partial = [report, folder]
+    add("data folder not writable", [report, folder], unwritable=True)
+    add("no room for any byte", [report, folder], fsize=0, partial=partial)
+    add("no room for all results", [report, folder], fsize=60, partial=partial)
+    add(f"{folder} is a file", [folder], prep=[write(folder, b"")], partial=partial)
+    add(f"{report} is a folder", [report], prep=[make_dir(report)], partial=partial)
+    add(f"{report} links to /dev/full", [report], prep=[link_dev_full(report)], partial=[folder])
+
+
 def coresearch_search_cases():
     args, run = ["<DIR>", "-s"], "coresearch-s"
     partial = ["core_query_index.csv", "corecom"]
@@ -569,15 +578,7 @@ def coresearch_search_cases():
        partial=partial)
     s_("core_querynodes.txt k beyond 32 bits", ["core_querynodes.txt"],
        prep=[write("core_querynodes.txt", b"0 1\n3 4294967297\n")], partial=partial)
-    s_("data folder not writable", ["core_query_index.csv", "corecom"], unwritable=True)
-    s_("no room for any byte", ["core_query_index.csv", "corecom"], fsize=0, partial=partial)
-    s_("no room for all results", ["core_query_index.csv", "corecom"], fsize=60,
-       partial=partial)
-    s_("corecom is a file", ["corecom"], prep=[write("corecom", b"")], partial=partial)
-    s_("core_query_index.csv is a folder", ["core_query_index.csv"],
-       prep=[make_dir("core_query_index.csv")], partial=partial)
-    s_("core_query_index.csv links to /dev/full", ["core_query_index.csv"],
-       prep=[link_dev_full("core_query_index.csv")], partial=["corecom"])
+    batch_output_cases(s_, "core_query_index.csv", "corecom")
     return c
 
 
@@ -595,14 +596,7 @@ def trusssearch_cases():
       prep=[write("truss_querynodes.txt", b"0 3\n3 -1\n")], partial=partial)
     t("truss_querynodes.txt k beyond 32 bits", ["truss_querynodes.txt"],
       prep=[write("truss_querynodes.txt", b"0 3\n3 4294967297\n")], partial=partial)
-    t("data folder not writable", ["truss_query.csv", "trusscom"], unwritable=True)
-    t("no room for any byte", ["truss_query.csv", "trusscom"], fsize=0, partial=partial)
-    t("no room for all results", ["truss_query.csv", "trusscom"], fsize=60, partial=partial)
-    t("trusscom is a file", ["trusscom"], prep=[write("trusscom", b"")], partial=partial)
-    t("truss_query.csv is a folder", ["truss_query.csv"], prep=[make_dir("truss_query.csv")],
-      partial=partial)
-    t("truss_query.csv links to /dev/full", ["truss_query.csv"],
-      prep=[link_dev_full("truss_query.csv")], partial=["trusscom"])
+    batch_output_cases(t, "truss_query.csv", "trusscom")
     return c
 
 

@@ -7,17 +7,10 @@
 #include "coresearch/index_search.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initReaders("coresearch");
-    return 0;
-}
+const char fuzz::kProgram[] = "coresearch";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto parts = fuzz::splitInput(data, size, 2);
-    if (fuzz::namesLargeId(parts[0], 1000000, 2147483646)) return 0;
-    fuzz::clearScratch();
-    fuzz::writeScratch("graph.txt", parts[0]);
-    fuzz::writeScratch("core_index.txt", parts[1]);
+    if (!fuzz::writeBatchInput(data, size, {"graph.txt", "core_index.txt"})) return 0;
     fuzz::writeScratch("core_querynodes.txt", "0 1\n0 2\n1 3\n");
     fuzz::runReader([] { coresearch::indexinputSearch(fuzz::scratchDir()); });
     return 0;

@@ -5,10 +5,7 @@
 #include "coretruss/graph.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initReaders("coresearch");
-    return 0;
-}
+const char fuzz::kProgram[] = "coresearch";
 
 namespace {
 

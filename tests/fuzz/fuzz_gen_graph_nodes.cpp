@@ -9,10 +9,7 @@
 
 using namespace graphprep;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initReaders("graphprep");
-    return 0;
-}
+const char fuzz::kProgram[] = "graphprep";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parts = fuzz::splitInput(data, size, 2);

@@ -85,9 +85,20 @@ bool namesLargeId(std::string_view text, int64_t low, int64_t high) {
     return false;
 }
 
-void initReaders(const char* program) {
-    common::setProgramName(program);
-    common::setFatalThrows(true);
+bool writeBatchInput(const uint8_t* data, size_t size, std::initializer_list<const char*> names) {
+    const std::vector<std::string_view> parts = splitInput(data, size, names.size());
+    if (namesLargeId(parts[0], 1000000, 2147483646)) return false;
+    clearScratch();
+    size_t i = 0;
+    for (const char* name : names) writeScratch(name, parts[i++]);
+    return true;
 }
 
 }  // namespace fuzz
+
+// Run once per process, by libFuzzer or the replay driver, before any input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    common::setProgramName(fuzz::kProgram);
+    common::setFatalThrows(true);
+    return 0;
+}

@@ -6,10 +6,14 @@
 // written into a scratch directory that lives as long as the process. Readers
 // end through `common::fatal`, which the targets switch to throwing, so a
 // rejected input ends one call and the fuzzer goes on.
+//
+// The library defines `LLVMFuzzerInitialize`, which sets up the readers under
+// the name each target gives in `kProgram`.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +49,15 @@ bool namesLargeId(std::string_view text, int64_t low, int64_t high);
 // files an earlier run left), keeping the directory.
 void clearScratch();
 
-// Sets up the program name and throwing `fatal`; call once per process.
-void initReaders(const char* program);
+// The name of the program whose readers a target runs, as its messages
+// start; each target defines it.
+extern const char kProgram[];
+
+// The input of a coresearch or trusssearch batch: the pieces of `data`, the
+// first a graph.txt, written under `names` (graph.txt first) into the emptied
+// scratch directory. Returns false, writing nothing, when graph.txt names an
+// id of a million or more (see namesLargeId).
+bool writeBatchInput(const uint8_t* data, size_t size, std::initializer_list<const char*> names);
 
 // Runs `read`; a `common::FatalError` is a rejected input and ends quietly.
 template <class Read>

@@ -16,10 +16,7 @@
 
 using namespace tandor;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initReaders("tandor");
-    return 0;
-}
+const char fuzz::kProgram[] = "tandor";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parts = fuzz::splitInput(data, size, 4);

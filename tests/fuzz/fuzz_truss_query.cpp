@@ -7,17 +7,10 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "trusssearch/truss_batch.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initReaders("trusssearch");
-    return 0;
-}
+const char fuzz::kProgram[] = "trusssearch";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto parts = fuzz::splitInput(data, size, 2);
-    if (fuzz::namesLargeId(parts[0], 1000000, 2147483646)) return 0;
-    fuzz::clearScratch();
-    fuzz::writeScratch("graph.txt", parts[0]);
-    fuzz::writeScratch("truss_querynodes.txt", parts[1]);
+    if (!fuzz::writeBatchInput(data, size, {"graph.txt", "truss_querynodes.txt"})) return 0;
     fuzz::runReader([] { trusssearch::runTrussSearch(fuzz::scratchDir()); });
     return 0;
 }

@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 TRIANGLE = "1 2\n2 3\n3 1\n"
 K5 = "0 1\n0 2\n0 3\n0 4\n1 2\n1 3\n1 4\n2 3\n2 4\n3 4\n"
 LONG = "a" * 240  # a name prefix that fits, while prefix + "graph.e.tmp.<pid>" does not
@@ -139,9 +142,7 @@ def main():
     binary, default_dir = sys.argv[1], sys.argv[2]
     problems = [p for case in CASES for p in check(binary, case)]
     problems += check_default_run(binary, default_dir)
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import stored_answers  # noqa: E402
+from report import report  # noqa: E402
 
 STORED = "graphprep_networks"
 
@@ -156,10 +157,7 @@ def main():
         checks = [(name, text, stored[name]) for name, text in golden_inputs()]
     problems = [p for name, text, expected in checks
                 for p in check_network(binary, name, text, expected)]
-    for p in problems:
-        print(p)
-    print(f"{len(checks)} networks checked")
-    return 1 if problems else 0
+    return report(problems, f"{len(checks)} networks checked")
 
 
 if __name__ == "__main__":

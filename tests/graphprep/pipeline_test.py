@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
 INDEX_FILES = ("index.bin", "meta.bin", "mc.bin", "imci.bin")
 
@@ -59,9 +62,7 @@ def main():
     for net in sorted(os.listdir(GOLDEN)):
         if os.path.isdir(os.path.join(GOLDEN, net, "graphprep")):
             problems += [f"{net}: {p}" for p in check(graphprep, tandor, net)]
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

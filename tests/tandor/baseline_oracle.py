@@ -26,6 +26,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import stored_answers  # noqa: E402
+from report import report  # noqa: E402
 
 STORED = "tandor_baseline"
 SHARED_NETWORKS = ["polbooks", "adjnoun", "celegansneural", "cond-mat"]
@@ -168,9 +169,7 @@ def main():
         for name, n, edges, expected in graphs:
             failures += check(name, n, edges, expected(), os.path.abspath(args.tandor), scratch)
             print(f"{name}: checked")
-    for f in failures:
-        print(f)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

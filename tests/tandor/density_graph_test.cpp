@@ -12,6 +12,7 @@
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 #include "tandor/union_find.h"
+#include "tests/support/capture.h"
 
 using namespace tandor;
 
@@ -62,31 +63,33 @@ struct Reference {
     uint64_t total = 0;
 };
 
-// Whether every node of `shared` lies in one clique c0 < u.
-bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques,
-                     const Lists& node2clique) {
+// The cliques c < `below` that hold every node of `shared`, ascending: the
+// clique list of the node of `shared` in the fewest cliques, filtered.
+std::vector<int> holdersBelow(const std::vector<int>& shared, int below, const Lists& cliques,
+                              const Lists& node2clique) {
     int rarest = shared[0];
     for (int x : shared)
         if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
-    for (int c0 : node2clique[rarest]) {
-        if (c0 >= u) break;
-        if (std::includes(cliques[c0].begin(), cliques[c0].end(), shared.begin(), shared.end()))
-            return true;
+    std::vector<int> holders;
+    for (int c : node2clique[rarest]) {
+        if (c >= below) break;
+        if (std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(), shared.end()))
+            holders.push_back(c);
     }
-    return false;
+    return holders;
+}
+
+// Whether every node of `shared` lies in one clique c0 < u.
+bool inEarlierClique(const std::vector<int>& shared, int u, const Lists& cliques,
+                     const Lists& node2clique) {
+    return !holdersBelow(shared, u, cliques, node2clique).empty();
 }
 
 // Whether some clique c < v other than u holds `shared` and more nodes of v.
 bool inLargerEarlierIntersection(const std::vector<int>& shared, int u, int v, const Lists& cliques,
                                  const Lists& node2clique) {
-    int rarest = shared[0];
-    for (int x : shared)
-        if (node2clique[x].size() < node2clique[rarest].size()) rarest = x;
-    for (int c : node2clique[rarest]) {
-        if (c >= v) break;
-        if (c == u ||
-            !std::includes(cliques[c].begin(), cliques[c].end(), shared.begin(), shared.end()))
-            continue;
+    for (int c : holdersBelow(shared, v, cliques, node2clique)) {
+        if (c == u) continue;
         std::vector<int> withV;
         std::set_intersection(cliques[c].begin(), cliques[c].end(), cliques[v].begin(),
                               cliques[v].end(), std::back_inserter(withV));
@@ -144,8 +147,7 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr
     ForestLists mst;
     BuildLines lines;
     DensityGraph graph(maxSize, flatCliques, mst, node2clique, lines);
-    testing::internal::CaptureStdout();
-    graph.buildGraph("");
+    const testsupport::Captured built = testsupport::capture([&] { graph.buildGraph(""); });
     if (buckets) {
         buckets->clear();
         for (const auto& b : graph.edges) {
@@ -154,11 +156,8 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr
         }
     }
     if (total) *total = graph.edgeTotal;
-    testing::internal::CaptureStderr();
-    graph.maxSpanningTree();
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = maskTimes(text) + err;
+    const testsupport::Captured spanned = testsupport::capture([&] { graph.maxSpanningTree(); });
+    if (out) *out = maskTimes(built.out + spanned.out) + spanned.err;
     return mst;
 }
 

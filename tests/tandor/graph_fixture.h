@@ -6,25 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/csr.h"
 #include "tests/support/fatal_throws.h"
+#include "tests/support/rows.h"
 #include "tests/support/scratch_dir.h"
 
 using EdgeList = std::vector<std::pair<int, int>>;
-using Rows = std::vector<std::vector<int>>;
+using testsupport::csrOf;
 using testsupport::FatalThrows;
-
-// The rows of a flat row container as separate lists, for comparisons, and back.
-inline Rows rowsOf(const common::Csr<int>& flat) {
-    Rows out;
-    for (size_t i = 0; i < flat.size(); ++i) out.emplace_back(flat[i].begin(), flat[i].end());
-    return out;
-}
-inline common::Csr<int> csrOf(const Rows& rows) {
-    common::Csr<int> flat;
-    for (const auto& row : rows) flat.appendRow(row);
-    return flat;
-}
+using testsupport::Rows;
+using testsupport::rowsOf;
 
 class ScratchDir : public testsupport::ScratchDir {
    public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tandor/tandor.h"
+#include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -123,9 +124,7 @@ TEST(LoadQueryDeathTest, MissingFileMessageOnStandardOutput) {
 TEST(PrintQueryNodeSet, LabelsGroupsAndEndsEachSetWithCommaBlank) {
     Tandor t;
     t.queryNodeSets = {{{17}, {4}}, {{1, 5, 3}}};
-    testing::internal::CaptureStdout();
-    t.printQueryNodeSet();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::capture([&] { t.printQueryNodeSet(); }).out,
               "SIZE: 2\n17, \n4, \n\nSIZE: 5\n1, 3, 5, \n\n");
 }
 
@@ -133,9 +132,7 @@ TEST(PrintQueryNodeSet, ShowsAtMostTwentySetsPerGroup) {
     Tandor t;
     t.queryNodeSets.emplace_back();
     for (int i = 0; i < 25; ++i) t.queryNodeSets[0].push_back({i});
-    testing::internal::CaptureStdout();
-    t.printQueryNodeSet();
-    std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::capture([&] { t.printQueryNodeSet(); }).out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 20 + 1);
     EXPECT_NE(out.find("\n19, \n\n"), std::string::npos);
 }

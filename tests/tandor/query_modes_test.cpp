@@ -14,6 +14,7 @@
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 #include "tandor/tree.h"
+#include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -32,20 +33,8 @@ class DataDir : public testsupport::ScratchDir {
     }
 };
 
-struct Output {
-    std::string out, err;
-};
-
-template <class F>
-Output capture(F&& run) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    run();
-    Output o;
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    return o;
-}
+using Output = testsupport::Captured;
+using testsupport::capture;
 
 const char* const kTenQueries = "27\n2\n13\n29\n26\n3\n0\n14\n23\n13\n";
 

@@ -68,6 +68,26 @@ struct Built {
     }
 };
 
+// A tree with nothing loaded, over the index files in `dir`, and the lists
+// `load_index` fills.
+struct Unloaded {
+    Lists cliques;
+    Lists node2clique;
+    Forest forest;
+    OATTreeArray tree;
+    explicit Unloaded(const std::string& dir) : tree(dir, 0, 0, forest, cliques, node2clique) {}
+};
+
+// Writes the loaded `tree` into a new folder: each of the four index files
+// must come out as the one in `first`.
+void expectRewrittenAsIn(const ScratchDir& first, OATTreeArray& tree) {
+    ScratchDir second;
+    tree.path = second.dir();
+    tree.output_index();
+    for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
+        EXPECT_EQ(first.read(f), second.read(f)) << f;
+}
+
 TEST(OATTree, NodesOfTheExamples) {
     struct Case {
         const char* name;
@@ -142,16 +162,13 @@ TEST(IndexFiles, BytesOfTheTwoCliqueExample) {
     // The first record as the hexadecimal dump shows it.
     EXPECT_EQ(d.read("index.bin").substr(0, 8), std::string("\x04\0\0\0\x02\0\0\0", 8));
 
-    Lists cliques;
-    Lists node2clique;
-    Forest forest;
-    OATTreeArray loaded(d.dir(), 0, 0, forest, cliques, node2clique);
-    loaded.load_index();
-    EXPECT_EQ(loaded.num, 2);
-    EXPECT_EQ(loaded.index, 3);
-    EXPECT_EQ(allNodes(loaded), allNodes(b.tree));
-    EXPECT_EQ(cliques, b.cliques);
-    EXPECT_EQ(node2clique, b.node2clique);
+    Unloaded loaded(d.dir());
+    loaded.tree.load_index();
+    EXPECT_EQ(loaded.tree.num, 2);
+    EXPECT_EQ(loaded.tree.index, 3);
+    EXPECT_EQ(allNodes(loaded.tree), allNodes(b.tree));
+    EXPECT_EQ(loaded.cliques, b.cliques);
+    EXPECT_EQ(loaded.node2clique, b.node2clique);
 }
 
 TEST(IndexFiles, EmptyBuild) {
@@ -168,18 +185,11 @@ TEST(IndexFiles, WriteLoadWriteGivesIdenticalBytes) {
     for (const char* f : {"graph.meta", "graph.e"})
         first.write(f, ScratchDir::readPath(std::string(SUITE_TEST_DATA) + "/data/polbooks/" + f));
     testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
-    Lists cliques;
-    Lists node2clique;
-    Forest forest;
-    OATTreeArray loaded(first.dir(), 0, 0, forest, cliques, node2clique);
-    loaded.load_index();
-    ScratchDir second;
-    loaded.path = second.dir();
-    loaded.output_index();
-    for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"}) {
+    for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
         EXPECT_GT(first.read(f).size(), 4u) << f;
-        EXPECT_EQ(first.read(f), second.read(f)) << f;
-    }
+    Unloaded loaded(first.dir());
+    loaded.tree.load_index();
+    expectRewrittenAsIn(first, loaded.tree);
 }
 
 // Files of several read chunks (a path of 40,000 nodes: 39,999 cliques,
@@ -193,18 +203,11 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
     first.writeGraph(40000, path);
     testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
     {
-        Lists cliques;
-        Lists node2clique;
-        Forest forest;
-        OATTreeArray loaded(first.dir(), 0, 0, forest, cliques, node2clique);
-        loaded.load_index();
-        EXPECT_EQ(cliques.size(), 39999u);
-        EXPECT_EQ(rowsOf(cliques)[39998], (std::vector<int>{39998, 39999}));
-        ScratchDir second;
-        loaded.path = second.dir();
-        loaded.output_index();
-        for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
-            EXPECT_EQ(first.read(f), second.read(f)) << f;
+        Unloaded loaded(first.dir());
+        loaded.tree.load_index();
+        EXPECT_EQ(loaded.cliques.size(), 39999u);
+        EXPECT_EQ(rowsOf(loaded.cliques)[39998], (std::vector<int>{39998, 39999}));
+        expectRewrittenAsIn(first, loaded.tree);
     }
     struct Case {
         const char* name;
@@ -230,12 +233,9 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
         std::memcpy(bytes.data() + c.word * 4, &c.value, 4);
         d.write(c.file, bytes);
         if (c.manifest) writeManifestOf(d);
-        Lists cliques;
-        Lists node2clique;
-        Forest forest;
-        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        Unloaded loaded(d.dir());
         try {
-            tree.load_index();
+            loaded.tree.load_index();
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const common::FatalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
@@ -306,13 +306,10 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
             d.write(c.file, c.bytes);
         }
         writeManifestOf(d);
-        Lists cliques;
-        Lists node2clique;
-        Forest forest;
-        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        Unloaded loaded(d.dir());
         const size_t descriptors = openDescriptors();
         try {
-            tree.load_index();
+            loaded.tree.load_index();
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const common::FatalError& e) {
             std::string what = e.what();
@@ -320,8 +317,8 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
             EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
         }
         EXPECT_EQ(openDescriptors(), descriptors) << c.name << ": a descriptor left open";
-        EXPECT_TRUE(tree.nodes.empty()) << c.name;
-        EXPECT_TRUE(cliques.empty()) << c.name;
+        EXPECT_TRUE(loaded.tree.nodes.empty()) << c.name;
+        EXPECT_TRUE(loaded.cliques.empty()) << c.name;
     }
 }
 
@@ -345,14 +342,11 @@ TEST(IndexFiles, MixedSetsAreRefused) {
             set += b_ ? 'B' : 'A';
         }
         const bool whole = fromB == 0 || fromB == (1u << names.size()) - 1;
-        Lists cliques;
-        Lists node2clique;
-        Forest forest;
-        OATTreeArray tree(d.dir(), 0, 0, forest, cliques, node2clique);
+        Unloaded loaded(d.dir());
         try {
-            tree.load_index();
+            loaded.tree.load_index();
             EXPECT_TRUE(whole) << set << ": a mixed set loaded";
-            EXPECT_EQ(cliques, (fromB ? builtB : builtA).cliques) << set;
+            EXPECT_EQ(loaded.cliques, (fromB ? builtB : builtA).cliques) << set;
         } catch (const common::FatalError& e) {
             EXPECT_FALSE(whole) << set << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("the index build was interrupted"),

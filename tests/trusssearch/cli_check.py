@@ -14,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from report import report  # noqa: E402
+
 GRAPH = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n"
 HEADER = "node id,query k,community number,running time(ms)\n"
 
@@ -122,10 +125,7 @@ def main():
         for name, (files, status, fragment, queries_run) in CASES.items():
             problems += run_case(args.trusssearch, name, files, status, fragment, queries_run,
                                  scratch)
-    for p in problems:
-        print(p)
-    print(f"{len(CASES) + 2} cases: {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems, f"{len(CASES) + 2} cases: {len(problems)} problems")
 
 
 if __name__ == "__main__":
