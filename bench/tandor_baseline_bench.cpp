@@ -14,22 +14,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "common/error.h"
+#include "bench/tandor_bench_support.h"
 #include "tandor/baseline.h"
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
 
 using namespace tandor;
+using tandor::bench::benchDir;
 
 namespace {
-
-std::string benchDir() {
-    const char* d = std::getenv("TANDOR_BENCH_DIR");
-    if (!d) common::fatal("set TANDOR_BENCH_DIR to a data directory ending with '/'");
-    return d;
-}
 
 QueryGroup& queries() {
     static Tandor tandor = [] {
@@ -78,22 +72,14 @@ void answerOne(size_t j) {
 void ModeTListing(benchmark::State& state) {
     for (auto _ : state) {
         CliqueList list;
-        uint64_t size = 0;
-        Cliques::getMaxCliques(benchDir(), list, size);
-        state.counters["cliques"] = static_cast<double>(list.size());
+        bench::listCliques(state, list);
     }
 }
 
 void ModeBListing(benchmark::State& state) {
     QuietStdout quiet;
     answerOne(0);
-    for (auto _ : state) {
-        CliqueList& cliques = run().baselines.cliques;
-        cliques.clear();
-        uint64_t size = 0;
-        Cliques::getMaxCliques(benchDir(), cliques, size);
-        state.counters["cliques"] = static_cast<double>(cliques.size());
-    }
+    for (auto _ : state) bench::listCliques(state, run().baselines.cliques);
 }
 
 void ModeBQuery(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/tandor_bench_support.h"
 #include "common/error.h"
 #include "tandor/cliques.h"
 #include "tandor/density_graph.h"
@@ -18,14 +19,9 @@
 #include "tandor/tree.h"
 
 using namespace tandor;
+using tandor::bench::benchDir;
 
 namespace {
-
-std::string benchDir() {
-    const char* d = std::getenv("TANDOR_BENCH_DIR");
-    if (!d) common::fatal("set TANDOR_BENCH_DIR to a data directory ending with '/'");
-    return d;
-}
 
 struct Built {
     CliqueList cliques;
@@ -67,9 +63,7 @@ void FscanfLoop(benchmark::State& state) {
 void GetMaxCliques(benchmark::State& state) {
     for (auto _ : state) {
         CliqueList cliques;
-        uint64_t size = 0;
-        Cliques::getMaxCliques(benchDir(), cliques, size);
-        state.counters["cliques"] = static_cast<double>(cliques.size());
+        bench::listCliques(state, cliques);
     }
 }
 
