@@ -10,6 +10,7 @@
 // rejected input ends the call, not the test process. The programs never do.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -39,5 +40,16 @@ void setFatalThrows(bool on);
 
 // The text of the current errno, as strerror gives it.
 std::string errnoText();
+
+// Runs a program's body and returns its exit status; an allocation failing
+// anywhere inside ends the process through `fatal("out of memory")`.
+template <class Body>
+int exitOnOutOfMemory(Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        fatal("out of memory");
+    }
+}
 
 }  // namespace common

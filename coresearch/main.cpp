@@ -3,7 +3,6 @@
 // DIR is a plain prefix of every file name, so it normally ends with "/".
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "common/command_line.h"
 #include "common/error.h"
@@ -31,12 +30,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string dir = common::dataDirArgument(argv[1], "graph.txt");
-    try {
+    return common::exitOnOutOfMemory([&] {
         if (std::strcmp(argv[2], "-i") == 0) return coresearch::buildcoreIndex(dir);
         if (std::strcmp(argv[2], "-s") == 0) return coresearch::indexinputSearch(dir);
-    } catch (const std::bad_alloc&) {
-        common::fatal("out of memory");
-    }
-    std::printf("input error!\n");
-    return 1;
+        std::printf("input error!\n");
+        return 1;
+    });
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "common/command_line.h"
 #include "common/error.h"
@@ -96,11 +95,7 @@ int graphprepMain(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::printf("argc=%d\n", argc);
     for (int i = 0; i < argc; ++i) std::printf("argv[%d]=%s\n", i, argv[i]);
-    try {
-        return dispatch(argc, argv);
-    } catch (const std::bad_alloc&) {
-        common::fatal("out of memory");
-    }
+    return common::exitOnOutOfMemory([&] { return dispatch(argc, argv); });
 }
 
 }  // namespace graphprep

@@ -1,7 +1,6 @@
 // trusssearch DIR: answers the (node, k) k-truss community queries of
 // DIR + "truss_querynodes.txt" over the graph DIR + "graph.txt".
 #include <cstdio>
-#include <new>
 
 #include "common/command_line.h"
 #include "common/error.h"
@@ -26,9 +25,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
         return 1;
     }
-    try {
-        return trusssearch::runTrussSearch(common::dataDirArgument(argv[1], "graph.txt"));
-    } catch (const std::bad_alloc&) {
-        common::fatal("out of memory");
-    }
+    return common::exitOnOutOfMemory(
+        [&] { return trusssearch::runTrussSearch(common::dataDirArgument(argv[1], "graph.txt")); });
 }
