@@ -54,14 +54,17 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
 
 void EdgeSet::refill(const AdjacencyLists& g) {
     const int nodes = static_cast<int>(rank_.size());
-    // Node by node, so that g is read in order and each list written in one
-    // run; each list is then sorted.
+    // Lists filled by a transpose: the nodes are visited by ascending rank and
+    // each one's rank is appended to the list of every neighbour, so every list
+    // comes out sorted with no sort, each g[w] read in one run.
+    std::vector<int> nodeOf(nodes);
+    std::vector<uint32_t> next(nodes);  // by node id: where its list is written next
     for (int x = 0; x < nodes; ++x) {
-        Entry* const first = entries_.data() + bounds_[rank_[x]].begin;
-        Entry* out = first;
-        for (const endpoint& en : g[x]) *out++ = {rank_[en.u], en.eid};
-        std::sort(first, out, [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+        nodeOf[rank_[x]] = x;
+        next[x] = bounds_[rank_[x]].begin;
     }
+    for (int r = 0; r < nodes; ++r)
+        for (const endpoint& en : g[nodeOf[r]]) entries_[next[en.u]++] = {r, en.eid};
 }
 
 int EdgeSet::find(int a, int b) const {

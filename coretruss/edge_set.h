@@ -24,9 +24,10 @@
 // walks that need only ranks; they read half the bytes of the entries.
 //
 // Memory: 20 bytes an edge (two 8-byte entries, one out rank) and 16 bytes a
-// node. Build
-// and refill O(edges log dmax + nodes): a counting sort of the nodes by
-// degree, then each list written from g and sorted. Lookup O(log(out entries)).
+// node, and 8 bytes a node more while building or refilling. Build and refill
+// O(edges + nodes): a counting sort of the nodes by degree, then every list
+// filled in rank order by one pass over g by ascending rank, with no sort.
+// Lookup O(log(out entries)).
 #pragma once
 
 #include <cstdint>
