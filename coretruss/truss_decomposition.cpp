@@ -73,6 +73,17 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
+// Appends the standing triangle of the entries a and b to `found` as (a's
+// edge, b's edge) and prefetches both supports; true once `need` are found.
+// Always inlined, so that the prefetches stay in the walks.
+[[gnu::always_inline]] inline bool keepTriangle(Entry a, Entry b, size_t need, const int* sup,
+                                                std::vector<std::pair<int, int>>& found) {
+    found.push_back({a.eid, b.eid});
+    __builtin_prefetch(&sup[a.eid]);
+    __builtin_prefetch(&sup[b.eid]);
+    return found.size() == need;
+}
+
 // The standing triangles on a peeled edge whose ranked lists are [xFirst,
 // xLast) and [yFirst, yLast): every rank live in both lists, appended to
 // `found` as (edge to x's side, edge to y's side) with their supports
@@ -91,10 +102,7 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         if (at == yLast) break;
         const Entry b = ent[at];
         if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
-        found.push_back({a.eid, b.eid});
-        __builtin_prefetch(&sup[a.eid]);
-        __builtin_prefetch(&sup[b.eid]);
-        if (found.size() == need) return;
+        if (keepTriangle(a, b, need, sup, found)) return;
     }
 }
 
@@ -103,12 +111,9 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
-        if (a.rank == b.rank && !((a.eid | b.eid) & EdgeSet::kRemovedBit)) {
-            found.push_back({a.eid, b.eid});
-            __builtin_prefetch(&sup[a.eid]);
-            __builtin_prefetch(&sup[b.eid]);
-            if (found.size() == need) return;
-        }
+        if (a.rank == b.rank && !((a.eid | b.eid) & EdgeSet::kRemovedBit) &&
+            keepTriangle(a, b, need, sup, found))
+            return;
         p += a.rank <= b.rank;
         q += b.rank <= a.rank;
     }
@@ -131,10 +136,7 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         if (at - hFirst >= hLast - hFirst) continue;
         const Entry b = ent[at];
         if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
-        found.push_back({a.eid, b.eid});
-        __builtin_prefetch(&sup[a.eid]);
-        __builtin_prefetch(&sup[b.eid]);
-        if (found.size() == need) return;
+        if (keepTriangle(a, b, need, sup, found)) return;
     }
 }
 
