@@ -229,13 +229,13 @@ constexpr int kListsAhead = 2;
 constexpr uint32_t kHubAtLeast = 256;
 constexpr size_t kMarkAtLeast = 2;
 
-// Prefetches for the edges ahead of position i of the peel queue q[0, n),
-// each stage further ahead than the one that needs its result. Always
-// inlined: as a call it has no visible effect, and the compiler drops it.
 // The edge of a peel queue entry: an edge id, or a hub pass key (rank << 32 | edge).
 inline int edgeOf(int e) { return e; }
 inline int edgeOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
 
+// Prefetches for the edges ahead of position i of the peel queue q[0, n),
+// each stage further ahead than the one that needs its result. Always
+// inlined: as a call it has no visible effect, and the compiler drops it.
 template <class Queued>
 [[gnu::always_inline]] inline void prefetchAhead(const Queued* q, size_t i, size_t n,
                                                  const edgepair* eg, const int* sup,

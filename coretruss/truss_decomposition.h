@@ -15,33 +15,29 @@
 // nothing. s.sup holds working values only; s.maxsup is the largest support.
 // s.del is allocated here; the caller releases it after the query.
 //
-// Cost: supports are counted over the degree-ranked lists of the edge map,
-// every edge oriented towards its higher-ranked end: for each node u and out
-// neighbour v, the out entries of v are checked against marks set for those
-// of u, O(sum over oriented edges (u, v) of outdeg(v)) = O(edges^1.5), no
-// hash lookup. Supports stay exact during the peel (every destroyed triangle
-// lowers both its other edges), so each removal knows how many standing
-// triangles it has: it intersects the live entries of its two ranked lists,
-// walking the one with fewer live entries and galloping through the other,
-// O(min live degree * log(max live degree)), or merging the two when their
-// lengths are within a small factor, and stops once all are found (none
-// walked for an edge in no standing triangle). A removal that would search
-// a long list (a hub's) waits for the hub pass of its round: the waiting
-// edges are sorted by that end, and for a group of several the hub's list is
-// marked once in a per-rank array (rank -> position), so that each of them
-// walks its short list with one array lookup per entry instead of a search,
-// O(hub degree + sum of the short lists) per group. Removed entries carry a
-// mark in the list itself; a list mostly removed is compacted (its removed
-// entries kept behind the live ones), and before returning every mark is
-// cleared and each compacted list sorted again (O(edges log dmax) at most).
+// Cost: supports are counted first by countSupports
+// (coretruss/truss_supports.h, O(edges^1.5), no hash lookup). Supports stay
+// exact during the peel (every destroyed triangle lowers both its other edges),
+// so each removal knows how many standing triangles it has: it intersects the
+// live entries of its two ranked lists, walking the one with fewer live entries
+// and galloping through the other, O(min live degree * log(max live degree)),
+// or merging the two when their lengths are within a small factor, and stops
+// once all are found (none walked for an edge in no standing triangle). A
+// removal that would search a long list (a hub's) waits for the hub pass of its
+// round: the waiting edges are sorted by that end, and for a group of several
+// the hub's list is marked once in a per-rank array (rank -> position), so that
+// each of them walks its short list with one array lookup per entry instead of
+// a search, O(hub degree + sum of the short lists) per group. Removed entries
+// carry a mark in the list itself; a list mostly removed is compacted (its
+// removed entries kept behind the live ones), and before returning every mark
+// is cleared and each compacted list sorted again (O(edges log dmax) at most).
 // Levels are peeled in rounds: one sequential scan of the standing edges per
 // level that holds any finds the level's edges, and each support lowered is a
 // decrement in place (an edge lowered to the level joins the round), so the
 // scans cost O(sum over peeled levels of the edges standing).
-// Memory: del (one byte an edge); during the count two int arrays of twice
-// the edge count, one bit and one int per node; during the peel an int array
-// of the standing edges, one of the level's edges, a 64-bit key per edge
-// waiting for a hub pass, and four ints per node.
+// Memory: del (one byte an edge); during the count what countSupports states;
+// during the peel an int array of the standing edges, one of the level's
+// edges, a 64-bit key per edge waiting for a hub pass, and four ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
