@@ -176,9 +176,23 @@ class LiveLists {
 
     // Compacts list r if removed entries outnumber live ones.
     void compactIfDue(Entry* ent, int r) {
-        List& l = lists_[r];
+        const List& l = lists_[r];
         const uint32_t length = l.last - l.first;
-        if (length < kCompactAtLeast || l.live * 2 >= length) return;
+        if (length >= kCompactAtLeast && l.live * 2 < length) compact(ent, r);
+    }
+
+    // Compacts list r, a hub's, if more than one entry in kHubRemovedShare
+    // is removed: a hub list is read whole for every group of its pass, so
+    // removed entries cost it far more than the compaction.
+    void compactHubIfDue(Entry* ent, int r) {
+        const List& l = lists_[r];
+        const uint32_t length = l.last - l.first;
+        if ((length - l.live) * kHubRemovedShare > length) compact(ent, r);
+    }
+
+    // Moves list r's live entries to its front.
+    void compact(Entry* ent, int r) {
+        List& l = lists_[r];
         // Live entries move to the front in order; the removed ones go right
         // behind them, so that the list's range keeps every entry.
         gone_.clear();
@@ -210,6 +224,7 @@ class LiveLists {
    private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
+    static constexpr uint32_t kHubRemovedShare = 8;
 
     std::vector<List> lists_;
     std::vector<Entry> gone_;  // scratch of one compaction
@@ -363,7 +378,7 @@ void truss_decompostion_K(State& s, int k) {
                 }
                 if (hub == h) {
                     hub = -1;
-                    lists.compactIfDue(ent, h);
+                    lists.compactHubIfDue(ent, h);
                 }
             }
         }
