@@ -244,9 +244,61 @@ constexpr int kListsAhead = 2;
 constexpr uint32_t kHubAtLeast = 256;
 constexpr size_t kMarkAtLeast = 2;
 
-// The edge of a peel queue entry: an edge id, or a hub pass key (rank << 32 | edge).
+// The edge of a peel queue entry.
 inline int edgeOf(int e) { return e; }
-inline int edgeOf(uint64_t key) { return static_cast<int>(static_cast<uint32_t>(key)); }
+
+// The edges of a level deferred to hub passes, by hub (their searched end),
+// taken one hub at a time in passes: a pass takes its hubs in ascending rank,
+// and an edge deferred to a hub the pass has already taken waits for the next
+// pass. So a pass marks each hub once, however many of its edges the hubs
+// before it lower. Hubs are a suffix of the ranks (list length follows rank);
+// each has a bucket of edge ids, and a heap holds the (pass, rank) of the
+// hubs whose bucket is filled. Push and take O(log hubs waiting).
+class HubQueue {
+   public:
+    explicit HubQueue(const EdgeSet& es) : first_(es.nodes()) {
+        while (first_ > 0 && es.end(first_ - 1) - es.begin(first_ - 1) >= kHubAtLeast) --first_;
+        buckets_.resize(es.nodes() - first_);
+    }
+
+    bool empty() const { return waiting_.empty(); }
+
+    // Starts the passes of a new level (the queue is empty).
+    void newLevel() {
+        pass_ = 0;
+        taken_ = -1;
+    }
+
+    // Defers edge e to hub h (a rank with at least kHubAtLeast live entries).
+    void push(int h, int e) {
+        std::vector<int>& bucket = buckets_[h - first_];
+        if (bucket.empty()) {
+            const uint64_t pass = h > taken_ ? pass_ : pass_ + 1;
+            waiting_.push_back(pass << 32 | static_cast<uint32_t>(h));
+            std::push_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+        }
+        bucket.push_back(e);
+    }
+
+    // Takes the next hub: returns its rank and swaps its edges into `group`.
+    int take(std::vector<int>& group) {
+        std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
+        const uint64_t key = waiting_.back();
+        waiting_.pop_back();
+        pass_ = key >> 32;
+        taken_ = static_cast<int>(static_cast<uint32_t>(key));
+        group.clear();
+        std::swap(group, buckets_[taken_ - first_]);
+        return taken_;
+    }
+
+   private:
+    int first_;  // the lowest rank whose list may be a hub's
+    std::vector<std::vector<int>> buckets_;
+    std::vector<uint64_t> waiting_;  // min-heap of pass << 32 | rank
+    uint64_t pass_ = 0;
+    int taken_ = -1;
+};
 
 // Prefetches for the edges ahead of position i of the peel queue q[0, n),
 // each stage further ahead than the one that needs its result. Always
@@ -293,8 +345,9 @@ void truss_decompostion_K(State& s, int k) {
     std::vector<std::pair<int, int>> found;
     StandingEdges standing(edges);
     std::vector<int> peel;
-    // Edges deferred to a hub pass: (rank of the searched end << 32) | edge.
-    std::vector<uint64_t> heavy;
+    // Edges deferred to a hub pass, and the group of the hub being passed.
+    HubQueue heavy(es);
+    std::vector<int> group;
     // The marks of the hub list being passed (rank `hub`), and stale ones.
     std::vector<uint32_t> mark(es.nodes(), kNoMark);
     int hub = -1;
@@ -308,8 +361,8 @@ void truss_decompostion_K(State& s, int k) {
         int y = es.rank(eg[e].v);
         if (lists[x].live > lists[y].live) std::swap(x, y);
         const size_t need = static_cast<size_t>(s.sup[e]);
-        if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast) {
-            heavy.push_back(uint64_t{static_cast<uint32_t>(y)} << 32 | static_cast<uint32_t>(e));
+        if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast && y != hub) {
+            heavy.push(y, e);
             return;
         }
         s.truss[e] = level + 2;
@@ -353,33 +406,29 @@ void truss_decompostion_K(State& s, int k) {
     for (;;) {
         const int level = standing.next(s.sup, peel);
         if (level == StandingEdges::kGone || level + 2 > k) break;
-        while (!peel.empty()) {
-            heavy.clear();
+        heavy.newLevel();
+        for (;;) {
+            // The level's edges not left to a hub pass; an edge of the marked
+            // hub is peeled at once.
             for (size_t i = 0; i < peel.size(); ++i) {
                 prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
                 peelEdge(peel[i], level, true);
             }
             peel.clear();
-            // The hub pass: deferred edges grouped by their searched end, whose
-            // list is marked once for a group of several.
-            std::sort(heavy.begin(), heavy.end());
-            for (size_t g = 0; g < heavy.size();) {
-                const int h = static_cast<int>(heavy[g] >> 32);
-                size_t groupEnd = g + 1;
-                while (groupEnd < heavy.size() && static_cast<int>(heavy[groupEnd] >> 32) == h)
-                    ++groupEnd;
-                if (groupEnd - g >= kMarkAtLeast) {
-                    hub = h;
-                    for (uint32_t p = lists[h].first; p < lists[h].last; ++p) mark[ent[p].rank] = p;
-                }
-                for (; g < groupEnd; ++g) {
-                    prefetchAhead(heavy.data(), g, heavy.size(), eg, s.sup.begin(), es, lists, ent);
-                    peelEdge(edgeOf(heavy[g]), level, false);
-                }
-                if (hub == h) {
-                    hub = -1;
-                    lists.compactHubIfDue(ent, h);
-                }
+            if (hub >= 0) {
+                lists.compactHubIfDue(ent, hub);
+                hub = -1;
+            }
+            if (heavy.empty()) break;
+            // The next hub's group, whose list is marked once if it has several.
+            const int h = heavy.take(group);
+            if (group.size() >= kMarkAtLeast) {
+                hub = h;
+                for (uint32_t p = lists[h].first; p < lists[h].last; ++p) mark[ent[p].rank] = p;
+            }
+            for (size_t g = 0; g < group.size(); ++g) {
+                prefetchAhead(group.data(), g, group.size(), eg, s.sup.begin(), es, lists, ent);
+                peelEdge(group[g], level, false);
             }
         }
     }
