@@ -132,10 +132,12 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
     for (uint32_t p = xFirst; p < xLast; ++p) {
         const Entry a = ent[p];
         if (a.eid & EdgeSet::kRemovedBit) continue;
+        // One branch for the three tests; a rank not in the list reads the
+        // list's first entry instead, which is in cache.
         const uint32_t at = mark[a.rank];
-        if (at - hFirst >= hLast - hFirst) continue;
-        const Entry b = ent[at];
-        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        const bool inList = at - hFirst < hLast - hFirst;
+        const Entry b = ent[inList ? at : hFirst];
+        if (!(inList & (b.rank == a.rank) & !(b.eid & EdgeSet::kRemovedBit))) continue;
         if (keepTriangle(a, b, need, sup, found)) return;
     }
 }

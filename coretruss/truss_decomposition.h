@@ -23,21 +23,25 @@
 // and galloping through the other, O(min live degree * log(max live degree)),
 // or merging the two when their lengths are within a small factor, and stops
 // once all are found (none walked for an edge in no standing triangle). A
-// removal that would search a long list (a hub's) waits for the hub pass of its
-// round: the waiting edges are sorted by that end, and for a group of several
-// the hub's list is marked once in a per-rank array (rank -> position), so that
-// each of them walks its short list with one array lookup per entry instead of
-// a search, O(hub degree + sum of the short lists) per group. Removed entries
-// carry a mark in the list itself; a list mostly removed is compacted (its
-// removed entries kept behind the live ones), and before returning every mark
-// is cleared and each compacted list sorted again (O(edges log dmax) at most).
+// removal that would search a long list (a hub's) waits in that hub's bucket;
+// the level's hubs are then taken in passes of ascending rank (an edge waiting
+// for a hub its pass has taken goes to the next pass), and for a group of
+// several the hub's list is marked once in a per-rank array (rank -> position),
+// so that each of them, and each edge of the hub lowered to the level while
+// the marks stand, walks its short list with one array lookup per entry instead
+// of a search, O(hub degree + sum of the short lists) per group. Removed entries
+// carry a mark in the list itself; a list mostly removed (a hub's list: an
+// eighth removed, at the end of its group) is compacted (its removed entries
+// kept behind the live ones), and before returning every mark is cleared and
+// each compacted list sorted again (O(edges log dmax) at most).
 // Levels are peeled in rounds: one sequential scan of the standing edges per
 // level that holds any finds the level's edges, and each support lowered is a
 // decrement in place (an edge lowered to the level joins the round), so the
 // scans cost O(sum over peeled levels of the edges standing).
 // Memory: del (one byte an edge); during the count what countSupports states;
 // during the peel an int array of the standing edges, one of the level's
-// edges, a 64-bit key per edge waiting for a hub pass, and four ints per node.
+// edges, an int per edge waiting for a hub pass (and the buckets' spare room),
+// 24 bytes a node that may be a hub, 8 per hub waiting, and four ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
