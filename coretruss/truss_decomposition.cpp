@@ -123,13 +123,16 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
 // xLast) and whose other end's list [hFirst, hLast) is marked: mark[w] is the
 // position of rank w in that list, if it lies in the list's range and holds
 // rank w; any other value means w is not in the list (marks left from
-// earlier lists need no clearing). Same output as gallopTriangles.
+// earlier lists need no clearing). The triangles of gallopTriangles, in
+// descending rank.
 constexpr uint32_t kNoMark = ~uint32_t{0};
 
 void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
                      uint32_t hLast, const uint32_t* mark, size_t need, const int* sup,
                      std::vector<std::pair<int, int>>& found) {
-    for (uint32_t p = xFirst; p < xLast; ++p) {
+    // Backwards: a hub's neighbours are mostly of high rank, so the walk
+    // meets the triangles early and stops once it has them all.
+    for (uint32_t p = xLast; p-- > xFirst;) {
         const Entry a = ent[p];
         if (a.eid & EdgeSet::kRemovedBit) continue;
         // One branch for the three tests; a rank not in the list reads the
