@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +186,82 @@ TEST(Decomposition, HubListsMatchTheDefinition) {
     ASSERT_EQ(s.eg.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (int k : {top + 1, 4, top - 1, top + 1}) {
+        decompose(s, k);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
+            ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
+        }
+    }
+}
+
+// Trussness of every edge (by position in `edges`) by the plain peel: supports
+// counted over neighbour maps, then the edge of lowest support removed first,
+// each removal lowering the other two edges of its standing triangles; an
+// edge's trussness is the highest support removed so far, plus 2.
+std::vector<int> trussByPeeling(const Edges& edges, int n) {
+    std::vector<std::map<int, int>> adj(n);  // neighbour -> edge position
+    for (size_t i = 0; i < edges.size(); ++i) {
+        adj[edges[i].first][edges[i].second] = static_cast<int>(i);
+        adj[edges[i].second][edges[i].first] = static_cast<int>(i);
+    }
+    // The edges {a, w} and {b, w} of every standing triangle on {a, b}.
+    auto triangles = [&](int a, int b, auto visit) {
+        if (adj[a].size() > adj[b].size()) std::swap(a, b);
+        for (const auto& [w, e1] : adj[a]) {
+            const auto it = adj[b].find(w);
+            if (it != adj[b].end()) visit(e1, it->second);
+        }
+    };
+    std::vector<int> sup(edges.size(), 0);
+    std::set<std::pair<int, int>> queue;  // (support, edge)
+    for (size_t i = 0; i < edges.size(); ++i) {
+        triangles(edges[i].first, edges[i].second, [&](int, int) { ++sup[i]; });
+        queue.insert({sup[i], static_cast<int>(i)});
+    }
+    std::vector<int> truss(edges.size(), 2);
+    int level = 0;
+    while (!queue.empty()) {
+        const auto [low, i] = *queue.begin();
+        queue.erase(queue.begin());
+        level = std::max(level, low);
+        truss[i] = level + 2;
+        const auto [a, b] = edges[i];
+        adj[a].erase(b);
+        adj[b].erase(a);
+        triangles(a, b, [&](int e1, int e2) {
+            for (const int f : {e1, e2}) {
+                queue.erase({sup[f], f});
+                queue.insert({--sup[f], f});
+            }
+        });
+    }
+    return truss;
+}
+
+TEST(Decomposition, HubPassesMatchAPlainPeel) {
+    // An R-MAT graph (2,048 nodes, 32 draws a node, quadrant odds 57:19:19:5,
+    // drawn from a seeded mt19937) whose hubs are joined to one another: at
+    // some levels a hub's group lowers edges that wait for a hub its pass has
+    // already taken, which the next pass then takes again.
+    const int scale = 11;
+    std::mt19937 rng(1);
+    std::set<std::pair<int, int>> drawn;
+    for (int i = 0; i < (32 << scale); ++i) {
+        int u = 0, v = 0;
+        for (int b = 0; b < scale; ++b) {
+            const unsigned r = rng() % 100;
+            u = 2 * u + (r >= 76);
+            v = 2 * v + (r >= 57 && r < 76) + (r >= 95);
+        }
+        if (u != v) drawn.insert({std::min(u, v), std::max(u, v)});
+    }
+    const Edges edges(drawn.begin(), drawn.end());
+    const std::vector<int> expected = trussByPeeling(edges, 1 << scale);
+    coretruss::State s;
+    load(s, edges);
+    ASSERT_EQ(s.eg.size(), edges.size());
+    const int top = *std::max_element(expected.begin(), expected.end());
+    for (int k : {top + 1, top / 2}) {
         decompose(s, k);
         for (size_t i = 0; i < edges.size(); ++i) {
             ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
