@@ -248,6 +248,10 @@ constexpr int kListsAhead = 2;
 // at least kMarkAtLeast such edges.
 constexpr uint32_t kHubAtLeast = 256;
 constexpr size_t kMarkAtLeast = 2;
+// While a hub's group is peeled, the next hub's list is prefetched this many
+// cache lines (of kEntriesALine entries) per peeled edge.
+constexpr int kHubLinesAhead = 64;
+constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
 // The edge of a peel queue entry.
 inline int edgeOf(int e) { return e; }
@@ -267,6 +271,10 @@ class HubQueue {
     }
 
     bool empty() const { return waiting_.empty(); }
+    // The hub to be taken next, or -1 if none waits.
+    int next() const {
+        return empty() ? -1 : static_cast<int>(static_cast<uint32_t>(waiting_.front()));
+    }
 
     // Starts the passes of a new level (the queue is empty).
     void newLevel() {
@@ -431,9 +439,17 @@ void truss_decompostion_K(State& s, int k) {
                 hub = h;
                 for (uint32_t p = lists[h].first; p < lists[h].last; ++p) mark[ent[p].rank] = p;
             }
+            // While the group is peeled, the next hub's list is streamed towards
+            // the cache, a share per peeled edge: its marking reads it whole,
+            // and the peels leave the memory bus mostly idle.
+            const int following = heavy.next();
+            uint32_t ahead = following < 0 ? 0 : lists[following].first;
+            const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
                 prefetchAhead(group.data(), g, group.size(), eg, s.sup.begin(), es, lists, ent);
                 peelEdge(group[g], level, false);
+                for (int i = 0; i < kHubLinesAhead && ahead < aheadEnd; ++i, ahead += kEntriesALine)
+                    __builtin_prefetch(&ent[ahead]);
             }
         }
     }
