@@ -5,11 +5,15 @@
 #include <span>
 #include <vector>
 
+#include "coretruss/huge_pages.h"
+
 namespace coretruss {
 
 namespace {
 
 using Entry = EdgeSet::Entry;
+// Triangle counts per out position, on large pages (updated at random).
+using Counts = std::vector<uint32_t, OnHugePages<uint32_t>>;
 
 // Middles with more out entries than this are counted from their in entries.
 // Up to it the first pass is cheaper: its scans are short and the lists it
@@ -87,7 +91,7 @@ class ManyOutInEntries {
 // rank u: u's out ranks are marked, then v's are scanned against the marks.
 // The walk over every u's out list is one walk over all out ranks, so the
 // fetches ahead run across list boundaries.
-void countFewOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+void countFewOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     const std::span<const int> outRanks = es.outRanks();
     const int* out = outRanks.data();
     const uint32_t total = static_cast<uint32_t>(outRanks.size());
@@ -130,7 +134,7 @@ void countFewOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& 
 // against the marks. The scan tests every rank without branching on the
 // outcome and keeps the hits' positions in `hits`, as the hits come too
 // irregularly to predict.
-void countManyOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     const int* out = es.outRanks().data();
     const Entry* ent = es.entries().data();
     uint32_t longest = 0;
@@ -190,7 +194,7 @@ void countSupports(State& s) {
     const EdgeSet& es = s.eset;
     const std::span<const Entry> ent = es.entries();
     const int nodes = es.nodes();
-    std::vector<uint32_t> count(es.outRanks().size(), 0);
+    Counts count(es.outRanks().size(), 0);
     {
         Marks marks(nodes);
         countFewOutMiddles(es, marks, count);
