@@ -34,29 +34,31 @@ constexpr uint32_t kTailEntries = 128;
 
 uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
 
-// A set of ranks with a position each: a bit per rank, small enough to stay in
-// cache, and for a set bit the position, read only on a hit.
+// A set of ranks with a position each: a byte per rank, so that a test is a
+// single load added to a count (the ranks tested lie above the middle, a
+// region that stays in cache), and for a set byte the position, read only on
+// a hit.
 class Marks {
    public:
     explicit Marks(int nodes)
-        : bits_((static_cast<size_t>(nodes) + 63) / 64, 0), pos_(static_cast<size_t>(nodes)) {}
+        : on_(static_cast<size_t>(nodes), 0), pos_(static_cast<size_t>(nodes)) {}
 
     // Marks every rank of out[first, last) with its position.
     void set(const int* out, uint32_t first, uint32_t last) {
         for (uint32_t p = first; p < last; ++p) {
-            bits_[out[p] >> 6] |= uint64_t{1} << (out[p] & 63);
+            on_[out[p]] = 1;
             pos_[out[p]] = p;
         }
     }
     // Clears the marks set() made for the same range.
     void clear(const int* out, uint32_t first, uint32_t last) {
-        for (uint32_t p = first; p < last; ++p) bits_[out[p] >> 6] = 0;
+        for (uint32_t p = first; p < last; ++p) on_[out[p]] = 0;
     }
-    uint32_t has(int w) const { return static_cast<uint32_t>((bits_[w >> 6] >> (w & 63)) & 1); }
+    uint32_t has(int w) const { return on_[w]; }
     uint32_t at(int w) const { return pos_[w]; }
 
    private:
-    std::vector<uint64_t> bits_;
+    std::vector<uint8_t> on_;
     std::vector<uint32_t> pos_;
 };
 
