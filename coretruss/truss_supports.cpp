@@ -30,7 +30,7 @@ constexpr uint32_t kListAhead = 12;
 // many out entries at the end of each list (scanned backwards) are fetched.
 constexpr int kInBoundsAhead = 16;
 constexpr int kInListAhead = 6;
-constexpr uint32_t kTailEntries = 128;
+constexpr uint32_t kTailEntries = 256;
 
 uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
 
