@@ -31,6 +31,8 @@ constexpr uint32_t kListAhead = 12;
 constexpr int kInBoundsAhead = 16;
 constexpr int kInListAhead = 6;
 constexpr uint32_t kTailEntries = 256;
+// Ranks the second pass tests at a time while they are all above the middle.
+constexpr uint32_t kWalkStep = 4;
 
 uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
 
@@ -169,8 +171,19 @@ void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
                 listAhead.next();
             }
             // u < v, so v is among u's out ranks and ends the backward walk.
-            uint32_t q = es.outLast(ent[i].rank) - 1;
+            // The ranks ascend, so while the rank kWalkStep - 1 below q is
+            // above v, so are all kWalkStep from there up to q: they are tested
+            // with no check for v.
+            const int u = ent[i].rank;
+            const uint32_t uFirst = es.outFirst(u);
+            uint32_t q = es.outLast(u) - 1;
             uint32_t found = 0;
+            for (; q >= uFirst + kWalkStep - 1 && out[q - (kWalkStep - 1)] > v; q -= kWalkStep) {
+                for (uint32_t j = 0; j < kWalkStep; ++j) {
+                    hits[found] = q - j;
+                    found += marks.has(out[q - j]);
+                }
+            }
             for (; out[q] != v; --q) {
                 hits[found] = q;
                 found += marks.has(out[q]);
