@@ -34,6 +34,8 @@
 #include <span>
 #include <vector>
 
+#include "coretruss/huge_pages.h"
+
 namespace coretruss {
 
 struct AdjacencyLists;
@@ -94,11 +96,13 @@ class EdgeSet {
         uint32_t begin;
         uint32_t outBegin;
     };
-    std::vector<Bounds> bounds_;  // by rank, nodes() + 1 values (the last one ends the entries)
-    std::vector<int> rank_;       // by node id
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> outStart_;  // by rank, nodes() + 1 values
-    std::vector<int> outRanks_;
+    // On large pages: every array is reached at random. bounds_ holds nodes()
+    // + 1 values by rank (the last one ends the entries), rank_ one per node id.
+    std::vector<Bounds, OnHugePages<Bounds>> bounds_;
+    std::vector<int, OnHugePages<int>> rank_;
+    std::vector<Entry, OnHugePages<Entry>> entries_;
+    std::vector<uint32_t, OnHugePages<uint32_t>> outStart_;  // by rank, nodes() + 1 values
+    std::vector<int, OnHugePages<int>> outRanks_;
     int count_ = 0;
 };
 

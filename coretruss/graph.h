@@ -50,6 +50,7 @@
 
 #include "common/csr.h"
 #include "coretruss/edge_set.h"
+#include "coretruss/huge_pages.h"
 
 namespace coretruss {
 
@@ -67,11 +68,11 @@ struct edgepair {
 
 // The row container of the node lists, and its builder: 4-byte offsets (the
 // loader keeps the entry count below 2^32) and values that start unset (the
-// loader writes every one).
+// loader writes every one), on large pages (filled at random).
 template <class Entry>
-using ListRows = common::Csr<Entry, uint32_t, common::UnsetOnGrow<Entry>>;
+using ListRows = common::Csr<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 template <class Entry>
-using ListRowsBuilder = common::CsrBuilder<Entry, uint32_t, common::UnsetOnGrow<Entry>>;
+using ListRowsBuilder = common::CsrBuilder<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 
 // n + 1 adjacency lists stored flat: g[x] is the list of node x as a span,
 // g.degree(x) its length, g.size() the number of lists (n + 1 after
@@ -93,12 +94,14 @@ struct NeighbourLists : ListRows<int> {
     int size() const { return static_cast<int>(ListRows<int>::size()); }
 };
 
-// A per-edge int array whose contents start unset (no page is touched until written).
+// A per-edge int array whose contents start unset (no page is touched until
+// written), on large pages (reached at random by the decomposition).
 class EdgeValues {
    public:
     void allocate(size_t count) {
         data_.reset(new int[count]);
         size_ = count;
+        adviseHugePages(data_.get(), count * sizeof(int));
     }
     int& operator[](size_t e) { return data_[e]; }
     int operator[](size_t e) const { return data_[e]; }
@@ -122,7 +125,7 @@ struct State {
     AdjacencyLists g;
     NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
     EdgeSet eset;
-    std::vector<edgepair> eg;
+    std::vector<edgepair, OnHugePages<edgepair>> eg;
     int n = 0;
     int m = 0;
     int dmax = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -215,14 +214,30 @@ class LiveLists {
 
     // Returns the edge map's lists to their state before the peel: marks
     // cleared, and each compacted list (the only ones whose order changed)
-    // sorted by rank again. O(edges + sum over compacted lists of d log d).
+    // merged back into rank order. A compaction keeps the order of the live
+    // entries and of the removed ones it moves behind them, and later ones
+    // work only on the live part, so a compacted list is a run of sorted parts:
+    // its current range, then the removed parts of its compactions, latest
+    // first, each longer than everything before it. Merging them in from the
+    // front costs O(d) per list of d entries; O(edges) in all.
     void restore(EdgeSet& es) const {
-        const std::span<Entry> ent = es.entries();
-        for (Entry& en : ent) en.eid &= EdgeSet::kIdMask;
+        Entry* ent = es.entries().data();
+        std::vector<Entry> front;  // the merged front of the list being restored
         for (int r = 0; r < es.nodes(); ++r) {
-            if (lists_[r].last == es.end(r)) continue;
-            std::sort(ent.begin() + es.begin(r), ent.begin() + es.end(r),
-                      [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+            const uint32_t begin = es.begin(r);
+            const uint32_t end = es.end(r);
+            for (uint32_t p = begin; p < end; ++p) ent[p].eid &= EdgeSet::kIdMask;
+            if (lists_[r].last == end) continue;
+            uint32_t merged = begin + 1;  // [begin, merged) is in order
+            while (merged < end && ent[merged - 1].rank < ent[merged].rank) ++merged;
+            while (merged < end) {
+                uint32_t part = merged + 1;
+                while (part < end && ent[part - 1].rank < ent[part].rank) ++part;
+                front.assign(ent + begin, ent + merged);
+                std::merge(front.begin(), front.end(), ent + merged, ent + part, ent + begin,
+                           [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+                merged = part;
+            }
         }
     }
 

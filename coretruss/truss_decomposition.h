@@ -32,8 +32,8 @@
 // of a search, O(hub degree + sum of the short lists) per group. Removed entries
 // carry a mark in the list itself; a list mostly removed (a hub's list: an
 // eighth removed, at the end of its group) is compacted (its removed entries
-// kept behind the live ones), and before returning every mark is cleared and
-// each compacted list sorted again (O(edges log dmax) at most).
+// kept behind the live ones, in order), and before returning every mark is
+// cleared and each compacted list merged back into order (O(edges)).
 // Levels are peeled in rounds: one sequential scan of the standing edges per
 // level that holds any finds the level's edges, and each support lowered is a
 // decrement in place (an edge lowered to the level joins the round), so the

@@ -5,11 +5,15 @@
 #include <span>
 #include <vector>
 
+#include "coretruss/huge_pages.h"
+
 namespace coretruss {
 
 namespace {
 
 using Entry = EdgeSet::Entry;
+// Triangle counts per out position, on large pages (updated at random).
+using Counts = std::vector<uint32_t, OnHugePages<uint32_t>>;
 
 // Middles with more out entries than this are counted from their in entries.
 // Up to it the first pass is cheaper: its scans are short and the lists it
@@ -26,33 +30,37 @@ constexpr uint32_t kListAhead = 12;
 // many out entries at the end of each list (scanned backwards) are fetched.
 constexpr int kInBoundsAhead = 16;
 constexpr int kInListAhead = 6;
-constexpr uint32_t kTailEntries = 128;
+constexpr uint32_t kTailEntries = 256;
+// Ranks the second pass tests at a time while they are all above the middle.
+constexpr uint32_t kWalkStep = 4;
 
 uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
 
-// A set of ranks with a position each: a bit per rank, small enough to stay in
-// cache, and for a set bit the position, read only on a hit.
+// A set of ranks with a position each: a byte per rank, so that a test is a
+// single load added to a count (the ranks tested lie above the middle, a
+// region that stays in cache), and for a set byte the position, read only on
+// a hit.
 class Marks {
    public:
     explicit Marks(int nodes)
-        : bits_((static_cast<size_t>(nodes) + 63) / 64, 0), pos_(static_cast<size_t>(nodes)) {}
+        : on_(static_cast<size_t>(nodes), 0), pos_(static_cast<size_t>(nodes)) {}
 
     // Marks every rank of out[first, last) with its position.
     void set(const int* out, uint32_t first, uint32_t last) {
         for (uint32_t p = first; p < last; ++p) {
-            bits_[out[p] >> 6] |= uint64_t{1} << (out[p] & 63);
+            on_[out[p]] = 1;
             pos_[out[p]] = p;
         }
     }
     // Clears the marks set() made for the same range.
     void clear(const int* out, uint32_t first, uint32_t last) {
-        for (uint32_t p = first; p < last; ++p) bits_[out[p] >> 6] = 0;
+        for (uint32_t p = first; p < last; ++p) on_[out[p]] = 0;
     }
-    uint32_t has(int w) const { return static_cast<uint32_t>((bits_[w >> 6] >> (w & 63)) & 1); }
+    uint32_t has(int w) const { return on_[w]; }
     uint32_t at(int w) const { return pos_[w]; }
 
    private:
-    std::vector<uint64_t> bits_;
+    std::vector<uint8_t> on_;
     std::vector<uint32_t> pos_;
 };
 
@@ -87,7 +95,7 @@ class ManyOutInEntries {
 // rank u: u's out ranks are marked, then v's are scanned against the marks.
 // The walk over every u's out list is one walk over all out ranks, so the
 // fetches ahead run across list boundaries.
-void countFewOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+void countFewOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     const std::span<const int> outRanks = es.outRanks();
     const int* out = outRanks.data();
     const uint32_t total = static_cast<uint32_t>(outRanks.size());
@@ -130,7 +138,7 @@ void countFewOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& 
 // against the marks. The scan tests every rank without branching on the
 // outcome and keeps the hits' positions in `hits`, as the hits come too
 // irregularly to predict.
-void countManyOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>& count) {
+void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     const int* out = es.outRanks().data();
     const Entry* ent = es.entries().data();
     uint32_t longest = 0;
@@ -163,8 +171,19 @@ void countManyOutMiddles(const EdgeSet& es, Marks& marks, std::vector<uint32_t>&
                 listAhead.next();
             }
             // u < v, so v is among u's out ranks and ends the backward walk.
-            uint32_t q = es.outLast(ent[i].rank) - 1;
+            // The ranks ascend, so while the rank kWalkStep - 1 below q is
+            // above v, so are all kWalkStep from there up to q: they are tested
+            // with no check for v.
+            const int u = ent[i].rank;
+            const uint32_t uFirst = es.outFirst(u);
+            uint32_t q = es.outLast(u) - 1;
             uint32_t found = 0;
+            for (; q >= uFirst + kWalkStep - 1 && out[q - (kWalkStep - 1)] > v; q -= kWalkStep) {
+                for (uint32_t j = 0; j < kWalkStep; ++j) {
+                    hits[found] = q - j;
+                    found += marks.has(out[q - j]);
+                }
+            }
             for (; out[q] != v; --q) {
                 hits[found] = q;
                 found += marks.has(out[q]);
@@ -190,7 +209,7 @@ void countSupports(State& s) {
     const EdgeSet& es = s.eset;
     const std::span<const Entry> ent = es.entries();
     const int nodes = es.nodes();
-    std::vector<uint32_t> count(es.outRanks().size(), 0);
+    Counts count(es.outRanks().size(), 0);
     {
         Marks marks(nodes);
         countFewOutMiddles(es, marks, count);
