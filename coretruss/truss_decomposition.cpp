@@ -87,7 +87,7 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // The standing triangles on a peeled edge whose ranked lists are [xFirst,
 // xLast) and [yFirst, yLast): every rank live in both lists, appended to
 // `found` as (edge to x's side, edge to y's side) with their supports
-// prefetched, until `need` of them are found (there are no more). The gallop
+// prefetched, until `need` of them are found or a list ends. The gallop
 // walks x and searches y forward from the last match, for a y list much
 // longer than x's; the merge steps through both lists without branching on
 // their order, cheaper when their lengths are close.
@@ -275,7 +275,10 @@ void truss_decompostion_K(State& s, int k) {
     LiveLists lists(es);
     // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
     // edges, gathered first so that their support updates overlap in memory.
+    // Their supports are lowered one peeled edge later, from `lowering`, so
+    // that the prefetches issued while finding them have a whole walk to land.
     std::vector<std::pair<int, int>> found;
+    std::vector<std::pair<int, int>> lowering;
     StandingEdges standing(edges);
     std::vector<int> peel;
     // Edges deferred to a hub pass: (rank of the searched end << 32) | edge.
@@ -283,6 +286,23 @@ void truss_decompostion_K(State& s, int k) {
     // The marks of the hub list being passed (rank `hub`), and stale ones.
     std::vector<uint32_t> mark(es.nodes(), kNoMark);
     int hub = -1;
+
+    // Lowers the supports of the triangles in `lowering` (those of the edge
+    // peeled last), skipping an edge peeled since, and appends the edges lowered
+    // to the level to `peel`. Until this runs, those supports exceed the
+    // standing triangles by the pending decrements.
+    auto lowerPending = [&](int level) {
+        int* sup = s.sup.begin();
+        for (const auto& [e1, e2] : lowering) {
+            for (const int e : {e2, e1}) {
+                const int v = sup[e];
+                if (v == StandingEdges::kGone) continue;
+                sup[e] = v - 1;
+                if (v - 1 == level) peel.push_back(e);
+            }
+        }
+        lowering.clear();
+    };
 
     // Peels edge e at `level`, appending the edges it lowers to the level to
     // `peel`; or, with `mayDefer`, leaves an edge that would search a long
@@ -306,10 +326,11 @@ void truss_decompostion_K(State& s, int k) {
         // the front of the other list, where the search from the front ends.
         ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
         ent[y == hub ? mark[x] : gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-        // Every standing triangle on e: a live entry w in both lists. Supports
-        // are exact (each destroyed triangle lowers both its other edges), so
-        // the walk ends once the edge's own support is found, and an edge left
-        // in no triangle walks nothing.
+        // Every standing triangle on e: a live entry w in both lists. The
+        // support is at least their count (each destroyed triangle lowers both
+        // its other edges, the last removal's only after this walk), so the
+        // walk ends once that many are found or a list ends, and an edge of
+        // support 0 walks nothing.
         found.clear();
         if (need > 0) {
             if (y == hub) {
@@ -321,10 +342,8 @@ void truss_decompostion_K(State& s, int k) {
                 gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
             }
         }
-        for (const auto& [e1, e2] : found) {
-            if (--s.sup[e2] == level) peel.push_back(e2);
-            if (--s.sup[e1] == level) peel.push_back(e1);
-        }
+        lowerPending(level);
+        std::swap(found, lowering);
         // The marked list keeps its entries in place until its pass ends.
         for (const int r : {x, y}) {
             if (r == hub) {
@@ -340,10 +359,15 @@ void truss_decompostion_K(State& s, int k) {
         if (level == StandingEdges::kGone || level + 2 > k) break;
         while (!peel.empty()) {
             heavy.clear();
-            for (size_t i = 0; i < peel.size(); ++i) {
-                prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
-                peelEdge(peel[i], level, true);
-            }
+            // The last edge's decrements may append to the level.
+            size_t i = 0;
+            do {
+                for (; i < peel.size(); ++i) {
+                    prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
+                    peelEdge(peel[i], level, true);
+                }
+                lowerPending(level);
+            } while (i < peel.size());
             peel.clear();
             // The hub pass: deferred edges grouped by their searched end, whose
             // list is marked once for a group of several.
@@ -366,6 +390,7 @@ void truss_decompostion_K(State& s, int k) {
                     lists.compactIfDue(ent, h);
                 }
             }
+            lowerPending(level);
         }
     }
     lists.restore(es);
