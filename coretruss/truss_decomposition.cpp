@@ -1,5 +1,7 @@
 #include "coretruss/truss_decomposition.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -106,8 +108,47 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
     }
 }
 
+// The ranks of the four entries at ent[p, p + 4).
+[[gnu::always_inline]] inline __m128i ranksOf4(const Entry* ent, uint32_t p) {
+    const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p)));
+    const __m128 hi =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p + 2)));
+    return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The merge compares blocks of four entries of each list at once, all sixteen
+// pairs, and moves past the block whose last rank is lower (both when they
+// are equal); ranks are distinct within a list, so every common rank is met
+// in exactly one pair of blocks, in ascending order. The last few entries of
+// either side are merged one by one.
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
                     size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
+    while (p + 4 <= xLast && q + 4 <= yLast) {
+        const __m128i a = ranksOf4(ent, p);
+        const __m128i b = ranksOf4(ent, q);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi32(a, b),
+                         _mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(0, 3, 2, 1)))),
+            _mm_or_si128(_mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2))),
+                         _mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 1, 0, 3)))));
+        for (int m = _mm_movemask_ps(_mm_castsi128_ps(hit)); m != 0; m &= m - 1) {
+            const Entry ea = ent[p + __builtin_ctz(m)];
+            const int at =
+                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_set1_epi32(ea.rank), b)));
+            const Entry eb = ent[q + __builtin_ctz(at)];
+            if (!((ea.eid | eb.eid) & EdgeSet::kRemovedBit) &&
+                keepTriangle(ea, eb, need, sup, found))
+                return;
+        }
+        // The lists lie at random places and are mostly too short for the
+        // hardware to pick up their streams in time: fetch four lines ahead.
+        __builtin_prefetch(ent + p + 32);
+        __builtin_prefetch(ent + q + 32);
+        const int aLast = ent[p + 3].rank;
+        const int bLast = ent[q + 3].rank;
+        p += aLast <= bLast ? 4 : 0;
+        q += bLast <= aLast ? 4 : 0;
+    }
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
