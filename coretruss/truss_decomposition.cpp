@@ -1,5 +1,7 @@
 #include "coretruss/truss_decomposition.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -86,7 +88,7 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // The standing triangles on a peeled edge whose ranked lists are [xFirst,
 // xLast) and [yFirst, yLast): every rank live in both lists, appended to
 // `found` as (edge to x's side, edge to y's side) with their supports
-// prefetched, until `need` of them are found (there are no more). The gallop
+// prefetched, until `need` of them are found or a list ends. The gallop
 // walks x and searches y forward from the last match, for a y list much
 // longer than x's; the merge steps through both lists without branching on
 // their order, cheaper when their lengths are close.
@@ -105,8 +107,47 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
     }
 }
 
+// The ranks of the four entries at ent[p, p + 4).
+[[gnu::always_inline]] inline __m128i ranksOf4(const Entry* ent, uint32_t p) {
+    const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p)));
+    const __m128 hi =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p + 2)));
+    return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The merge compares blocks of four entries of each list at once, all sixteen
+// pairs, and moves past the block whose last rank is lower (both when they
+// are equal); ranks are distinct within a list, so every common rank is met
+// in exactly one pair of blocks, in ascending order. The last few entries of
+// either side are merged one by one.
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
                     size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
+    while (p + 4 <= xLast && q + 4 <= yLast) {
+        const __m128i a = ranksOf4(ent, p);
+        const __m128i b = ranksOf4(ent, q);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi32(a, b),
+                         _mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(0, 3, 2, 1)))),
+            _mm_or_si128(_mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(1, 0, 3, 2))),
+                         _mm_cmpeq_epi32(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 1, 0, 3)))));
+        for (int m = _mm_movemask_ps(_mm_castsi128_ps(hit)); m != 0; m &= m - 1) {
+            const Entry ea = ent[p + __builtin_ctz(m)];
+            const int at =
+                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_set1_epi32(ea.rank), b)));
+            const Entry eb = ent[q + __builtin_ctz(at)];
+            if (!((ea.eid | eb.eid) & EdgeSet::kRemovedBit) &&
+                keepTriangle(ea, eb, need, sup, found))
+                return;
+        }
+        // The lists lie at random places and are mostly too short for the
+        // hardware to pick up their streams in time: fetch four lines ahead.
+        __builtin_prefetch(ent + p + 32);
+        __builtin_prefetch(ent + q + 32);
+        const int aLast = ent[p + 3].rank;
+        const int bLast = ent[q + 3].rank;
+        p += aLast <= bLast ? 4 : 0;
+        q += bLast <= aLast ? 4 : 0;
+    }
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
@@ -370,7 +411,10 @@ void truss_decompostion_K(State& s, int k) {
     LiveLists lists(es);
     // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
     // edges, gathered first so that their support updates overlap in memory.
+    // Their supports are lowered one peeled edge later, from `lowering`, so
+    // that the prefetches issued while finding them have a whole walk to land.
     std::vector<std::pair<int, int>> found;
+    std::vector<std::pair<int, int>> lowering;
     StandingEdges standing(edges);
     std::vector<int> peel;
     // Edges deferred to a hub pass, and the group of the hub being passed.
@@ -379,6 +423,23 @@ void truss_decompostion_K(State& s, int k) {
     // The marks of the hub list being passed (rank `hub`), and stale ones.
     std::vector<uint32_t> mark(es.nodes(), kNoMark);
     int hub = -1;
+
+    // Lowers the supports of the triangles in `lowering` (those of the edge
+    // peeled last), skipping an edge peeled since, and appends the edges lowered
+    // to the level to `peel`. Until this runs, those supports exceed the
+    // standing triangles by the pending decrements.
+    auto lowerPending = [&](int level) {
+        int* sup = s.sup.begin();
+        for (const auto& [e1, e2] : lowering) {
+            for (const int e : {e2, e1}) {
+                const int v = sup[e];
+                if (v == StandingEdges::kGone) continue;
+                sup[e] = v - 1;
+                if (v - 1 == level) peel.push_back(e);
+            }
+        }
+        lowering.clear();
+    };
 
     // Peels edge e at `level`, appending the edges it lowers to the level to
     // `peel`; or, with `mayDefer`, leaves an edge that would search a long
@@ -402,10 +463,11 @@ void truss_decompostion_K(State& s, int k) {
         // the front of the other list, where the search from the front ends.
         ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
         ent[y == hub ? mark[x] : gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
-        // Every standing triangle on e: a live entry w in both lists. Supports
-        // are exact (each destroyed triangle lowers both its other edges), so
-        // the walk ends once the edge's own support is found, and an edge left
-        // in no triangle walks nothing.
+        // Every standing triangle on e: a live entry w in both lists. The
+        // support is at least their count (each destroyed triangle lowers both
+        // its other edges, the last removal's only after this walk), so the
+        // walk ends once that many are found or a list ends, and an edge of
+        // support 0 walks nothing.
         found.clear();
         if (need > 0) {
             if (y == hub) {
@@ -417,10 +479,8 @@ void truss_decompostion_K(State& s, int k) {
                 gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
             }
         }
-        for (const auto& [e1, e2] : found) {
-            if (--s.sup[e2] == level) peel.push_back(e2);
-            if (--s.sup[e1] == level) peel.push_back(e1);
-        }
+        lowerPending(level);
+        std::swap(found, lowering);
         // The marked list keeps its entries in place until its pass ends.
         for (const int r : {x, y}) {
             if (r == hub) {
@@ -437,11 +497,16 @@ void truss_decompostion_K(State& s, int k) {
         heavy.newLevel();
         for (;;) {
             // The level's edges not left to a hub pass; an edge of the marked
-            // hub is peeled at once.
-            for (size_t i = 0; i < peel.size(); ++i) {
-                prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
-                peelEdge(peel[i], level, true);
-            }
+            // hub is peeled at once. The last edge's decrements may append to
+            // the level.
+            size_t i = 0;
+            do {
+                for (; i < peel.size(); ++i) {
+                    prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
+                    peelEdge(peel[i], level, true);
+                }
+                lowerPending(level);
+            } while (i < peel.size());
             peel.clear();
             if (hub >= 0) {
                 lists.compactHubIfDue(ent, hub);
@@ -466,6 +531,7 @@ void truss_decompostion_K(State& s, int k) {
                 for (int i = 0; i < kHubLinesAhead && ahead < aheadEnd; ++i, ahead += kEntriesALine)
                     __builtin_prefetch(&ent[ahead]);
             }
+            lowerPending(level);
         }
     }
     lists.restore(es);

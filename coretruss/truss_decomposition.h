@@ -18,11 +18,14 @@
 // Cost: supports are counted first by countSupports
 // (coretruss/truss_supports.h, O(edges^1.5), no hash lookup). Supports stay
 // exact during the peel (every destroyed triangle lowers both its other edges),
-// so each removal knows how many standing triangles it has: it intersects the
+// except that a removal's decrements wait until the next removal has walked
+// its lists, so that their cache misses overlap that walk; a removal's support
+// thus bounds its standing triangles from above and is exact unless the
+// removal just before shared a triangle with it. Each removal intersects the
 // live entries of its two ranked lists, walking the one with fewer live entries
 // and galloping through the other, O(min live degree * log(max live degree)),
 // or merging the two when their lengths are within a small factor, and stops
-// once all are found (none walked for an edge in no standing triangle). A
+// once its support's count is found (none walked for an edge of support 0). A
 // removal that would search a long list (a hub's) waits in that hub's bucket;
 // the level's hubs are then taken in passes of ascending rank (an edge waiting
 // for a hub its pass has taken goes to the next pass), and for a group of
