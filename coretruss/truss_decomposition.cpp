@@ -529,7 +529,8 @@ void truss_decompostion_K(State& s, int k) {
             for (size_t g = 0; g < group.size(); ++g) {
                 prefetchAhead(group.data(), g, group.size(), eg, s.sup.begin(), es, lists, ent);
                 peelEdge(group[g], level, false);
-                for (int i = 0; i < kHubLinesAhead && ahead < aheadEnd; ++i, ahead += kEntriesALine)
+                for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
+                     ++line, ahead += kEntriesALine)
                     __builtin_prefetch(&ent[ahead]);
             }
             lowerPending(level);
