@@ -295,10 +295,10 @@ class LiveLists {
 // How many positions ahead of the walk each stage of the peel's prefetching
 // runs: the edge's ends, their ranks, their list bounds, the lists. Every
 // peeled edge is a random one, so this keeps several misses in flight.
-constexpr int kEndsAhead = 16;
-constexpr int kRanksAhead = 8;
-constexpr int kBoundsAhead = 4;
-constexpr int kListsAhead = 2;
+constexpr int kEndsAhead = 24;
+constexpr int kRanksAhead = 12;
+constexpr int kBoundsAhead = 6;
+constexpr int kListsAhead = 3;
 
 // A peeled edge whose searched end has at least this many live entries is
 // deferred to the hub pass of its round; a hub list is marked for a group of
