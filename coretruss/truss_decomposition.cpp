@@ -1,7 +1,5 @@
 #include "coretruss/truss_decomposition.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -10,6 +8,10 @@
 #include <vector>
 
 #include "coretruss/truss_supports.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace coretruss {
 
@@ -108,6 +110,7 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
     }
 }
 
+#if defined(__SSE2__)
 // The ranks of the four entries at ent[p, p + 4).
 [[gnu::always_inline]] inline __m128i ranksOf4(const Entry* ent, uint32_t p) {
     const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p)));
@@ -115,14 +118,16 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ent + p + 2)));
     return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
 }
+#endif
 
 // The merge compares blocks of four entries of each list at once, all sixteen
 // pairs, and moves past the block whose last rank is lower (both when they
 // are equal); ranks are distinct within a list, so every common rank is met
 // in exactly one pair of blocks, in ascending order. The last few entries of
-// either side are merged one by one.
+// either side (every entry, without SSE2) are merged one by one.
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
                     size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
+#if defined(__SSE2__)
     while (p + 4 <= xLast && q + 4 <= yLast) {
         const __m128i a = ranksOf4(ent, p);
         const __m128i b = ranksOf4(ent, q);
@@ -149,6 +154,7 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
         p += aLast <= bLast ? 4 : 0;
         q += bLast <= aLast ? 4 : 0;
     }
+#endif
     while (p < xLast && q < yLast) {
         const Entry a = ent[p];
         const Entry b = ent[q];
