@@ -30,34 +30,27 @@ void adviseHugePages(void* data, size_t bytes);
 // Allocations below this size are left as the system gives them.
 inline constexpr size_t kHugePagesAtLeast = size_t{4} << 20;
 
-template <class T>
-struct OnHugePages : std::allocator<T> {
+// An allocator that is Base<T> but for allocate(), which gives the advice.
+template <class T, template <class> class Base>
+struct AdvisedAllocator : Base<T> {
     using value_type = T;
-    OnHugePages() = default;
+    AdvisedAllocator() = default;
     template <class U>
-    OnHugePages(const OnHugePages<U>&) noexcept {}
+    AdvisedAllocator(const AdvisedAllocator<U, Base>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = AdvisedAllocator<U, Base>;
+    };
     T* allocate(size_t n) {
-        T* p = std::allocator<T>::allocate(n);
+        T* p = Base<T>::allocate(n);
         if (n * sizeof(T) >= kHugePagesAtLeast) adviseHugePages(p, n * sizeof(T));
         return p;
     }
 };
 
 template <class T>
-struct UnsetOnHugePages : common::UnsetOnGrow<T> {
-    using value_type = T;
-    UnsetOnHugePages() = default;
-    template <class U>
-    UnsetOnHugePages(const UnsetOnHugePages<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = UnsetOnHugePages<U>;
-    };
-    T* allocate(size_t n) {
-        T* p = std::allocator<T>::allocate(n);
-        if (n * sizeof(T) >= kHugePagesAtLeast) adviseHugePages(p, n * sizeof(T));
-        return p;
-    }
-};
+using OnHugePages = AdvisedAllocator<T, std::allocator>;
+template <class T>
+using UnsetOnHugePages = AdvisedAllocator<T, common::UnsetOnGrow>;
 
 }  // namespace coretruss

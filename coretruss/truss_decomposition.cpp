@@ -316,9 +316,6 @@ constexpr size_t kMarkAtLeast = 2;
 constexpr int kHubLinesAhead = 64;
 constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
-// The edge of a peel queue entry.
-inline int edgeOf(int e) { return e; }
-
 // The edges of a level deferred to hub passes, by hub (their searched end),
 // taken one hub at a time in passes: a pass takes its hubs in ascending rank,
 // and an edge deferred to a hub the pass has already taken waits for the next
@@ -379,28 +376,27 @@ class HubQueue {
 // Prefetches for the edges ahead of position i of the peel queue q[0, n),
 // each stage further ahead than the one that needs its result. Always
 // inlined: as a call it has no visible effect, and the compiler drops it.
-template <class Queued>
-[[gnu::always_inline]] inline void prefetchAhead(const Queued* q, size_t i, size_t n,
+[[gnu::always_inline]] inline void prefetchAhead(const int* q, size_t i, size_t n,
                                                  const edgepair* eg, const int* sup,
                                                  const EdgeSet& es, const LiveLists& lists,
                                                  const Entry* ent) {
     if (i + kEndsAhead < n) {
-        const int a = edgeOf(q[i + kEndsAhead]);
+        const int a = q[i + kEndsAhead];
         __builtin_prefetch(&eg[a]);
         __builtin_prefetch(&sup[a]);
     }
     if (i + kRanksAhead < n) {
-        const edgepair a = eg[edgeOf(q[i + kRanksAhead])];
+        const edgepair a = eg[q[i + kRanksAhead]];
         es.prefetchRank(a.u);
         es.prefetchRank(a.v);
     }
     if (i + kBoundsAhead < n) {
-        const edgepair a = eg[edgeOf(q[i + kBoundsAhead])];
+        const edgepair a = eg[q[i + kBoundsAhead]];
         lists.prefetch(es.rank(a.u));
         lists.prefetch(es.rank(a.v));
     }
     if (i + kListsAhead < n) {
-        const edgepair a = eg[edgeOf(q[i + kListsAhead])];
+        const edgepair a = eg[q[i + kListsAhead]];
         __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
         __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
     }
