@@ -218,7 +218,7 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     for (int x = 0; x < s.n; ++x)
         for (const endpoint& en : s.g[x])
             if (x < en.u) s.eg[en.eid] = {x, en.u};
-    s.sup.allocate(edges);
+    s.sup.allocateZeroed(edges);
     s.truss.allocate(edges);
     s.eset.build(s.g, static_cast<int>(edges));
 }

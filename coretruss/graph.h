@@ -17,8 +17,8 @@
 //     repeated neighbour and no self entry;
 //   - m = 2 * number of edges = total length of all lists; dmax = the longest
 //     list over ids 0..n-1;
-//   - sup and truss hold one int per edge, contents unset (working storage of
-//     the truss decomposition).
+//   - sup and truss hold one int per edge: sup all 0, truss unset (working
+//     storage of the truss decomposition and its community search).
 // Every "processed edge no: <count>" progress line is printed to standard
 // output after each 10,000,000 pairs read (self loops and repeats included).
 //
@@ -42,7 +42,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <utility>
@@ -94,14 +96,17 @@ struct NeighbourLists : ListRows<int> {
     int size() const { return static_cast<int>(ListRows<int>::size()); }
 };
 
-// A per-edge int array whose contents start unset (no page is touched until
-// written), on large pages (reached at random by the decomposition).
+// A per-edge int array whose contents start unset, or all 0 with
+// allocateZeroed (either way no page is touched until written: zeroed memory
+// comes from the system that way), on large pages (reached at random by the
+// decomposition).
 class EdgeValues {
    public:
     void allocate(size_t count) {
-        data_.reset(new int[count]);
-        size_ = count;
-        adviseHugePages(data_.get(), count * sizeof(int));
+        reset(static_cast<int*>(std::malloc(count * sizeof(int))), count);
+    }
+    void allocateZeroed(size_t count) {
+        reset(static_cast<int*>(std::calloc(count, sizeof(int))), count);
     }
     int& operator[](size_t e) { return data_[e]; }
     int operator[](size_t e) const { return data_[e]; }
@@ -110,7 +115,17 @@ class EdgeValues {
     int* end() { return data_.get() + size_; }
 
    private:
-    std::unique_ptr<int[]> data_;
+    struct Free {
+        void operator()(int* p) const { std::free(p); }
+    };
+    void reset(int* data, size_t count) {
+        if (data == nullptr && count > 0) throw std::bad_alloc();
+        data_.reset(data);
+        size_ = count;
+        adviseHugePages(data, count * sizeof(int));
+    }
+
+    std::unique_ptr<int[], Free> data_;
     size_t size_ = 0;
 };
 

@@ -8,10 +8,10 @@ namespace coretruss {
 
 namespace {
 
-// Visited marks live in s.sup, whose values the decomposition leaves as
-// working values of no further use, all non-negative: a negative entry marks a
-// visited edge. The search sets visited entries back to 0 before it returns,
-// so that every search finds sup without marks.
+// Visited marks live in s.sup, which holds 0 when loaded and which the
+// decomposition leaves as it was or as working values of no further use, all
+// non-negative: a negative entry marks a visited edge. The search sets visited entries back to 0
+// before it returns, so that every search finds sup without marks.
 bool visited(const State& s, int e) { return s.sup[e] < 0; }
 
 // Marks edge e visited; false when it already was.

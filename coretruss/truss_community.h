@@ -13,8 +13,9 @@
 // other edges of every k-truss triangle found, the walked end's edge first.
 //
 // Precondition: 0 <= id <= n, s.truss as left by truss_decompostion_K(s, k),
-// every s.sup entry non-negative (as the decomposition leaves them; the search
-// keeps its visited marks there and clears them to 0 before it returns).
+// every s.sup entry non-negative (as loaded, and as the decomposition leaves
+// them; the search keeps its visited marks there and clears them to 0 before
+// it returns).
 // Cost: one edge-map lookup per walked k-truss entry of every returned edge;
 // time and memory follow the size of the returned communities, not the
 // graph's.

@@ -19,29 +19,35 @@ namespace {
 
 // The edges still standing, in ascending id order, and the level peeled next.
 // Each round scans the standing edges once: it drops the removed ones (their
-// support holds kGone) and collects those of the lowest support into the
+// support holds gone<Sup>) and collects those of the lowest support into the
 // level's list, which the peel then walks while appending the edges it lowers
 // to that level. Lowering a support is then a single decrement in place, with
 // no bin to move the edge between, and the level's edges are walked in id
 // order, which follows the graph's lists.
+// The support held by a removed edge, in supports of type Sup: above every
+// support the peel is given.
+template <class Sup>
+constexpr Sup gone = std::numeric_limits<Sup>::max();
+
 class StandingEdges {
    public:
-    static constexpr int kGone = std::numeric_limits<int>::max();
+    static constexpr int kNoLevel = std::numeric_limits<int>::max();
 
     explicit StandingEdges(int edges) : rest_(edges) {
         for (int e = 0; e < edges; ++e) rest_[e] = e;
     }
 
     // Drops the removed edges, fills `level` with the standing edges of the
-    // lowest support (ascending ids) and returns that support; kGone when no
-    // edge stands.
-    int next(const EdgeValues& sup, std::vector<int>& level) {
-        int low = kGone;
+    // lowest support (ascending ids) and returns that support; kNoLevel when
+    // no edge stands.
+    template <class Sup>
+    int next(const Sup* sup, std::vector<int>& level) {
+        int low = kNoLevel;
         level.clear();
         size_t kept = 0;
         for (const int e : rest_) {
             const int v = sup[e];
-            if (v == kGone) continue;
+            if (v == gone<Sup>) continue;
             rest_[kept++] = e;
             if (v > low) continue;
             if (v < low) {
@@ -80,7 +86,8 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // Appends the standing triangle of the entries a and b to `found` as (a's
 // edge, b's edge) and prefetches both supports; true once `need` are found.
 // Always inlined, so that the prefetches stay in the walks.
-[[gnu::always_inline]] inline bool keepTriangle(Entry a, Entry b, size_t need, const int* sup,
+template <class Sup>
+[[gnu::always_inline]] inline bool keepTriangle(Entry a, Entry b, size_t need, const Sup* sup,
                                                 std::vector<std::pair<int, int>>& found) {
     found.push_back({a.eid, b.eid});
     __builtin_prefetch(&sup[a.eid]);
@@ -95,8 +102,9 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
 // walks x and searches y forward from the last match, for a y list much
 // longer than x's; the merge steps through both lists without branching on
 // their order, cheaper when their lengths are close.
+template <class Sup>
 void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
-                     uint32_t yLast, size_t need, const int* sup,
+                     uint32_t yLast, size_t need, const Sup* sup,
                      std::vector<std::pair<int, int>>& found) {
     uint32_t at = yFirst;
     for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
@@ -125,8 +133,9 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
 // are equal); ranks are distinct within a list, so every common rank is met
 // in exactly one pair of blocks, in ascending order. The last few entries of
 // either side (every entry, without SSE2) are merged one by one.
+template <class Sup>
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
-                    size_t need, const int* sup, std::vector<std::pair<int, int>>& found) {
+                    size_t need, const Sup* sup, std::vector<std::pair<int, int>>& found) {
 #if defined(__SSE2__)
     while (p + 4 <= xLast && q + 4 <= yLast) {
         const __m128i a = ranksOf4(ent, p);
@@ -174,8 +183,9 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
 // descending rank.
 constexpr uint32_t kNoMark = ~uint32_t{0};
 
+template <class Sup>
 void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
-                     uint32_t hLast, const uint32_t* mark, size_t need, const int* sup,
+                     uint32_t hLast, const uint32_t* mark, size_t need, const Sup* sup,
                      std::vector<std::pair<int, int>>& found) {
     // Backwards: a hub's neighbours are mostly of high rank, so the walk
     // meets the triangles early and stops once it has them all.
@@ -376,8 +386,9 @@ class HubQueue {
 // Prefetches for the edges ahead of position i of the peel queue q[0, n),
 // each stage further ahead than the one that needs its result. Always
 // inlined: as a call it has no visible effect, and the compiler drops it.
+template <class Sup>
 [[gnu::always_inline]] inline void prefetchAhead(const int* q, size_t i, size_t n,
-                                                 const edgepair* eg, const int* sup,
+                                                 const edgepair* eg, const Sup* sup,
                                                  const EdgeSet& es, const LiveLists& lists,
                                                  const Entry* ent) {
     if (i + kEndsAhead < n) {
@@ -402,11 +413,11 @@ class HubQueue {
     }
 }
 
-}  // namespace
-
-void truss_decompostion_K(State& s, int k) {
+// The peel of truss_decompostion_K from the supports `sup` (by edge id, each
+// below gone<Sup>), which it lowers in place.
+template <class Sup>
+void peelLevels(State& s, int k, Sup* sup) {
     const int edges = static_cast<int>(s.eg.size());
-    countSupports(s);
     s.del.assign(edges, 0);
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
@@ -432,12 +443,11 @@ void truss_decompostion_K(State& s, int k) {
     // to the level to `peel`. Until this runs, those supports exceed the
     // standing triangles by the pending decrements.
     auto lowerPending = [&](int level) {
-        int* sup = s.sup.begin();
         for (const auto& [e1, e2] : lowering) {
             for (const int e : {e2, e1}) {
                 const int v = sup[e];
-                if (v == StandingEdges::kGone) continue;
-                sup[e] = v - 1;
+                if (v == gone<Sup>) continue;
+                sup[e] = static_cast<Sup>(v - 1);
                 if (v - 1 == level) peel.push_back(e);
             }
         }
@@ -452,14 +462,14 @@ void truss_decompostion_K(State& s, int k) {
         int x = es.rank(eg[e].u);
         int y = es.rank(eg[e].v);
         if (lists[x].live > lists[y].live) std::swap(x, y);
-        const size_t need = static_cast<size_t>(s.sup[e]);
+        const size_t need = static_cast<size_t>(sup[e]);
         if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast && y != hub) {
             heavy.push(y, e);
             return;
         }
         s.truss[e] = level + 2;
         s.del[e] = 1;
-        s.sup[e] = StandingEdges::kGone;
+        sup[e] = gone<Sup>;
         const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
         const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
         // The walked end usually has the lower rank, so its entry lies near
@@ -474,12 +484,11 @@ void truss_decompostion_K(State& s, int k) {
         found.clear();
         if (need > 0) {
             if (y == hub) {
-                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, s.sup.begin(),
-                                found);
+                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, sup, found);
             } else if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
-                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+                mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, sup, found);
             } else {
-                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, s.sup.begin(), found);
+                gallopTriangles(ent, xFirst, xLast, yFirst, yLast, need, sup, found);
             }
         }
         lowerPending(level);
@@ -495,8 +504,8 @@ void truss_decompostion_K(State& s, int k) {
     };
 
     for (;;) {
-        const int level = standing.next(s.sup, peel);
-        if (level == StandingEdges::kGone || level + 2 > k) break;
+        const int level = standing.next(sup, peel);
+        if (level == StandingEdges::kNoLevel || level + 2 > k) break;
         heavy.newLevel();
         for (;;) {
             // The level's edges not left to a hub pass; an edge of the marked
@@ -505,7 +514,7 @@ void truss_decompostion_K(State& s, int k) {
             size_t i = 0;
             do {
                 for (; i < peel.size(); ++i) {
-                    prefetchAhead(peel.data(), i, peel.size(), eg, s.sup.begin(), es, lists, ent);
+                    prefetchAhead(peel.data(), i, peel.size(), eg, sup, es, lists, ent);
                     peelEdge(peel[i], level, true);
                 }
                 lowerPending(level);
@@ -529,7 +538,7 @@ void truss_decompostion_K(State& s, int k) {
             uint32_t ahead = following < 0 ? 0 : lists[following].first;
             const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
-                prefetchAhead(group.data(), g, group.size(), eg, s.sup.begin(), es, lists, ent);
+                prefetchAhead(group.data(), g, group.size(), eg, sup, es, lists, ent);
                 peelEdge(group[g], level, false);
                 for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
                      ++line, ahead += kEntriesALine)
@@ -539,6 +548,27 @@ void truss_decompostion_K(State& s, int k) {
         }
     }
     lists.restore(es);
+}
+
+}  // namespace
+
+void truss_decompostion_K(State& s, int k, int narrowBelow) {
+    std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow;
+    {
+        const OutSupports count = countOutSupports(s.eset);
+        s.maxsup = largestSupport(count);
+        if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
+            narrow.resize(s.eg.size());
+            supportsById(s.eset, count, narrow.data());
+        } else {
+            supportsById(s.eset, count, s.sup.begin());
+        }
+    }
+    if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
+        peelLevels(s, k, narrow.data());
+    } else {
+        peelLevels(s, k, s.sup.begin());
+    }
 }
 
 }  // namespace coretruss

@@ -12,7 +12,10 @@
 //   t <= k:  s.truss[e] == t and s.del[e] == 1;
 //   t >  k:  s.truss[e] == k (untouched) and s.del[e] == 0;
 // so s.truss[e] >= k holds exactly for the edges of the k-truss. k <= 1 peels
-// nothing. s.sup holds working values only; s.maxsup is the largest support.
+// nothing. s.maxsup is the largest support. The peel's working supports are
+// 16-bit values in an array of its own when s.maxsup < min(narrowBelow,
+// kNarrowSupportsBelow), and s.sup is then left as it was; otherwise they are
+// kept in s.sup, which holds working values (all non-negative) on return.
 // s.del is allocated here; the caller releases it after the query.
 //
 // Cost: supports are counted first by countSupports
@@ -41,16 +44,20 @@
 // level that holds any finds the level's edges, and each support lowered is a
 // decrement in place (an edge lowered to the level joins the round), so the
 // scans cost O(sum over peeled levels of the edges standing).
-// Memory: del (one byte an edge); during the count what countSupports states;
-// during the peel an int array of the standing edges, one of the level's
-// edges, an int per edge waiting for a hub pass (and the buckets' spare room),
-// 24 bytes a node that may be a hub, 8 per hub waiting, and four ints per node.
+// Memory: del (one byte an edge); during the count what countSupports states,
+// and the working supports once it ends (two bytes an edge when they fit 16
+// bits, else none beyond s.sup); during the peel the working supports, an int array of the standing
+// edges, one of the level's edges, an int per edge waiting for a hub pass (and the buckets' spare
+// room), 24 bytes a node that may be a hub, 8 per hub waiting, and four ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
 
 namespace coretruss {
 
-void truss_decompostion_K(State& s, int k);
+// Supports below this bound are peeled in 16 bits.
+inline constexpr int kNarrowSupportsBelow = 0xFFFF;
+
+void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow);
 
 }  // namespace coretruss

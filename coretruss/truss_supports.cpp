@@ -5,15 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "coretruss/huge_pages.h"
-
 namespace coretruss {
 
 namespace {
 
 using Entry = EdgeSet::Entry;
-// Triangle counts per out position, on large pages (updated at random).
-using Counts = std::vector<uint32_t, OnHugePages<uint32_t>>;
+using Counts = OutSupports;
 
 // Middles with more out entries than this are counted from their in entries.
 // Up to it the first pass is cheaper: its scans are short and the lists it
@@ -203,27 +200,27 @@ void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
 // Each triangle u < v < w (by rank) is found once, from its edge (u, v): the
 // out ranks of u above v meet the out ranks of v. Counts are kept per out
 // position rather than per edge id, so that the three increments of a
-// triangle land in the two lists being walked instead of at random edge ids;
-// they are moved to s.sup once at the end, in the order of the out entries.
+// triangle land in the two lists being walked instead of at random edge ids.
+OutSupports countOutSupports(const EdgeSet& es) {
+    OutSupports count(es.outRanks().size(), 0);
+    Marks marks(es.nodes());
+    countFewOutMiddles(es, marks, count);
+    countManyOutMiddles(es, marks, count);
+    return count;
+}
+
+int largestSupport(const OutSupports& count) {
+    uint32_t top = 0;
+    for (const uint32_t c : count) top = std::max(top, c);
+    return static_cast<int>(top);
+}
+
+// The counts are moved to s.sup once at the end, in the order of the out
+// entries.
 void countSupports(State& s) {
-    const EdgeSet& es = s.eset;
-    const std::span<const Entry> ent = es.entries();
-    const int nodes = es.nodes();
-    Counts count(es.outRanks().size(), 0);
-    {
-        Marks marks(nodes);
-        countFewOutMiddles(es, marks, count);
-        countManyOutMiddles(es, marks, count);
-    }
-    s.maxsup = 0;
-    for (int r = 0; r < nodes; ++r) {
-        const Entry* outEntry = ent.data() + es.outBegin(r);
-        for (uint32_t p = es.outFirst(r), pe = es.outLast(r); p < pe; ++p) {
-            const int c = static_cast<int>(count[p]);
-            s.sup[(outEntry++)->eid] = c;
-            s.maxsup = std::max(s.maxsup, c);
-        }
-    }
+    const OutSupports count = countOutSupports(s.eset);
+    s.maxsup = largestSupport(count);
+    supportsById(s.eset, count, s.sup.begin());
 }
 
 }  // namespace coretruss

@@ -16,10 +16,35 @@
 // released before returning.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "coretruss/graph.h"
+#include "coretruss/huge_pages.h"
 
 namespace coretruss {
 
 void countSupports(State& s);
+
+// The count in two steps, for a caller that keeps supports its own way:
+// countOutSupports gives the support of every out position p of es (the edge
+// of the out entry at outBegin(r) + i, where p = outFirst(r) + i), with the
+// time and scratch memory above besides its result (four bytes an edge, on
+// large pages: it is updated at random); largestSupport gives their maximum
+// (0 if empty) in one pass; supportsById writes sup[edge id] from them in one
+// pass over the out entries, each count converted to T.
+using OutSupports = std::vector<uint32_t, OnHugePages<uint32_t>>;
+OutSupports countOutSupports(const EdgeSet& es);
+int largestSupport(const OutSupports& count);
+
+template <class T>
+void supportsById(const EdgeSet& es, const OutSupports& count, T* sup) {
+    const EdgeSet::Entry* ent = es.entries().data();
+    for (int r = 0; r < es.nodes(); ++r) {
+        const EdgeSet::Entry* outEntry = ent + es.outBegin(r);
+        for (uint32_t p = es.outFirst(r), pe = es.outLast(r); p < pe; ++p)
+            sup[(outEntry++)->eid] = static_cast<T>(count[p]);
+    }
+}
 
 }  // namespace coretruss

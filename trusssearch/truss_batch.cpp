@@ -29,7 +29,6 @@ int runTrussSearch(const std::string& dir) {
     const bool ok = batch.run(
         [&](const coretruss::Query& q) {
             std::fill(s.truss.begin(), s.truss.end(), q.k);
-            std::fill(s.sup.begin(), s.sup.end(), 0);
             coretruss::truss_decompostion_K(s, q.k);
             coretruss::ktrussCommunitySearch(s, q.id, q.k);
         },

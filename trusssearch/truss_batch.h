@@ -7,7 +7,7 @@
 // CSV header to dir + "truss_query.csv", prints "Graph loading..." and loads
 // dir + "graph.txt". It then answers every (node id, k) pair of
 // dir + "truss_querynodes.txt" in file order: per query it
-// prints "community search: id= <id>, k=<k>", resets truss to k and sup to 0,
+// prints "community search: id= <id>, k=<k>", resets truss to k,
 // runs the bounded truss decomposition and the k-truss community search,
 // times both in processor milliseconds, and appends the CSV row and the
 // community file through Print_ktrussCommunty.
