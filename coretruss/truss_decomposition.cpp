@@ -17,51 +17,81 @@ namespace coretruss {
 
 namespace {
 
-// The edges still standing, in ascending id order, and the level peeled next.
-// Each round scans the standing edges once: it drops the removed ones (their
-// support holds gone<Sup>) and collects those of the lowest support into the
+// The peel's working supports are kept by out position (see countOutSupports)
+// in an unsigned type Sup; a peeled edge's slot holds its level with the top
+// bit set, so that a slot is standing exactly when that bit is clear.
+template <class Sup>
+constexpr Sup peeledBit = Sup{1} << (8 * sizeof(Sup) - 1);
+
+// An edge queued for the peel: its out position and the ranks of its two
+// ends, in either order, so that peeling it reads no per-edge array but its
+// support.
+struct Queued {
+    int pos;
+    int x;
+    int y;
+};
+
+// The edges still standing, as a bit per out position, and the level peeled
+// next. Each round scans the standing edges once, in ascending position: it
+// drops the peeled ones and collects those of the lowest support into the
 // level's list, which the peel then walks while appending the edges it lowers
 // to that level. Lowering a support is then a single decrement in place, with
-// no bin to move the edge between, and the level's edges are walked in id
-// order, which follows the graph's lists.
-// The support held by a removed edge, in supports of type Sup: above every
-// support the peel is given.
-template <class Sup>
-constexpr Sup gone = std::numeric_limits<Sup>::max();
-
+// no bin to move the edge between, and the level's edges are walked in
+// position order, which follows the ranked lists. Positions ascend with their
+// lower end's rank, so the scan tracks that end by runs of out lists, and
+// reads the other end's rank from the out ranks. A scan visits only the words
+// of bits that still hold a standing edge, so it costs O(standing edges +
+// their words).
 class StandingEdges {
    public:
     static constexpr int kNoLevel = std::numeric_limits<int>::max();
 
-    explicit StandingEdges(int edges) : rest_(edges) {
-        for (int e = 0; e < edges; ++e) rest_[e] = e;
+    explicit StandingEdges(int edges)
+        : bits_((static_cast<size_t>(edges) + 63) / 64, ~uint64_t{0}) {
+        if (edges % 64 != 0) bits_.back() = (uint64_t{1} << (edges % 64)) - 1;
+        words_.resize(bits_.size());
+        for (size_t w = 0; w < words_.size(); ++w) words_[w] = static_cast<uint32_t>(w);
     }
 
-    // Drops the removed edges, fills `level` with the standing edges of the
-    // lowest support (ascending ids) and returns that support; kNoLevel when
-    // no edge stands.
+    // Drops the peeled edges, fills `level` with the standing edges of the
+    // lowest support (ascending positions) and returns that support; kNoLevel
+    // when no edge stands.
     template <class Sup>
-    int next(const Sup* sup, std::vector<int>& level) {
+    int next(const Sup* sup, const EdgeSet& es, std::vector<Queued>& level) {
+        const int* out = es.outRanks().data();
         int low = kNoLevel;
+        int r = 0;  // the rank whose out list holds the position scanned
         level.clear();
         size_t kept = 0;
-        for (const int e : rest_) {
-            const int v = sup[e];
-            if (v == gone<Sup>) continue;
-            rest_[kept++] = e;
-            if (v > low) continue;
-            if (v < low) {
-                low = v;
-                level.clear();
+        for (const uint32_t w : words_) {
+            uint64_t word = bits_[w];
+            for (uint64_t left = word; left != 0; left &= left - 1) {
+                const int bit = __builtin_ctzll(left);
+                const int p = static_cast<int>(w * 64 + bit);
+                const Sup v = sup[p];
+                if (v & peeledBit<Sup>) {
+                    word &= ~(uint64_t{1} << bit);
+                    continue;
+                }
+                if (static_cast<int>(v) > low) continue;
+                if (static_cast<int>(v) < low) {
+                    low = v;
+                    level.clear();
+                }
+                while (es.outLast(r) <= static_cast<uint32_t>(p)) ++r;
+                level.push_back({p, r, out[p]});
             }
-            level.push_back(e);
+            bits_[w] = word;
+            if (word != 0) words_[kept++] = w;
         }
-        rest_.resize(kept);
+        words_.resize(kept);
         return low;
     }
 
    private:
-    std::vector<int> rest_;
+    std::vector<uint64_t> bits_;   // bit p % 64 of word p / 64: position p may stand
+    std::vector<uint32_t> words_;  // ascending: the words with a bit set
 };
 
 using Entry = EdgeSet::Entry;
@@ -83,13 +113,22 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
+// A standing triangle on a peeled edge (x, y): the out positions of its edges
+// (x, w) and (y, w), and the rank w. While the peel runs, the entries' edge
+// id field holds their edge's out position instead.
+struct Triangle {
+    int a;
+    int b;
+    int w;
+};
+
 // Appends the standing triangle of the entries a and b to `found` as (a's
-// edge, b's edge) and prefetches both supports; true once `need` are found.
-// Always inlined, so that the prefetches stay in the walks.
+// edge, b's edge, their rank) and prefetches both supports; true once `need`
+// are found. Always inlined, so that the prefetches stay in the walks.
 template <class Sup>
 [[gnu::always_inline]] inline bool keepTriangle(Entry a, Entry b, size_t need, const Sup* sup,
-                                                std::vector<std::pair<int, int>>& found) {
-    found.push_back({a.eid, b.eid});
+                                                std::vector<Triangle>& found) {
+    found.push_back({a.eid, b.eid, a.rank});
     __builtin_prefetch(&sup[a.eid]);
     __builtin_prefetch(&sup[b.eid]);
     return found.size() == need;
@@ -104,8 +143,7 @@ template <class Sup>
 // their order, cheaper when their lengths are close.
 template <class Sup>
 void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t yFirst,
-                     uint32_t yLast, size_t need, const Sup* sup,
-                     std::vector<std::pair<int, int>>& found) {
+                     uint32_t yLast, size_t need, const Sup* sup, std::vector<Triangle>& found) {
     uint32_t at = yFirst;
     for (uint32_t p = xFirst; p < xLast && at < yLast; ++p) {
         const Entry a = ent[p];
@@ -135,7 +173,7 @@ void gallopTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
 // either side (every entry, without SSE2) are merged one by one.
 template <class Sup>
 void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, uint32_t yLast,
-                    size_t need, const Sup* sup, std::vector<std::pair<int, int>>& found) {
+                    size_t need, const Sup* sup, std::vector<Triangle>& found) {
 #if defined(__SSE2__)
     while (p + 4 <= xLast && q + 4 <= yLast) {
         const __m128i a = ranksOf4(ent, p);
@@ -186,7 +224,7 @@ constexpr uint32_t kNoMark = ~uint32_t{0};
 template <class Sup>
 void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
                      uint32_t hLast, const uint32_t* mark, size_t need, const Sup* sup,
-                     std::vector<std::pair<int, int>>& found) {
+                     std::vector<Triangle>& found) {
     // Backwards: a hub's neighbours are mostly of high rank, so the walk
     // meets the triangles early and stops once it has them all.
     for (uint32_t p = xLast; p-- > xFirst;) {
@@ -270,35 +308,6 @@ class LiveLists {
         l.last = w;
     }
 
-    // Returns the edge map's lists to their state before the peel: marks
-    // cleared, and each compacted list (the only ones whose order changed)
-    // merged back into rank order. A compaction keeps the order of the live
-    // entries and of the removed ones it moves behind them, and later ones
-    // work only on the live part, so a compacted list is a run of sorted parts:
-    // its current range, then the removed parts of its compactions, latest
-    // first, each longer than everything before it. Merging them in from the
-    // front costs O(d) per list of d entries; O(edges) in all.
-    void restore(EdgeSet& es) const {
-        Entry* ent = es.entries().data();
-        std::vector<Entry> front;  // the merged front of the list being restored
-        for (int r = 0; r < es.nodes(); ++r) {
-            const uint32_t begin = es.begin(r);
-            const uint32_t end = es.end(r);
-            for (uint32_t p = begin; p < end; ++p) ent[p].eid &= EdgeSet::kIdMask;
-            if (lists_[r].last == end) continue;
-            uint32_t merged = begin + 1;  // [begin, merged) is in order
-            while (merged < end && ent[merged - 1].rank < ent[merged].rank) ++merged;
-            while (merged < end) {
-                uint32_t part = merged + 1;
-                while (part < end && ent[part - 1].rank < ent[part].rank) ++part;
-                front.assign(ent + begin, ent + merged);
-                std::merge(front.begin(), front.end(), ent + merged, ent + part, ent + begin,
-                           [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
-                merged = part;
-            }
-        }
-    }
-
    private:
     // Shorter lists are left as they are: walking them is cheap anyway.
     static constexpr uint32_t kCompactAtLeast = 16;
@@ -309,11 +318,9 @@ class LiveLists {
 };
 
 // How many positions ahead of the walk each stage of the peel's prefetching
-// runs: the edge's ends, their ranks, their list bounds, the lists. Every
-// peeled edge is a random one, so this keeps several misses in flight.
-constexpr int kEndsAhead = 24;
-constexpr int kRanksAhead = 12;
-constexpr int kBoundsAhead = 6;
+// runs: the edge's support and list bounds, then the lists. Every peeled edge
+// is a random one, so this keeps several misses in flight.
+constexpr int kBoundsAhead = 8;
 constexpr int kListsAhead = 3;
 
 // A peeled edge whose searched end has at least this many live entries is
@@ -331,7 +338,7 @@ constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 // and an edge deferred to a hub the pass has already taken waits for the next
 // pass. So a pass marks each hub once, however many of its edges the hubs
 // before it lower. Hubs are a suffix of the ranks (list length follows rank);
-// each has a bucket of edge ids, and a heap holds the (pass, rank) of the
+// each has a bucket of queued edges, and a heap holds the (pass, rank) of the
 // hubs whose bucket is filled. Push and take O(log hubs waiting).
 class HubQueue {
    public:
@@ -353,8 +360,8 @@ class HubQueue {
     }
 
     // Defers edge e to hub h (a rank with at least kHubAtLeast live entries).
-    void push(int h, int e) {
-        std::vector<int>& bucket = buckets_[h - first_];
+    void push(int h, const Queued& e) {
+        std::vector<Queued>& bucket = buckets_[h - first_];
         if (bucket.empty()) {
             const uint64_t pass = h > taken_ ? pass_ : pass_ + 1;
             waiting_.push_back(pass << 32 | static_cast<uint32_t>(h));
@@ -364,7 +371,7 @@ class HubQueue {
     }
 
     // Takes the next hub: returns its rank and swaps its edges into `group`.
-    int take(std::vector<int>& group) {
+    int take(std::vector<Queued>& group) {
         std::pop_heap(waiting_.begin(), waiting_.end(), std::greater<>());
         const uint64_t key = waiting_.back();
         waiting_.pop_back();
@@ -377,7 +384,7 @@ class HubQueue {
 
    private:
     int first_;  // the lowest rank whose list may be a hub's
-    std::vector<std::vector<int>> buckets_;
+    std::vector<std::vector<Queued>> buckets_;
     std::vector<uint64_t> waiting_;  // min-heap of pass << 32 | rank
     uint64_t pass_ = 0;
     int taken_ = -1;
@@ -387,53 +394,97 @@ class HubQueue {
 // each stage further ahead than the one that needs its result. Always
 // inlined: as a call it has no visible effect, and the compiler drops it.
 template <class Sup>
-[[gnu::always_inline]] inline void prefetchAhead(const int* q, size_t i, size_t n,
-                                                 const edgepair* eg, const Sup* sup,
-                                                 const EdgeSet& es, const LiveLists& lists,
+[[gnu::always_inline]] inline void prefetchAhead(const Queued* q, size_t i, size_t n,
+                                                 const Sup* sup, const LiveLists& lists,
                                                  const Entry* ent) {
-    if (i + kEndsAhead < n) {
-        const int a = q[i + kEndsAhead];
-        __builtin_prefetch(&eg[a]);
-        __builtin_prefetch(&sup[a]);
-    }
-    if (i + kRanksAhead < n) {
-        const edgepair a = eg[q[i + kRanksAhead]];
-        es.prefetchRank(a.u);
-        es.prefetchRank(a.v);
-    }
     if (i + kBoundsAhead < n) {
-        const edgepair a = eg[q[i + kBoundsAhead]];
-        lists.prefetch(es.rank(a.u));
-        lists.prefetch(es.rank(a.v));
+        const Queued& a = q[i + kBoundsAhead];
+        __builtin_prefetch(&sup[a.pos]);
+        lists.prefetch(a.x);
+        lists.prefetch(a.y);
     }
     if (i + kListsAhead < n) {
-        const edgepair a = eg[q[i + kListsAhead]];
-        __builtin_prefetch(&ent[lists[es.rank(a.u)].first]);
-        __builtin_prefetch(&ent[lists[es.rank(a.v)].first]);
+        const Queued& a = q[i + kListsAhead];
+        __builtin_prefetch(&ent[lists[a.x].first]);
+        __builtin_prefetch(&ent[lists[a.y].first]);
     }
 }
 
-// The peel of truss_decompostion_K from the supports `sup` (by edge id, each
-// below gone<Sup>), which it lowers in place.
+// The edge id of every out position, and the entries rewritten to carry out
+// positions in their edge id field: directly for out entries, and for in
+// entries by one pass over the out lists in rank order, which meets each
+// node's in entries in their order.
+std::vector<int, UnsetOnHugePages<int>> entriesToPositions(EdgeSet& es) {
+    std::vector<int, UnsetOnHugePages<int>> eidAt(es.outRanks().size());
+    Entry* ent = es.entries().data();
+    std::vector<uint32_t> nextIn(es.nodes());
+    for (int r = 0; r < es.nodes(); ++r) nextIn[r] = es.begin(r);
+    for (int r = 0; r < es.nodes(); ++r) {
+        uint32_t p = es.outFirst(r);
+        for (uint32_t at = es.outBegin(r), end = es.end(r); at < end; ++at, ++p) {
+            eidAt[p] = ent[at].eid;
+            ent[at].eid = static_cast<int>(p);
+            ent[nextIn[ent[at].rank]++].eid = static_cast<int>(p);
+        }
+    }
+    return eidAt;
+}
+
+// Returns the edge map's lists to their state before the peel: every entry's
+// edge id back from its position (marks dropped), and each compacted list
+// (the only ones whose order changed) merged back into rank order. A
+// compaction keeps the order of the live entries and of the removed ones it
+// moves behind them, and later ones work only on the live part, so a
+// compacted list is a run of sorted parts: its current range, then the
+// removed parts of its compactions, latest first, each longer than everything
+// before it. Merging them in from the front costs O(d) per list of d entries;
+// O(edges) in all.
+void restoreEntries(EdgeSet& es, const LiveLists& lists, const int* eidAt) {
+    Entry* ent = es.entries().data();
+    std::vector<Entry> front;  // the merged front of the list being restored
+    for (int r = 0; r < es.nodes(); ++r) {
+        const uint32_t begin = es.begin(r);
+        const uint32_t end = es.end(r);
+        for (uint32_t p = begin; p < end; ++p) ent[p].eid = eidAt[ent[p].eid & EdgeSet::kIdMask];
+        if (lists[r].last == end) continue;
+        uint32_t merged = begin + 1;  // [begin, merged) is in order
+        while (merged < end && ent[merged - 1].rank < ent[merged].rank) ++merged;
+        while (merged < end) {
+            uint32_t part = merged + 1;
+            while (part < end && ent[part - 1].rank < ent[part].rank) ++part;
+            front.assign(ent + begin, ent + merged);
+            std::merge(front.begin(), front.end(), ent + merged, ent + part, ent + begin,
+                       [](const Entry& a, const Entry& b) { return a.rank < b.rank; });
+            merged = part;
+        }
+    }
+}
+
+// The peel of truss_decompostion_K from the supports `sup` (by out position,
+// each below peeledBit<Sup>), which it lowers in place; on return, the slot
+// of every peeled edge holds its level with peeledBit<Sup> set, and the
+// edge map is as before.
 template <class Sup>
 void peelLevels(State& s, int k, Sup* sup) {
     const int edges = static_cast<int>(s.eg.size());
-    s.del.assign(edges, 0);
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
-    const edgepair* eg = s.eg.data();
+    const std::vector<int, UnsetOnHugePages<int>> eidAt = entriesToPositions(es);
     LiveLists lists(es);
-    // The triangles of the edge being peeled: (e1, e2) pairs, all distinct
-    // edges, gathered first so that their support updates overlap in memory.
-    // Their supports are lowered one peeled edge later, from `lowering`, so
-    // that the prefetches issued while finding them have a whole walk to land.
-    std::vector<std::pair<int, int>> found;
-    std::vector<std::pair<int, int>> lowering;
+    // The triangles of the edge being peeled, all distinct edges, gathered
+    // first so that their support updates overlap in memory. Their supports
+    // are lowered one peeled edge later, from `lowering` (whose peeled edge
+    // has ranks loweringX, loweringY), so that the prefetches issued while
+    // finding them have a whole walk to land.
+    std::vector<Triangle> found;
+    std::vector<Triangle> lowering;
+    int loweringX = 0;
+    int loweringY = 0;
     StandingEdges standing(edges);
-    std::vector<int> peel;
+    std::vector<Queued> peel;
     // Edges deferred to a hub pass, and the group of the hub being passed.
     HubQueue heavy(es);
-    std::vector<int> group;
+    std::vector<Queued> group;
     // The marks of the hub list being passed (rank `hub`), and stale ones.
     std::vector<uint32_t> mark(es.nodes(), kNoMark);
     int hub = -1;
@@ -443,33 +494,34 @@ void peelLevels(State& s, int k, Sup* sup) {
     // to the level to `peel`. Until this runs, those supports exceed the
     // standing triangles by the pending decrements.
     auto lowerPending = [&](int level) {
-        for (const auto& [e1, e2] : lowering) {
-            for (const int e : {e2, e1}) {
-                const int v = sup[e];
-                if (v == gone<Sup>) continue;
-                sup[e] = static_cast<Sup>(v - 1);
-                if (v - 1 == level) peel.push_back(e);
-            }
+        // Lowers the edge at out position p, whose ends have ranks `end` and w.
+        auto lower = [&](int p, int end, int w) {
+            const Sup v = sup[p];
+            if (v & peeledBit<Sup>) return;
+            sup[p] = static_cast<Sup>(v - 1);
+            if (static_cast<int>(v) - 1 == level) peel.push_back({p, end, w});
+        };
+        for (const Triangle& t : lowering) {
+            lower(t.b, loweringY, t.w);
+            lower(t.a, loweringX, t.w);
         }
         lowering.clear();
     };
 
-    // Peels edge e at `level`, appending the edges it lowers to the level to
-    // `peel`; or, with `mayDefer`, leaves an edge that would search a long
-    // list to the hub pass.
-    auto peelEdge = [&](int e, int level, bool mayDefer) {
+    // Peels the queued edge e at `level`, appending the edges it lowers to the
+    // level to `peel`; or, with `mayDefer`, leaves an edge that would search a
+    // long list to the hub pass.
+    auto peelEdge = [&](const Queued& e, int level, bool mayDefer) {
         // Walk the end with fewer live entries, search the other.
-        int x = es.rank(eg[e].u);
-        int y = es.rank(eg[e].v);
+        int x = e.x;
+        int y = e.y;
         if (lists[x].live > lists[y].live) std::swap(x, y);
-        const size_t need = static_cast<size_t>(sup[e]);
+        const size_t need = static_cast<size_t>(sup[e.pos]);
         if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast && y != hub) {
             heavy.push(y, e);
             return;
         }
-        s.truss[e] = level + 2;
-        s.del[e] = 1;
-        sup[e] = gone<Sup>;
+        sup[e.pos] = static_cast<Sup>(peeledBit<Sup> | static_cast<Sup>(level));
         const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
         const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
         // The walked end usually has the lower rank, so its entry lies near
@@ -493,6 +545,8 @@ void peelLevels(State& s, int k, Sup* sup) {
         }
         lowerPending(level);
         std::swap(found, lowering);
+        loweringX = x;
+        loweringY = y;
         // The marked list keeps its entries in place until its pass ends.
         for (const int r : {x, y}) {
             if (r == hub) {
@@ -504,7 +558,7 @@ void peelLevels(State& s, int k, Sup* sup) {
     };
 
     for (;;) {
-        const int level = standing.next(sup, peel);
+        const int level = standing.next(sup, es, peel);
         if (level == StandingEdges::kNoLevel || level + 2 > k) break;
         heavy.newLevel();
         for (;;) {
@@ -514,7 +568,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             size_t i = 0;
             do {
                 for (; i < peel.size(); ++i) {
-                    prefetchAhead(peel.data(), i, peel.size(), eg, sup, es, lists, ent);
+                    prefetchAhead(peel.data(), i, peel.size(), sup, lists, ent);
                     peelEdge(peel[i], level, true);
                 }
                 lowerPending(level);
@@ -538,7 +592,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             uint32_t ahead = following < 0 ? 0 : lists[following].first;
             const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
-                prefetchAhead(group.data(), g, group.size(), eg, sup, es, lists, ent);
+                prefetchAhead(group.data(), g, group.size(), sup, lists, ent);
                 peelEdge(group[g], level, false);
                 for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
                      ++line, ahead += kEntriesALine)
@@ -547,27 +601,29 @@ void peelLevels(State& s, int k, Sup* sup) {
             lowerPending(level);
         }
     }
-    lists.restore(es);
+    restoreEntries(es, lists, eidAt.data());
+    // Every peeled edge's truss value and removed flag, by out position.
+    s.del.assign(s.eg.size(), 0);
+    for (int p = 0; p < edges; ++p) {
+        const Sup v = sup[p];
+        if (!(v & peeledBit<Sup>)) continue;
+        s.truss[eidAt[p]] = static_cast<int>(v & ~peeledBit<Sup>) + 2;
+        s.del[eidAt[p]] = 1;
+    }
 }
 
 }  // namespace
 
 void truss_decompostion_K(State& s, int k, int narrowBelow) {
-    std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow;
-    {
-        const OutSupports count = countOutSupports(s.eset);
-        s.maxsup = largestSupport(count);
-        if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
-            narrow.resize(s.eg.size());
-            supportsById(s.eset, count, narrow.data());
-        } else {
-            supportsById(s.eset, count, s.sup.begin());
-        }
-    }
+    OutSupports count = countOutSupports(s.eset);
+    s.maxsup = largestSupport(count);
     if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
+        std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow(count.size());
+        std::copy(count.begin(), count.end(), narrow.begin());
+        OutSupports().swap(count);
         peelLevels(s, k, narrow.data());
     } else {
-        peelLevels(s, k, s.sup.begin());
+        peelLevels(s, k, count.data());
     }
 }
 

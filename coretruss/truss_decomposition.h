@@ -56,7 +56,7 @@
 namespace coretruss {
 
 // Supports below this bound are peeled in 16 bits.
-inline constexpr int kNarrowSupportsBelow = 0xFFFF;
+inline constexpr int kNarrowSupportsBelow = 0x7FFF;
 
 void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow);
 
