@@ -12,14 +12,20 @@
 //   t <= k:  s.truss[e] == t and s.del[e] == 1;
 //   t >  k:  s.truss[e] == k (untouched) and s.del[e] == 0;
 // so s.truss[e] >= k holds exactly for the edges of the k-truss. k <= 1 peels
-// nothing. s.maxsup is the largest support. The peel's working supports are
-// 16-bit values in an array of its own when s.maxsup < min(narrowBelow,
-// kNarrowSupportsBelow), and s.sup is then left as it was; otherwise they are
-// kept in s.sup, which holds working values (all non-negative) on return.
+// nothing. s.maxsup is the largest support. s.sup is left as it was. The
+// edge map's lists are as they were on entry.
 // s.del is allocated here; the caller releases it after the query.
 //
-// Cost: supports are counted first by countSupports
-// (coretruss/truss_supports.h, O(edges^1.5), no hash lookup). Supports stay
+// Cost: supports are counted first by countOutSupports
+// (coretruss/truss_supports.h, O(edges^1.5), no hash lookup), by out
+// position: the peel keeps them there, 16 bits each when s.maxsup <
+// min(narrowBelow, kNarrowSupportsBelow), else 32, so that the triangles found
+// along a list lower supports that lie side by side. While the peel runs,
+// every entry of the edge map carries its edge's out position in place of the
+// edge id, and every queued edge carries the ranks of its two ends, so that a
+// peeled edge reads no array by edge id; the ids come back from a map of out
+// positions to edge ids, which also gives truss and del once the peel ends
+// (O(edges) each way). Supports stay
 // exact during the peel (every destroyed triangle lowers both its other edges),
 // except that a removal's decrements wait until the next removal has walked
 // its lists, so that their cache misses overlap that walk; a removal's support
@@ -40,22 +46,26 @@
 // eighth removed, at the end of its group) is compacted (its removed entries
 // kept behind the live ones, in order), and before returning every mark is
 // cleared and each compacted list merged back into order (O(edges)).
-// Levels are peeled in rounds: one sequential scan of the standing edges per
-// level that holds any finds the level's edges, and each support lowered is a
-// decrement in place (an edge lowered to the level joins the round), so the
-// scans cost O(sum over peeled levels of the edges standing).
-// Memory: del (one byte an edge); during the count what countSupports states,
-// and the working supports once it ends (two bytes an edge when they fit 16
-// bits, else none beyond s.sup); during the peel the working supports, an int array of the standing
-// edges, one of the level's edges, an int per edge waiting for a hub pass (and the buckets' spare
-// room), 24 bytes a node that may be a hub, 8 per hub waiting, and four ints per node.
+// Levels are peeled in rounds: one scan of the standing edges per level that
+// holds any, in position order (a bit per position, words with none skipped),
+// finds the level's edges, and each support lowered is a decrement in place
+// (an edge lowered to the level joins the round), so the scans cost O(sum over
+// peeled levels of the edges standing, and of their words).
+// Memory: del (one byte an edge); during the count what countOutSupports
+// states, and then the 16-bit copy of its result (two bytes an edge, the
+// count's own four released once copied); during the peel the working
+// supports, the map of out positions to edge ids (four bytes an edge), a bit
+// per edge for the standing ones, 12 bytes per edge of the level's list and
+// per edge waiting for a hub pass (and the buckets' spare room), 24 bytes a
+// node that may be a hub, 8 per hub waiting, and five ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
 
 namespace coretruss {
 
-// Supports below this bound are peeled in 16 bits.
+// Supports below this bound are peeled in 16 bits (a bit of each slot marks
+// the peeled edges).
 inline constexpr int kNarrowSupportsBelow = 0x7FFF;
 
 void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow);

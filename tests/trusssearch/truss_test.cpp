@@ -28,10 +28,10 @@ void load(coretruss::State& s, const Edges& edges) {
 }
 
 // What the driver does before each query: truss reset to k, sup to 0.
-void decompose(coretruss::State& s, int k) {
+void decompose(coretruss::State& s, int k, int narrowBelow = coretruss::kNarrowSupportsBelow) {
     std::fill(s.truss.begin(), s.truss.end(), k);
     std::fill(s.sup.begin(), s.sup.end(), 0);
-    coretruss::truss_decompostion_K(s, k);
+    coretruss::truss_decompostion_K(s, k, narrowBelow);
 }
 
 // K4 on nodes 0..3 (edge ids 0..5) and the pendant edge {3, 4} (id 6).
@@ -238,12 +238,13 @@ std::vector<int> trussByPeeling(const Edges& edges, int n) {
     return truss;
 }
 
-TEST(Decomposition, HubPassesMatchAPlainPeel) {
-    // An R-MAT graph (2,048 nodes, 32 draws a node, quadrant odds 57:19:19:5,
-    // drawn from a seeded mt19937) whose hubs are joined to one another: at
-    // some levels a hub's group lowers edges that wait for a hub its pass has
-    // already taken, which the next pass then takes again.
-    const int scale = 11;
+// An R-MAT graph (2,048 nodes, 32 draws a node, quadrant odds 57:19:19:5,
+// drawn from a seeded mt19937) whose hubs are joined to one another: at some
+// levels a hub's group lowers edges that wait for a hub its pass has already
+// taken, which the next pass then takes again.
+constexpr int kRmatScale = 11;
+Edges rmatWithJoinedHubs() {
+    const int scale = kRmatScale;
     std::mt19937 rng(1);
     std::set<std::pair<int, int>> drawn;
     for (int i = 0; i < (32 << scale); ++i) {
@@ -255,20 +256,32 @@ TEST(Decomposition, HubPassesMatchAPlainPeel) {
         }
         if (u != v) drawn.insert({std::min(u, v), std::max(u, v)});
     }
-    const Edges edges(drawn.begin(), drawn.end());
-    const std::vector<int> expected = trussByPeeling(edges, 1 << scale);
+    return Edges(drawn.begin(), drawn.end());
+}
+
+// Decomposes the R-MAT graph at two k with the given bound of 16-bit
+// supports and checks every edge against trussByPeeling.
+void expectPlainPeel(int narrowBelow) {
+    const Edges edges = rmatWithJoinedHubs();
+    const std::vector<int> expected = trussByPeeling(edges, 1 << kRmatScale);
     coretruss::State s;
     load(s, edges);
     ASSERT_EQ(s.eg.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (int k : {top + 1, top / 2}) {
-        decompose(s, k);
+        decompose(s, k, narrowBelow);
         for (size_t i = 0; i < edges.size(); ++i) {
             ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
             ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
         }
     }
 }
+
+TEST(Decomposition, HubPassesMatchAPlainPeel) { expectPlainPeel(coretruss::kNarrowSupportsBelow); }
+
+// The 32-bit supports, taken for a graph whose largest support does not fit
+// 16 bits (here forced by a bound of 0).
+TEST(Decomposition, WideSupportsMatchAPlainPeel) { expectPlainPeel(0); }
 
 using Community = std::vector<std::pair<int, int>>;
 
