@@ -23,13 +23,12 @@ namespace {
 template <class Sup>
 constexpr Sup peeledBit = Sup{1} << (8 * sizeof(Sup) - 1);
 
-// An edge queued for the peel: its out position and the ranks of its two
-// ends, in either order, so that peeling it reads no per-edge array but its
-// support.
+// An edge queued for the peel: its out position and the rank of its lower
+// end (the list holding that position), so that peeling it reads no array by
+// edge id; the higher end's rank is the out rank at the position.
 struct Queued {
     int pos;
-    int x;
-    int y;
+    int lower;
 };
 
 // The edges still standing, as a bit per out position, and the level peeled
@@ -39,10 +38,9 @@ struct Queued {
 // to that level. Lowering a support is then a single decrement in place, with
 // no bin to move the edge between, and the level's edges are walked in
 // position order, which follows the ranked lists. Positions ascend with their
-// lower end's rank, so the scan tracks that end by runs of out lists, and
-// reads the other end's rank from the out ranks. A scan visits only the words
-// of bits that still hold a standing edge, so it costs O(standing edges +
-// their words).
+// lower end's rank, so the scan tracks that end by runs of out lists. A scan
+// visits only the words of bits that still hold a standing edge, so it costs
+// O(standing edges + their words).
 class StandingEdges {
    public:
     static constexpr int kNoLevel = std::numeric_limits<int>::max();
@@ -59,7 +57,6 @@ class StandingEdges {
     // when no edge stands.
     template <class Sup>
     int next(const Sup* sup, const EdgeSet& es, std::vector<Queued>& level) {
-        const int* out = es.outRanks().data();
         int low = kNoLevel;
         int r = 0;  // the rank whose out list holds the position scanned
         level.clear();
@@ -80,7 +77,7 @@ class StandingEdges {
                     level.clear();
                 }
                 while (es.outLast(r) <= static_cast<uint32_t>(p)) ++r;
-                level.push_back({p, r, out[p]});
+                level.push_back({p, r});
             }
             bits_[w] = word;
             if (word != 0) words_[kept++] = w;
@@ -318,8 +315,9 @@ class LiveLists {
 };
 
 // How many positions ahead of the walk each stage of the peel's prefetching
-// runs: the edge's support and list bounds, then the lists. Every peeled edge
-// is a random one, so this keeps several misses in flight.
+// runs: the edge's support and higher end, its list bounds, then the lists.
+// Every peeled edge is a random one, so this keeps several misses in flight.
+constexpr int kEndsAhead = 16;
 constexpr int kBoundsAhead = 8;
 constexpr int kListsAhead = 3;
 
@@ -395,39 +393,41 @@ class HubQueue {
 // inlined: as a call it has no visible effect, and the compiler drops it.
 template <class Sup>
 [[gnu::always_inline]] inline void prefetchAhead(const Queued* q, size_t i, size_t n,
-                                                 const Sup* sup, const LiveLists& lists,
-                                                 const Entry* ent) {
+                                                 const Sup* sup, const int* out,
+                                                 const LiveLists& lists, const Entry* ent) {
+    if (i + kEndsAhead < n) {
+        const Queued& a = q[i + kEndsAhead];
+        __builtin_prefetch(&sup[a.pos]);
+        __builtin_prefetch(&out[a.pos]);
+    }
     if (i + kBoundsAhead < n) {
         const Queued& a = q[i + kBoundsAhead];
-        __builtin_prefetch(&sup[a.pos]);
-        lists.prefetch(a.x);
-        lists.prefetch(a.y);
+        lists.prefetch(a.lower);
+        lists.prefetch(out[a.pos]);
     }
     if (i + kListsAhead < n) {
         const Queued& a = q[i + kListsAhead];
-        __builtin_prefetch(&ent[lists[a.x].first]);
-        __builtin_prefetch(&ent[lists[a.y].first]);
+        __builtin_prefetch(&ent[lists[a.lower].first]);
+        __builtin_prefetch(&ent[lists[out[a.pos]].first]);
     }
 }
 
-// The edge id of every out position, and the entries rewritten to carry out
-// positions in their edge id field: directly for out entries, and for in
-// entries by one pass over the out lists in rank order, which meets each
-// node's in entries in their order.
-std::vector<int, UnsetOnHugePages<int>> entriesToPositions(EdgeSet& es) {
-    std::vector<int, UnsetOnHugePages<int>> eidAt(es.outRanks().size());
+// Writes the edge id of every out position to eidAt and rewrites the entries
+// to carry out positions in their edge id field: directly for out entries, and
+// for in entries by one pass over the out lists in rank order, which meets
+// each node's in entries in their order.
+void entriesToPositions(EdgeSet& es, uint32_t* eidAt) {
     Entry* ent = es.entries().data();
     std::vector<uint32_t> nextIn(es.nodes());
     for (int r = 0; r < es.nodes(); ++r) nextIn[r] = es.begin(r);
     for (int r = 0; r < es.nodes(); ++r) {
         uint32_t p = es.outFirst(r);
         for (uint32_t at = es.outBegin(r), end = es.end(r); at < end; ++at, ++p) {
-            eidAt[p] = ent[at].eid;
+            eidAt[p] = static_cast<uint32_t>(ent[at].eid);
             ent[at].eid = static_cast<int>(p);
             ent[nextIn[ent[at].rank]++].eid = static_cast<int>(p);
         }
     }
-    return eidAt;
 }
 
 // Returns the edge map's lists to their state before the peel: every entry's
@@ -439,13 +439,14 @@ std::vector<int, UnsetOnHugePages<int>> entriesToPositions(EdgeSet& es) {
 // removed parts of its compactions, latest first, each longer than everything
 // before it. Merging them in from the front costs O(d) per list of d entries;
 // O(edges) in all.
-void restoreEntries(EdgeSet& es, const LiveLists& lists, const int* eidAt) {
+void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) {
     Entry* ent = es.entries().data();
     std::vector<Entry> front;  // the merged front of the list being restored
     for (int r = 0; r < es.nodes(); ++r) {
         const uint32_t begin = es.begin(r);
         const uint32_t end = es.end(r);
-        for (uint32_t p = begin; p < end; ++p) ent[p].eid = eidAt[ent[p].eid & EdgeSet::kIdMask];
+        for (uint32_t p = begin; p < end; ++p)
+            ent[p].eid = static_cast<int>(eidAt[ent[p].eid & EdgeSet::kIdMask]);
         if (lists[r].last == end) continue;
         uint32_t merged = begin + 1;  // [begin, merged) is in order
         while (merged < end && ent[merged - 1].rank < ent[merged].rank) ++merged;
@@ -461,15 +462,17 @@ void restoreEntries(EdgeSet& es, const LiveLists& lists, const int* eidAt) {
 }
 
 // The peel of truss_decompostion_K from the supports `sup` (by out position,
-// each below peeledBit<Sup>), which it lowers in place; on return, the slot
-// of every peeled edge holds its level with peeledBit<Sup> set, and the
-// edge map is as before.
+// each below peeledBit<Sup>), which it lowers in place, with `eidAt` (one
+// value per out position) as scratch for the edge ids; on return, the slot of
+// every peeled edge holds its level with peeledBit<Sup> set, and the edge map
+// is as before.
 template <class Sup>
-void peelLevels(State& s, int k, Sup* sup) {
+void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
     const int edges = static_cast<int>(s.eg.size());
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
-    const std::vector<int, UnsetOnHugePages<int>> eidAt = entriesToPositions(es);
+    const int* out = es.outRanks().data();
+    entriesToPositions(es, eidAt);
     LiveLists lists(es);
     // The triangles of the edge being peeled, all distinct edges, gathered
     // first so that their support updates overlap in memory. Their supports
@@ -499,7 +502,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             const Sup v = sup[p];
             if (v & peeledBit<Sup>) return;
             sup[p] = static_cast<Sup>(v - 1);
-            if (static_cast<int>(v) - 1 == level) peel.push_back({p, end, w});
+            if (static_cast<int>(v) - 1 == level) peel.push_back({p, std::min(end, w)});
         };
         for (const Triangle& t : lowering) {
             lower(t.b, loweringY, t.w);
@@ -513,8 +516,8 @@ void peelLevels(State& s, int k, Sup* sup) {
     // long list to the hub pass.
     auto peelEdge = [&](const Queued& e, int level, bool mayDefer) {
         // Walk the end with fewer live entries, search the other.
-        int x = e.x;
-        int y = e.y;
+        int x = e.lower;
+        int y = out[e.pos];
         if (lists[x].live > lists[y].live) std::swap(x, y);
         const size_t need = static_cast<size_t>(sup[e.pos]);
         if (mayDefer && need > 0 && lists[y].live >= kHubAtLeast && y != hub) {
@@ -568,7 +571,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             size_t i = 0;
             do {
                 for (; i < peel.size(); ++i) {
-                    prefetchAhead(peel.data(), i, peel.size(), sup, lists, ent);
+                    prefetchAhead(peel.data(), i, peel.size(), sup, out, lists, ent);
                     peelEdge(peel[i], level, true);
                 }
                 lowerPending(level);
@@ -592,7 +595,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             uint32_t ahead = following < 0 ? 0 : lists[following].first;
             const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
-                prefetchAhead(group.data(), g, group.size(), sup, lists, ent);
+                prefetchAhead(group.data(), g, group.size(), sup, out, lists, ent);
                 peelEdge(group[g], level, false);
                 for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
                      ++line, ahead += kEntriesALine)
@@ -601,7 +604,7 @@ void peelLevels(State& s, int k, Sup* sup) {
             lowerPending(level);
         }
     }
-    restoreEntries(es, lists, eidAt.data());
+    restoreEntries(es, lists, eidAt);
     // Every peeled edge's truss value and removed flag, by out position.
     s.del.assign(s.eg.size(), 0);
     for (int p = 0; p < edges; ++p) {
@@ -618,12 +621,13 @@ void truss_decompostion_K(State& s, int k, int narrowBelow) {
     OutSupports count = countOutSupports(s.eset);
     s.maxsup = largestSupport(count);
     if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
+        // The count's own array, no longer needed once copied, holds the ids.
         std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow(count.size());
         std::copy(count.begin(), count.end(), narrow.begin());
-        OutSupports().swap(count);
-        peelLevels(s, k, narrow.data());
+        peelLevels(s, k, narrow.data(), count.data());
     } else {
-        peelLevels(s, k, count.data());
+        std::vector<uint32_t, UnsetOnHugePages<uint32_t>> eidAt(count.size());
+        peelLevels(s, k, count.data(), eidAt.data());
     }
 }
 

@@ -22,10 +22,10 @@
 // min(narrowBelow, kNarrowSupportsBelow), else 32, so that the triangles found
 // along a list lower supports that lie side by side. While the peel runs,
 // every entry of the edge map carries its edge's out position in place of the
-// edge id, and every queued edge carries the ranks of its two ends, so that a
-// peeled edge reads no array by edge id; the ids come back from a map of out
-// positions to edge ids, which also gives truss and del once the peel ends
-// (O(edges) each way). Supports stay
+// edge id, and every queued edge carries the rank of its lower end (the out
+// ranks give the other), so that a peeled edge reads no array by edge id; the
+// ids come back from a map of out positions to edge ids, which also gives
+// truss and del once the peel ends (O(edges) each way). Supports stay
 // exact during the peel (every destroyed triangle lowers both its other edges),
 // except that a removal's decrements wait until the next removal has walked
 // its lists, so that their cache misses overlap that walk; a removal's support
@@ -52,10 +52,10 @@
 // (an edge lowered to the level joins the round), so the scans cost O(sum over
 // peeled levels of the edges standing, and of their words).
 // Memory: del (one byte an edge); during the count what countOutSupports
-// states, and then the 16-bit copy of its result (two bytes an edge, the
-// count's own four released once copied); during the peel the working
-// supports, the map of out positions to edge ids (four bytes an edge), a bit
-// per edge for the standing ones, 12 bytes per edge of the level's list and
+// states, and then the 16-bit copy of its result (two bytes an edge); during
+// the peel the working supports, the map of out positions to edge ids (four
+// bytes an edge: the count's own array when the supports were copied), a bit
+// per edge for the standing ones, 8 bytes per edge of the level's list and
 // per edge waiting for a hub pass (and the buckets' spare room), 24 bytes a
 // node that may be a hub, 8 per hub waiting, and five ints per node.
 #pragma once
