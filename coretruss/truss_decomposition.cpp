@@ -412,17 +412,30 @@ template <class Sup>
     }
 }
 
+// How far ahead the passes over every edge fetch their random accesses: the
+// cursors of entriesToPositions, then the entries they locate, the ids of
+// restoreEntries and the truss values and flags of the peeled edges.
+constexpr uint32_t kCursorsAhead = 32;
+constexpr uint32_t kScatterAhead = 16;
+
 // Writes the edge id of every out position to eidAt and rewrites the entries
 // to carry out positions in their edge id field: directly for out entries, and
 // for in entries by one pass over the out lists in rank order, which meets
 // each node's in entries in their order.
 void entriesToPositions(EdgeSet& es, uint32_t* eidAt) {
     Entry* ent = es.entries().data();
+    const int* out = es.outRanks().data();
+    const uint32_t total = static_cast<uint32_t>(es.outRanks().size());
     std::vector<uint32_t> nextIn(es.nodes());
     for (int r = 0; r < es.nodes(); ++r) nextIn[r] = es.begin(r);
     for (int r = 0; r < es.nodes(); ++r) {
         uint32_t p = es.outFirst(r);
         for (uint32_t at = es.outBegin(r), end = es.end(r); at < end; ++at, ++p) {
+            // The in entries written next lie at random: fetch them ahead,
+            // and the cursors that locate them further ahead.
+            if (p + kCursorsAhead < total) __builtin_prefetch(&nextIn[out[p + kCursorsAhead]]);
+            if (p + kScatterAhead < total)
+                __builtin_prefetch(&ent[nextIn[out[p + kScatterAhead]]], 1);
             eidAt[p] = static_cast<uint32_t>(ent[at].eid);
             ent[at].eid = static_cast<int>(p);
             ent[nextIn[ent[at].rank]++].eid = static_cast<int>(p);
@@ -441,12 +454,16 @@ void entriesToPositions(EdgeSet& es, uint32_t* eidAt) {
 // O(edges) in all.
 void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) {
     Entry* ent = es.entries().data();
+    const uint32_t total = static_cast<uint32_t>(es.entries().size());
+    for (uint32_t p = 0; p < total; ++p) {
+        if (p + kScatterAhead < total)
+            __builtin_prefetch(&eidAt[ent[p + kScatterAhead].eid & EdgeSet::kIdMask]);
+        ent[p].eid = static_cast<int>(eidAt[ent[p].eid & EdgeSet::kIdMask]);
+    }
     std::vector<Entry> front;  // the merged front of the list being restored
     for (int r = 0; r < es.nodes(); ++r) {
         const uint32_t begin = es.begin(r);
         const uint32_t end = es.end(r);
-        for (uint32_t p = begin; p < end; ++p)
-            ent[p].eid = static_cast<int>(eidAt[ent[p].eid & EdgeSet::kIdMask]);
         if (lists[r].last == end) continue;
         uint32_t merged = begin + 1;  // [begin, merged) is in order
         while (merged < end && ent[merged - 1].rank < ent[merged].rank) ++merged;
@@ -608,6 +625,11 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
     // Every peeled edge's truss value and removed flag, by out position.
     s.del.assign(s.eg.size(), 0);
     for (int p = 0; p < edges; ++p) {
+        if (p + static_cast<int>(kScatterAhead) < edges) {
+            const uint32_t ahead = eidAt[p + kScatterAhead];
+            __builtin_prefetch(&s.truss[ahead], 1);
+            __builtin_prefetch(&s.del[ahead], 1);
+        }
         const Sup v = sup[p];
         if (!(v & peeledBit<Sup>)) continue;
         s.truss[eidAt[p]] = static_cast<int>(v & ~peeledBit<Sup>) + 2;
