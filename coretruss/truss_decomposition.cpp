@@ -245,7 +245,7 @@ constexpr uint32_t kMergeRatio = 4;
 // holding live (not removed) entries and removed ones. A list in which
 // removed entries outnumber live ones is compacted in place (order kept), so
 // that walking a list costs in proportion to what still stands; the lists are
-// rebuilt from the graph before the decomposition returns. The three values of
+// put back in order before the decomposition returns. The three values of
 // a list share one record, so a peeled edge costs one miss per end for them.
 class LiveLists {
    public:
