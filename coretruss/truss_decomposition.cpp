@@ -37,10 +37,9 @@ struct Queued {
 // level's list, which the peel then walks while appending the edges it lowers
 // to that level. Lowering a support is then a single decrement in place, with
 // no bin to move the edge between, and the level's edges are walked in
-// position order, which follows the ranked lists. Positions ascend with their
-// lower end's rank, so the scan tracks that end by runs of out lists. A scan
-// visits only the words of bits that still hold a standing edge, so it costs
-// O(standing edges + their words).
+// position order, which follows the ranked lists. A scan visits only the
+// words of bits that still hold a standing edge, so it costs O(standing edges
+// + their words).
 class StandingEdges {
    public:
     static constexpr int kNoLevel = std::numeric_limits<int>::max();
@@ -52,13 +51,12 @@ class StandingEdges {
         for (size_t w = 0; w < words_.size(); ++w) words_[w] = static_cast<uint32_t>(w);
     }
 
-    // Drops the peeled edges, fills `level` with the standing edges of the
-    // lowest support (ascending positions) and returns that support; kNoLevel
-    // when no edge stands.
+    // Drops the peeled edges, fills `level` with the positions of the standing
+    // edges of the lowest support (ascending) and returns that support;
+    // kNoLevel when no edge stands.
     template <class Sup>
-    int next(const Sup* sup, const EdgeSet& es, std::vector<Queued>& level) {
+    int next(const Sup* sup, std::vector<int>& level) {
         int low = kNoLevel;
-        int r = 0;  // the rank whose out list holds the position scanned
         level.clear();
         size_t kept = 0;
         for (const uint32_t w : words_) {
@@ -76,8 +74,7 @@ class StandingEdges {
                     low = v;
                     level.clear();
                 }
-                while (es.outLast(r) <= static_cast<uint32_t>(p)) ++r;
-                level.push_back({p, r});
+                level.push_back(p);
             }
             bits_[w] = word;
             if (word != 0) words_[kept++] = w;
@@ -418,6 +415,21 @@ template <class Sup>
 constexpr uint32_t kCursorsAhead = 32;
 constexpr uint32_t kScatterAhead = 16;
 
+// The lower ends of ascending out positions: the rank whose out list holds
+// each, found by a walk along the out lists (O(nodes) over all positions).
+class LowerEnds {
+   public:
+    explicit LowerEnds(const EdgeSet& es) : es_(es) {}
+    int of(int p) {
+        while (es_.outLast(r_) <= static_cast<uint32_t>(p)) ++r_;
+        return r_;
+    }
+
+   private:
+    const EdgeSet& es_;
+    int r_ = 0;
+};
+
 // Writes the edge id of every out position to eidAt and rewrites the entries
 // to carry out positions in their edge id field: directly for out entries, and
 // for in entries by one pass over the out lists in rank order, which meets
@@ -501,6 +513,8 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
     int loweringX = 0;
     int loweringY = 0;
     StandingEdges standing(edges);
+    // The level's edges found by the scan (positions), and those lowered to it.
+    std::vector<int> scanned;
     std::vector<Queued> peel;
     // Edges deferred to a hub pass, and the group of the hub being passed.
     HubQueue heavy(es);
@@ -578,13 +592,37 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
     };
 
     for (;;) {
-        const int level = standing.next(sup, es, peel);
+        const int level = standing.next(sup, scanned);
         if (level == StandingEdges::kNoLevel || level + 2 > k) break;
         heavy.newLevel();
+        {
+            // The scan's edges, in ascending position: a walk along the out
+            // lists gives each one's lower end, one walk per prefetch stage.
+            LowerEnds atBounds(es), atLists(es), at(es);
+            const size_t n = scanned.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kEndsAhead < n) {
+                    const int a = scanned[i + kEndsAhead];
+                    __builtin_prefetch(&sup[a]);
+                    __builtin_prefetch(&out[a]);
+                }
+                if (i + kBoundsAhead < n) {
+                    const int a = scanned[i + kBoundsAhead];
+                    lists.prefetch(atBounds.of(a));
+                    lists.prefetch(out[a]);
+                }
+                if (i + kListsAhead < n) {
+                    const int a = scanned[i + kListsAhead];
+                    __builtin_prefetch(&ent[lists[atLists.of(a)].first]);
+                    __builtin_prefetch(&ent[lists[out[a]].first]);
+                }
+                peelEdge({scanned[i], at.of(scanned[i])}, level, true);
+            }
+        }
         for (;;) {
-            // The level's edges not left to a hub pass; an edge of the marked
-            // hub is peeled at once. The last edge's decrements may append to
-            // the level.
+            // The edges lowered to the level not left to a hub pass; an edge
+            // of the marked hub is peeled at once. The last edge's decrements
+            // may append to the level.
             size_t i = 0;
             do {
                 for (; i < peel.size(); ++i) {

@@ -55,9 +55,10 @@
 // states, and then the 16-bit copy of its result (two bytes an edge); during
 // the peel the working supports, the map of out positions to edge ids (four
 // bytes an edge: the count's own array when the supports were copied), a bit
-// per edge for the standing ones, 8 bytes per edge of the level's list and
-// per edge waiting for a hub pass (and the buckets' spare room), 24 bytes a
-// node that may be a hub, 8 per hub waiting, and five ints per node.
+// per edge for the standing ones, 4 bytes per edge of the level the scan
+// finds, 8 per edge lowered to the level and per edge waiting for a hub pass
+// (and the buckets' spare room), 24 bytes a node that may be a hub, 8 per hub
+// waiting, and five ints per node.
 #pragma once
 
 #include "coretruss/graph.h"
