@@ -31,7 +31,7 @@ constexpr uint32_t kListAhead = 12;
 // (its last line is fetched too).
 constexpr int kInBoundsAhead = 16;
 constexpr int kInListAhead = 6;
-constexpr uint32_t kScanEntries = 256;
+constexpr uint32_t kScanEntries = 1024;
 // Ranks the second pass tests at a time.
 constexpr uint32_t kWalkStep = 4;
 
