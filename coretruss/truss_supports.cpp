@@ -24,11 +24,12 @@ constexpr uint32_t kFewOut = 16;
 constexpr uint32_t kBoundsAhead = 24;
 constexpr uint32_t kListAhead = 12;
 // How far ahead of the second pass, in in entries, the same is done, and how
-// many out entries at the end of each list (scanned backwards) are fetched.
+// many out entries of each list are fetched from where the middle is sought
+// (its last line is fetched too).
 constexpr int kInBoundsAhead = 16;
 constexpr int kInListAhead = 6;
-constexpr uint32_t kTailEntries = 256;
-// Ranks the second pass tests at a time while they are all above the middle.
+constexpr uint32_t kScanEntries = 1024;
+// Ranks the second pass tests at a time.
 constexpr uint32_t kWalkStep = 4;
 
 uint32_t outCount(const EdgeSet& es, int r) { return es.outLast(r) - es.outFirst(r); }
@@ -131,10 +132,17 @@ void countFewOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
 
 // Triangles whose middle v has more than kFewOut out entries, from v: v's out
 // ranks are marked, then for every in neighbour u the out ranks of u above v
-// (a suffix of u's list, walked backwards from its end down to v) are scanned
-// against the marks. The scan tests every rank without branching on the
-// outcome and keeps the hits' positions in `hits`, as the hits come too
-// irregularly to predict.
+// (a suffix of u's list) are scanned against the marks. The scan tests every
+// rank without branching on the outcome and keeps the hits' positions in
+// `hits`, as the hits come too irregularly to predict.
+//
+// The middles are taken in ascending rank, so the middles met in u's list come
+// in ascending position: next[u], the position after the last one, bounds the
+// search for v from below, and the suffix is known before it is fetched, which
+// fetches just its lines rather than a fixed tail. The hits on the edges (v, w)
+// go to tally[w], one int per rank: v's out positions are not looked up per
+// hit, and tally is moved to v's counts once v is done (and cleared there).
+// Memory beyond the marks: next and tally, one int per node each, and `hits`.
 void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     const int* out = es.outRanks().data();
     const Entry* ent = es.entries().data();
@@ -146,6 +154,9 @@ void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
     ManyOutInEntries listAhead(es);
     for (int i = 0; i < kInBoundsAhead && !boundsAhead.done(); ++i) boundsAhead.next();
     for (int i = 0; i < kInListAhead && !listAhead.done(); ++i) listAhead.next();
+    std::vector<uint32_t> next(static_cast<size_t>(es.nodes()));
+    std::vector<uint32_t> tally(static_cast<size_t>(es.nodes()), 0);
+    for (int r = 0; r < es.nodes(); ++r) next[r] = es.outFirst(r);
     for (int v = 0; v < es.nodes(); ++v) {
         const uint32_t first = es.outFirst(v);
         const uint32_t last = es.outLast(v);
@@ -154,44 +165,50 @@ void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
         for (uint32_t i = es.begin(v), ie = es.outBegin(v); i < ie; ++i) {
             if (!boundsAhead.done()) {
                 es.prefetchOutStart(boundsAhead.rank());
+                __builtin_prefetch(&next[boundsAhead.rank()]);
                 boundsAhead.next();
             }
             if (!listAhead.done()) {
                 const int a = listAhead.rank();
-                const uint32_t aFirst = es.outFirst(a);
+                const uint32_t aFrom = next[a];
                 const uint32_t aLast = es.outLast(a);
-                for (uint32_t back = 1; back <= kTailEntries && back <= aLast - aFirst;
-                     back += 16) {
-                    __builtin_prefetch(&out[aLast - back]);
-                    __builtin_prefetch(&count[aLast - back], 1);
+                for (uint32_t at = aFrom; at < aLast && at < aFrom + kScanEntries; at += 16) {
+                    __builtin_prefetch(&out[at]);
+                    __builtin_prefetch(&count[at], 1);
                 }
+                __builtin_prefetch(&out[aLast - 1]);
+                __builtin_prefetch(&count[aLast - 1], 1);
                 listAhead.next();
             }
-            // u < v, so v is among u's out ranks and ends the backward walk.
-            // The ranks ascend, so while the rank kWalkStep - 1 below q is
-            // above v, so are all kWalkStep from there up to q: they are tested
-            // with no check for v.
+            // u < v, so v is among u's out ranks, at or after next[u].
             const int u = ent[i].rank;
-            const uint32_t uFirst = es.outFirst(u);
-            uint32_t q = es.outLast(u) - 1;
+            uint32_t p = next[u];
+            while (out[p] != v) ++p;
+            next[u] = p + 1;
+            const uint32_t uLast = es.outLast(u);
+            uint32_t q = p + 1;
             uint32_t found = 0;
-            for (; q >= uFirst + kWalkStep - 1 && out[q - (kWalkStep - 1)] > v; q -= kWalkStep) {
+            for (; q + kWalkStep <= uLast; q += kWalkStep) {
                 for (uint32_t j = 0; j < kWalkStep; ++j) {
-                    hits[found] = q - j;
-                    found += marks.has(out[q - j]);
+                    hits[found] = q + j;
+                    found += marks.has(out[q + j]);
                 }
             }
-            for (; out[q] != v; --q) {
+            for (; q < uLast; ++q) {
                 hits[found] = q;
                 found += marks.has(out[q]);
             }
             for (uint32_t h = 0; h < found; ++h) {
                 ++count[hits[h]];
-                ++count[marks.at(out[hits[h]])];
+                ++tally[out[hits[h]]];
             }
-            count[q] += found;
+            count[p] += found;
         }
         marks.clear(out, first, last);
+        for (uint32_t k = first; k < last; ++k) {
+            count[k] += tally[out[k]];
+            tally[out[k]] = 0;
+        }
     }
 }
 

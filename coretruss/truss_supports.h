@@ -12,7 +12,7 @@
 // for each in neighbour u of v, u's out entries above v are checked. Time
 // O(sum over oriented edges (u, v) of outdeg(v), or of the out entries of u
 // above v where outdeg(v) > 16) = O(edges^1.5). Memory: one int per out entry,
-// one byte and one int per node, one int per entry of the longest out list,
+// one byte and three ints per node, one int per entry of the longest out list,
 // released before returning.
 #pragma once
 
