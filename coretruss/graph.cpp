@@ -175,6 +175,9 @@ ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) 
     ParsedGraph parsed;
     parsed.path = path;
     parsed.parts = parts;
+    // Only eg is reached at random; pairs that are read in order and given
+    // back leave the large pages to the lists.
+    parsed.pairs = ReallocArray<edgepair>(parts == GraphParts::all);
     const PairsRead read = parts == GraphParts::all ? readPairs(s, path, parsed.pairs, parsed.g)
                                                     : readPairs(s, path, parsed.pairs, parsed.nbrs);
     parsed.count = read.count;

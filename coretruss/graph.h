@@ -167,7 +167,7 @@ struct ParsedGraph {
     std::string path;
     GraphParts parts = GraphParts::all;
     // The non-loop pairs in file order, each smaller id first; with GraphParts::all
-    // they become s.eg in place.
+    // they are on large pages and become s.eg in place.
     ReallocArray<edgepair> pairs;
     // The lists of the parts asked for, counted and not yet filled.
     ListRowsBuilder<endpoint> g{0};

@@ -15,11 +15,11 @@
 // elements unset on resize, as common::UnsetOnGrow does).
 //
 // ReallocArray<T> is a flat array of trivially copyable values, with the same
-// advice, for a length known in advance only as a bound: it lives in one
-// malloc block that reserve, push_back and shrink_to_fit resize with realloc.
-// For a block of this size the C library moves or trims the mapping without
-// copying, so reserving the bound costs address space only (no page is touched
-// until written) and giving the unused part back touches nothing either.
+// advice when built with onHugePages, for a length known in advance only as a bound: it lives in
+// one malloc block that reserve, push_back and shrink_to_fit resize with realloc. For a block of
+// this size the C library moves or trims the mapping without copying, so reserving the bound costs
+// address space only (no page is touched until written) and giving the unused part back touches
+// nothing either.
 //
 // Cost: one system call per such allocation; no memory beyond the arrays
 // themselves, but a large page is backed whole once any byte of it is written.
@@ -75,14 +75,18 @@ class ReallocArray {
 
    public:
     ReallocArray() = default;
+    // With `onHugePages`, every block of at least kHugePagesAtLeast bytes gets the advice.
+    explicit ReallocArray(bool onHugePages) : onHugePages_(onHugePages) {}
     ReallocArray(ReallocArray&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
           size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          capacity_(std::exchange(other.capacity_, 0)),
+          onHugePages_(other.onHugePages_) {}
     ReallocArray& operator=(ReallocArray&& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        std::swap(onHugePages_, other.onHugePages_);
         return *this;
     }
     ~ReallocArray() { std::free(data_); }
@@ -127,12 +131,14 @@ class ReallocArray {
         if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<T*>(p);
         capacity_ = n;
-        if (n * sizeof(T) >= kHugePagesAtLeast) adviseHugePages(data_, n * sizeof(T));
+        if (onHugePages_ && n * sizeof(T) >= kHugePagesAtLeast)
+            adviseHugePages(data_, n * sizeof(T));
     }
 
     T* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool onHugePages_ = false;
 };
 
 }  // namespace coretruss
