@@ -14,12 +14,13 @@
 // allocation of at least 4 MB that advice (UnsetOnHugePages also leaves
 // elements unset on resize, as common::UnsetOnGrow does).
 //
-// ReallocArray<T> is a flat array of trivially copyable values, with the same
-// advice when built with onHugePages, for a length known in advance only as a bound: it lives in
-// one malloc block that reserve, push_back and shrink_to_fit resize with realloc. For a block of
-// this size the C library moves or trims the mapping without copying, so reserving the bound costs
-// address space only (no page is touched until written) and giving the unused part back touches
-// nothing either.
+// ReallocArray<T> is a flat array of trivially copyable values (with the same
+// advice when built with onHugePages) for a length known in advance only as a
+// bound: it lives in one malloc block that reserve, push_back and
+// shrink_to_fit resize with realloc. For a block this large the C library
+// moves or trims the mapping without copying, so reserving the bound costs
+// address space only (no page is touched until written) and giving the
+// unused part back touches nothing either.
 //
 // Cost: one system call per such allocation; no memory beyond the arrays
 // themselves, but a large page is backed whole once any byte of it is written.
