@@ -26,8 +26,6 @@ constexpr uint64_t kProgressEvery = 10'000'000;
 // How many items ahead the random-access loops request memory.
 constexpr size_t kAhead = 16;
 
-using Pair = ParsedGraph::Pair;
-
 // Ends the process when the per-node arrays for n node ids would not fit in
 // the memory left, before any of them is allocated.
 void checkNodeMemory(const std::string& path, int n) {
@@ -57,12 +55,13 @@ struct PairsRead {
 };
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order, sets s.n and counts the pairs per node into a fresh `rows` (n + 1
+// order, smaller id first, sets s.n and counts the pairs per node into a fresh `rows` (n + 1
 // rows). Ascending pairs (a sorted edge list without repeats, the common
 // form of published and generated graphs) are all distinct, so their lists
 // need no deduplication and their pair indexes are already the edge ids.
 template <class Builder>
-PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs, Builder& rows) {
+PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& pairs,
+                    Builder& rows) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most =
@@ -78,7 +77,8 @@ PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
                           static_cast<long long>(line), UINT32_MAX / 2);
         ++count;
         largest = std::max({largest, a, b});
-        if (a != b) pairs.push_back({static_cast<int>(a), static_cast<int>(b)});
+        if (a != b)
+            pairs.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
     });
     s.n = static_cast<int>(largest + 1);
     checkNodeMemory(path, s.n);
@@ -90,14 +90,13 @@ PairsRead readPairs(State& s, const std::string& path, std::vector<Pair>& pairs,
     const size_t pairCount = pairs.size();
     for (size_t i = 0; i < pairCount; ++i) {
         if (i + kAhead < pairCount) {
-            rows.prefetchCount(pairs[i + kAhead].a);
-            rows.prefetchCount(pairs[i + kAhead].b);
+            rows.prefetchCount(pairs[i + kAhead].u);
+            rows.prefetchCount(pairs[i + kAhead].v);
         }
-        const Pair p = pairs[i];
-        rows.count(p.a);
-        rows.count(p.b);
-        const uint64_t key = (static_cast<uint64_t>(std::min(p.a, p.b)) << 32) |
-                             static_cast<uint32_t>(std::max(p.a, p.b));
+        const edgepair p = pairs[i];
+        rows.count(p.u);
+        rows.count(p.v);
+        const uint64_t key = (static_cast<uint64_t>(p.u) << 32) | static_cast<uint32_t>(p.v);
         read.ascending &= (i == 0 || key > previous);
         previous = key;
     }
@@ -110,26 +109,26 @@ inline int neighbourOf(int u) { return u; }
 inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static_cast<int>(pair)}; }
 inline int entryOf(int u, size_t, const int*) { return u; }
 
-// Raw lists: every non-loop pair (a, b) appended as b (with its pair index) to
-// a's list and a to b's, in file order, into the rows counted by readPairs.
+// Raw lists: every non-loop pair (u, v) appended as v (with its pair index) to
+// u's list and u to v's, in file order, into the rows counted by readPairs.
 template <class Entry>
-void fillRawLists(ListRowsBuilder<Entry>& rows, const std::vector<Pair>& pairs) {
+void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs) {
     rows.startFill();
     const Entry* kind = nullptr;
     const size_t count = pairs.size();
     for (size_t i = 0; i < count; ++i) {
         // Both writes land at random: request the fill cursors, then the slots, early.
         if (i + kAhead < count) {
-            rows.prefetchFill(pairs[i + kAhead].a);
-            rows.prefetchFill(pairs[i + kAhead].b);
+            rows.prefetchFill(pairs[i + kAhead].u);
+            rows.prefetchFill(pairs[i + kAhead].v);
         }
         if (i + kAhead / 2 < count) {
-            rows.prefetchSlot(pairs[i + kAhead / 2].a);
-            rows.prefetchSlot(pairs[i + kAhead / 2].b);
+            rows.prefetchSlot(pairs[i + kAhead / 2].u);
+            rows.prefetchSlot(pairs[i + kAhead / 2].v);
         }
-        const Pair p = pairs[i];
-        rows.fill(p.a, entryOf(p.b, i, kind));
-        rows.fill(p.b, entryOf(p.a, i, kind));
+        const edgepair p = pairs[i];
+        rows.fill(p.u, entryOf(p.v, i, kind));
+        rows.fill(p.v, entryOf(p.u, i, kind));
     }
 }
 
@@ -176,6 +175,9 @@ ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) 
     ParsedGraph parsed;
     parsed.path = path;
     parsed.parts = parts;
+    // Only eg is reached at random; pairs that are read in order and given
+    // back leave the large pages to the lists.
+    parsed.pairs = ReallocArray<edgepair>(parts == GraphParts::all);
     const PairsRead read = parts == GraphParts::all ? readPairs(s, path, parsed.pairs, parsed.g)
                                                     : readPairs(s, path, parsed.pairs, parsed.nbrs);
     parsed.count = read.count;
@@ -192,14 +194,11 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
         std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
     const size_t pairCount = parsed.pairs.size();
     const bool ascending = parsed.ascending;
-    {
-        std::vector<Pair> pairs = std::move(parsed.pairs);
-        if (parts == GraphParts::all)
-            fillRawLists(parsed.g, pairs);
-        else
-            fillRawLists(parsed.nbrs, pairs);
-    }
     if (parts == GraphParts::neighbours) {
+        {
+            ReallocArray<edgepair> pairs = std::move(parsed.pairs);
+            fillRawLists(parsed.nbrs, pairs);
+        }
         const uint64_t edges =
             ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
         checkEdgeCount(path, edges);
@@ -208,16 +207,23 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
+    fillRawLists(parsed.g, parsed.pairs);
+    // The pairs' memory, already written, becomes eg: ascending pairs are the
+    // edges in id order as they stand; otherwise eg is rewritten from g.
+    s.eg = std::move(parsed.pairs);
     const uint64_t edges = ascending ? pairCount : dedupAndNumber(parsed.g, s.n + 1, pairCount);
     checkEdgeCount(path, edges);
     s.g = AdjacencyLists(parsed.g.finish());
     s.m = static_cast<int>(2 * edges);
     for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
 
-    s.eg.resize(edges);
-    for (int x = 0; x < s.n; ++x)
-        for (const endpoint& en : s.g[x])
-            if (x < en.u) s.eg[en.eid] = {x, en.u};
+    if (!ascending) {
+        s.eg.truncate(edges);
+        for (int x = 0; x < s.n; ++x)
+            for (const endpoint& en : s.g[x])
+                if (x < en.u) s.eg[en.eid] = {x, en.u};
+    }
+    s.eg.shrink_to_fit();
     s.sup.allocateZeroed(edges);
     s.truss.allocate(edges);
     s.eset.build(s.g, static_cast<int>(edges));

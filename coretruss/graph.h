@@ -36,8 +36,9 @@
 // Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
 // 8 for eg, 20 for eset, 16 per node id for the list offsets and ranks (sup and truss
 // take no memory until written); nbrs alone: 8 bytes per edge. While
-// loading, a block buffer of about a megabyte, the raw pairs (8 bytes each)
-// and the unfiltered lists (16 bytes per pair, 8 for nbrs) exist briefly.
+// loading, a block buffer of about a megabyte, the raw pairs (8 bytes each;
+// their memory becomes eg's, given back for nbrs) and the unfiltered lists
+// (16 bytes per pair, 8 for nbrs) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -140,7 +141,7 @@ struct State {
     AdjacencyLists g;
     NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
     EdgeSet eset;
-    std::vector<edgepair, OnHugePages<edgepair>> eg;
+    ReallocArray<edgepair> eg;
     int n = 0;
     int m = 0;
     int dmax = 0;
@@ -178,13 +179,11 @@ void Readin_Graph(State& s, const std::string& path, GraphParts parts = GraphPar
 // progress lines and builds the rest. Between the two, the raw pairs (8 bytes
 // each) and the degree counts are held.
 struct ParsedGraph {
-    struct Pair {
-        int a;
-        int b;
-    };
     std::string path;
     GraphParts parts = GraphParts::all;
-    std::vector<Pair> pairs;  // the non-loop pairs, in file order
+    // The non-loop pairs in file order, each smaller id first; with GraphParts::all
+    // they are on large pages and become s.eg in place.
+    ReallocArray<edgepair> pairs;
     // The lists of the parts asked for, counted and not yet filled.
     ListRowsBuilder<endpoint> g{0};
     ListRowsBuilder<int> nbrs{0};

@@ -14,12 +14,26 @@
 // allocation of at least 4 MB that advice (UnsetOnHugePages also leaves
 // elements unset on resize, as common::UnsetOnGrow does).
 //
+// ReallocArray<T> is a flat array of trivially copyable values (with the same
+// advice when built with onHugePages) for a length known in advance only as a
+// bound: it lives in one malloc block that reserve, push_back and
+// shrink_to_fit resize with realloc. For a block this large the C library
+// moves or trims the mapping without copying, so reserving the bound costs
+// address space only (no page is touched until written) and giving the
+// unused part back touches nothing either.
+//
 // Cost: one system call per such allocation; no memory beyond the arrays
 // themselves, but a large page is backed whole once any byte of it is written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include "common/csr.h"
 
@@ -52,5 +66,80 @@ template <class T>
 using OnHugePages = AdvisedAllocator<T, std::allocator>;
 template <class T>
 using UnsetOnHugePages = AdvisedAllocator<T, common::UnsetOnGrow>;
+
+// See the file comment. Elements past size() are unset; every operation but
+// reserve, push_back beyond the capacity and shrink_to_fit is O(1) and leaves
+// data() where it was. Allocation failure throws std::bad_alloc.
+template <class T>
+class ReallocArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+   public:
+    ReallocArray() = default;
+    // With `onHugePages`, every block of at least kHugePagesAtLeast bytes gets the advice.
+    explicit ReallocArray(bool onHugePages) : onHugePages_(onHugePages) {}
+    ReallocArray(ReallocArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)),
+          onHugePages_(other.onHugePages_) {}
+    ReallocArray& operator=(ReallocArray&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(onHugePages_, other.onHugePages_);
+        return *this;
+    }
+    ~ReallocArray() { std::free(data_); }
+
+    // Room for n elements in all.
+    void reserve(size_t n) {
+        if (n > capacity_) reallocate(n);
+    }
+    void push_back(const T& value) {
+        if (size_ == capacity_) reallocate(std::max<size_t>(16, 2 * capacity_));
+        data_[size_++] = value;
+    }
+    // Keeps the first n elements (n at most size()).
+    void truncate(size_t n) { size_ = n; }
+    // Gives back the capacity beyond size().
+    void shrink_to_fit() {
+        if (size_ < capacity_) reallocate(size_);
+    }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+   private:
+    void reallocate(size_t n) {
+        if (n == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* p = std::realloc(data_, n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        data_ = static_cast<T*>(p);
+        capacity_ = n;
+        if (onHugePages_ && n * sizeof(T) >= kHugePagesAtLeast)
+            adviseHugePages(data_, n * sizeof(T));
+    }
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    bool onHugePages_ = false;
+};
 
 }  // namespace coretruss

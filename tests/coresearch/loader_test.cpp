@@ -151,5 +151,21 @@ TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
     EXPECT_EQ(s->n, 3);
 }
 
+// The pairs are reserved from the file's size; a file that grows while it is
+// read takes them past that reserve, and the unused part is given back after.
+TEST(ReallocArray, KeepsItsValuesAsItGrowsShrinksAndMoves) {
+    ReallocArray<edgepair> pairs;
+    for (int i = 0; i < 100; ++i) pairs.push_back({i, -i});
+    pairs.truncate(40);
+    pairs.shrink_to_fit();
+    EXPECT_EQ(pairs.capacity(), 40u);
+    const ReallocArray<edgepair> moved = std::move(pairs);
+    ASSERT_EQ(moved.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(moved[i].u, i);
+        EXPECT_EQ(moved[i].v, -i);
+    }
+}
+
 }  // namespace
 }  // namespace coretruss
