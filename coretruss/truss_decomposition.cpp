@@ -173,13 +173,17 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
 // earlier lists need no clearing). The triangles of gallopTriangles, in
 // descending rank.
 constexpr uint32_t kNoMark = ~uint32_t{0};
+constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
 void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
                      uint32_t hLast, const uint32_t* mark, size_t need, const int* sup,
                      std::vector<std::pair<int, int>>& found) {
     // Backwards: a hub's neighbours are mostly of high rank, so the walk
-    // meets the triangles early and stops once it has them all.
+    // meets the triangles early and stops once it has them all. A short list
+    // walked down gives the hardware no stream to follow: fetch three lines
+    // ahead of the walk.
     for (uint32_t p = xLast; p-- > xFirst;) {
+        if (p >= xFirst + 3 * kEntriesALine) __builtin_prefetch(ent + p - 3 * kEntriesALine);
         const Entry a = ent[p];
         if (a.eid & EdgeSet::kRemovedBit) continue;
         // One branch for the three tests; a rank not in the list reads the
@@ -314,7 +318,6 @@ constexpr size_t kMarkAtLeast = 2;
 // While a hub's group is peeled, the next hub's list is prefetched this many
 // cache lines (of kEntriesALine entries) per peeled edge.
 constexpr int kHubLinesAhead = 64;
-constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
 // The edges of a level deferred to hub passes, by hub (their searched end),
 // taken one hub at a time in passes: a pass takes its hubs in ascending rank,
@@ -530,6 +533,16 @@ void truss_decompostion_K(State& s, int k) {
             const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
                 prefetchAhead(group.data(), g, group.size(), eg, s.sup.begin(), es, lists, ent);
+                // A group edge's walk starts at the end of its short list (the
+                // stage before fetched the front): fetch its last two lines.
+                if (g + kListsAhead < group.size()) {
+                    const edgepair a = eg[group[g + kListsAhead]];
+                    const int r = es.rank(a.u) == h ? es.rank(a.v) : es.rank(a.u);
+                    const uint32_t first = lists[r].first, last = lists[r].last;
+                    if (last > first) __builtin_prefetch(&ent[last - 1]);
+                    if (last > first + kEntriesALine)
+                        __builtin_prefetch(&ent[last - 1 - kEntriesALine]);
+                }
                 peelEdge(group[g], level, false);
                 for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
                      ++line, ahead += kEntriesALine)
