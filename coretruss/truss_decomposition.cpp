@@ -77,6 +77,23 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
+// The first position in [first, last) whose rank is not below `target`:
+// exponential steps back from `last`, then a binary search in the last step;
+// for a target near the end of the range.
+inline uint32_t gallopBack(const Entry* ent, uint32_t first, uint32_t last, int target) {
+    uint32_t hi = last;  // every position in [hi, last) has a rank not below target
+    uint32_t step = 1;
+    while (hi - first > step && ent[hi - step].rank >= target) {
+        hi -= step;
+        step *= 2;
+    }
+    const uint32_t lo = hi - first > step ? hi - step + 1 : first;
+    return static_cast<uint32_t>(
+        std::lower_bound(ent + lo, ent + hi, target,
+                         [](const Entry& e, int r) { return e.rank < r; }) -
+        ent);
+}
+
 // Appends the standing triangle of the entries a and b to `found` as (a's
 // edge, b's edge) and prefetches both supports; true once `need` are found.
 // Always inlined, so that the prefetches stay in the walks.
@@ -465,9 +482,10 @@ void truss_decompostion_K(State& s, int k) {
         s.sup[e] = StandingEdges::kGone;
         const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
         const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
-        // The walked end usually has the lower rank, so its entry lies near
-        // the front of the other list, where the search from the front ends.
-        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+        // The walked end usually has the lower rank, so the other end's entry
+        // lies near the back of the walked list, and the walked end's near the
+        // front of the other list: each is searched from that side.
+        ent[gallopBack(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
         ent[y == hub ? mark[x] : gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
         // Every standing triangle on e: a live entry w in both lists. The
         // support is at least their count (each destroyed triangle lowers both
