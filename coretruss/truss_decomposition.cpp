@@ -107,6 +107,23 @@ inline uint32_t gallop(const Entry* ent, uint32_t at, uint32_t last, int target)
         ent);
 }
 
+// The first position in [first, last) whose rank is not below `target`:
+// exponential steps back from `last`, then a binary search in the last step;
+// for a target near the end of the range.
+inline uint32_t gallopBack(const Entry* ent, uint32_t first, uint32_t last, int target) {
+    uint32_t hi = last;  // every position in [hi, last) has a rank not below target
+    uint32_t step = 1;
+    while (hi - first > step && ent[hi - step].rank >= target) {
+        hi -= step;
+        step *= 2;
+    }
+    const uint32_t lo = hi - first > step ? hi - step + 1 : first;
+    return static_cast<uint32_t>(
+        std::lower_bound(ent + lo, ent + hi, target,
+                         [](const Entry& e, int r) { return e.rank < r; }) -
+        ent);
+}
+
 // A standing triangle on a peeled edge (x, y): the out positions of its edges
 // (x, w) and (y, w), and the rank w. While the peel runs, the entries' edge
 // id field holds their edge's out position instead.
@@ -214,14 +231,18 @@ void mergeTriangles(const Entry* ent, uint32_t p, uint32_t xLast, uint32_t q, ui
 // earlier lists need no clearing). The triangles of gallopTriangles, in
 // descending rank.
 constexpr uint32_t kNoMark = ~uint32_t{0};
+constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
 template <class Sup>
 void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
                      uint32_t hLast, const uint32_t* mark, size_t need, const Sup* sup,
                      std::vector<Triangle>& found) {
     // Backwards: a hub's neighbours are mostly of high rank, so the walk
-    // meets the triangles early and stops once it has them all.
+    // meets the triangles early and stops once it has them all. A short list
+    // walked down gives the hardware no stream to follow: fetch three lines
+    // ahead of the walk.
     for (uint32_t p = xLast; p-- > xFirst;) {
+        if (p >= xFirst + 3 * kEntriesALine) __builtin_prefetch(ent + p - 3 * kEntriesALine);
         const Entry a = ent[p];
         if (a.eid & EdgeSet::kRemovedBit) continue;
         // One branch for the three tests; a rank not in the list reads the
@@ -326,7 +347,6 @@ constexpr size_t kMarkAtLeast = 2;
 // While a hub's group is peeled, the next hub's list is prefetched this many
 // cache lines (of kEntriesALine entries) per peeled edge.
 constexpr int kHubLinesAhead = 64;
-constexpr uint32_t kEntriesALine = 64 / sizeof(Entry);
 
 // The edges of a level deferred to hub passes, by hub (their searched end),
 // taken one hub at a time in passes: a pass takes its hubs in ascending rank,
@@ -558,9 +578,10 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
         sup[e.pos] = static_cast<Sup>(peeledBit<Sup> | static_cast<Sup>(level));
         const uint32_t xFirst = lists[x].first, xLast = lists[x].last;
         const uint32_t yFirst = lists[y].first, yLast = lists[y].last;
-        // The walked end usually has the lower rank, so its entry lies near
-        // the front of the other list, where the search from the front ends.
-        ent[gallop(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
+        // The walked end usually has the lower rank, so the other end's entry
+        // lies near the back of the walked list, and the walked end's near the
+        // front of the other list: each is searched from that side.
+        ent[gallopBack(ent, xFirst, xLast, y)].eid |= EdgeSet::kRemovedBit;
         ent[y == hub ? mark[x] : gallop(ent, yFirst, yLast, x)].eid |= EdgeSet::kRemovedBit;
         // Every standing triangle on e: a live entry w in both lists. The
         // support is at least their count (each destroyed triangle lowers both
@@ -651,6 +672,16 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
             const uint32_t aheadEnd = following < 0 ? 0 : lists[following].last;
             for (size_t g = 0; g < group.size(); ++g) {
                 prefetchAhead(group.data(), g, group.size(), sup, out, lists, ent);
+                // A group edge's walk starts at the end of its short list (the
+                // stage before fetched the front): fetch its last two lines.
+                if (g + kListsAhead < group.size()) {
+                    const Queued& a = group[g + kListsAhead];
+                    const int r = a.lower == h ? out[a.pos] : a.lower;
+                    const uint32_t first = lists[r].first, last = lists[r].last;
+                    if (last > first) __builtin_prefetch(&ent[last - 1]);
+                    if (last > first + kEntriesALine)
+                        __builtin_prefetch(&ent[last - 1 - kEntriesALine]);
+                }
                 peelEdge(group[g], level, false);
                 for (int line = 0; line < kHubLinesAhead && ahead < aheadEnd;
                      ++line, ahead += kEntriesALine)
