@@ -15,9 +15,10 @@
 //
 // Removed marks: an entry's edge id may carry kRemovedBit, set by the truss
 // decomposition during one call; find() ignores the bit. The decomposition may
-// also reorder lists while it runs; before it returns it clears every mark
-// and sorts the reordered lists again, so between calls the lists are exactly
-// as built.
+// also reorder lists and hold other values (its edges' out positions) in the
+// id fields while it runs; before it returns it puts the ids back, clears
+// every mark and sorts the reordered lists again, so between calls the lists
+// are exactly as built.
 //
 // The out ranks: the ranks of every list's out entries again, alone and packed
 // list after list (out list r is [outFirst(r), outLast(r)) of outRanks()), for

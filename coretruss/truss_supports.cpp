@@ -10,7 +10,6 @@ namespace coretruss {
 namespace {
 
 using Entry = EdgeSet::Entry;
-using Counts = OutSupports;
 
 // Middles with more out entries than this are counted from their in entries.
 // Up to it the first pass is cheaper: its scans are short and the lists it
@@ -93,7 +92,7 @@ class ManyOutInEntries {
 // rank u: u's out ranks are marked, then v's are scanned against the marks.
 // The walk over every u's out list is one walk over all out ranks, so the
 // fetches ahead run across list boundaries.
-void countFewOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
+void countFewOutMiddles(const EdgeSet& es, Marks& marks, OutSupports& count) {
     const std::span<const int> outRanks = es.outRanks();
     const int* out = outRanks.data();
     const uint32_t total = static_cast<uint32_t>(outRanks.size());
@@ -143,7 +142,7 @@ void countFewOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
 // go to tally[w], one int per rank: v's out positions are not looked up per
 // hit, and tally is moved to v's counts once v is done (and cleared there).
 // Memory beyond the marks: next and tally, one int per node each, and `hits`.
-void countManyOutMiddles(const EdgeSet& es, Marks& marks, Counts& count) {
+void countManyOutMiddles(const EdgeSet& es, Marks& marks, OutSupports& count) {
     const int* out = es.outRanks().data();
     const Entry* ent = es.entries().data();
     uint32_t longest = 0;

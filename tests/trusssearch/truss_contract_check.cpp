@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     int mismatches = 0;
     for (int k = -1; k <= top + 1; ++k) {
         std::fill(s.truss.begin(), s.truss.end(), k);
-        std::fill(s.sup.begin(), s.sup.end(), 0);
         coretruss::truss_decompostion_K(s, k);
         for (size_t e = 0; e < ref.size(); ++e) {
             const bool peeled = ref[e] <= k;

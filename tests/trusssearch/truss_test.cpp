@@ -27,10 +27,9 @@ void load(coretruss::State& s, const Edges& edges) {
     coretruss::Readin_Graph(s, dir.file("graph.txt"));
 }
 
-// What the driver does before each query: truss reset to k, sup to 0.
+// What the driver does before each query: truss reset to k.
 void decompose(coretruss::State& s, int k, int narrowBelow = coretruss::kNarrowSupportsBelow) {
     std::fill(s.truss.begin(), s.truss.end(), k);
-    std::fill(s.sup.begin(), s.sup.end(), 0);
     coretruss::truss_decompostion_K(s, k, narrowBelow);
 }
 
