@@ -26,12 +26,39 @@ constexpr int kRequestFromNodes = 1 << 16;
 inline int neighbourOf(const endpoint& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
+// One list of the peel without a branch on the neighbour's degree (on small
+// graphs the test "already at or below dv" is taken about half the time and
+// its mispredictions dominate): every entry computes the move of u to the
+// front of its bin and writes it either to the real places or, when u stays
+// (du <= dv), to the spare slot `spare` of `at` and `order`; the bin start
+// and the degree change by the move flag.
+template <class Entry>
+void peelListBranchless(const Entry* list, size_t length, int dv, Place* at, int* order,
+                        int* binStart, int spare) {
+    for (size_t j = 0; j < length; ++j) {
+        const int u = neighbourOf(list[j]);
+        const int du = at[u].deg;
+        const bool move = du > dv;
+        const int front = binStart[du];
+        const int w = order[front];
+        const int pu = at[u].pos;
+        order[move ? pu : spare] = w;
+        at[move ? w : spare].pos = pu;
+        order[move ? front : spare] = u;
+        at[move ? u : spare].pos = front;
+        binStart[du] = front + move;
+        at[u].deg = du - move;
+    }
+}
+
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
-// ids), requesting memory ahead when `kRequest` is set.
+// ids), requesting memory ahead when `kRequest` is set and otherwise peeling
+// each list with peelListBranchless (`at` and `order` hold its spare slot,
+// index n + 1).
 template <bool kRequest, class Entry>
 CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
-    std::vector<Place> at(static_cast<size_t>(count));
+    std::vector<Place> at(static_cast<size_t>(count) + 1);
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
         at[v].deg = static_cast<int>(offsets[v + 1] - offsets[v]);
@@ -41,7 +68,7 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     std::vector<int> binStart(static_cast<size_t>(maxDegree) + 2, 0);
     for (int v = 0; v < count; ++v) ++binStart[at[v].deg + 1];
     for (int d = 1; d <= maxDegree + 1; ++d) binStart[d] += binStart[d - 1];
-    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count) + 1);
     {
         std::vector<int> next(binStart.begin(), binStart.end() - 1);
         for (int v = 0; v < count; ++v) {
@@ -71,6 +98,10 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         maxCore = std::max(maxCore, dv);
         const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
+        if constexpr (!kRequest) {
+            peelListBranchless(list, length, dv, at.data(), order.data(), binStart.data(), count);
+            continue;
+        }
         for (size_t j = 0; j < length; ++j) {
             if (kRequest && j + kEntriesAhead < length)
                 __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);

@@ -8,9 +8,9 @@
 // Precondition: `Readin_Graph` has filled s, with GraphParts::all (g is read)
 // or GraphParts::neighbours (nbrs is read). Peels nodes in bins of current
 // degree (Batagelj-Zaversnik, flat arrays, memory requested ahead of the
-// random reads on graphs of 65,536 nodes or more): O(n + m) time, 12 bytes
-// per node and 4 per degree value of working storage, released before
-// returning.
+// random reads on graphs of 65,536 nodes or more, a peel without a branch on
+// the neighbour's degree below that): O(n + m) time, 12 bytes per node and 4
+// per degree value of working storage, released before returning.
 #pragma once
 
 #include "coretruss/graph.h"
