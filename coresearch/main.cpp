@@ -1,6 +1,8 @@
 // coresearch DIR/ -i   builds the core index DIR/core_index.txt
 // coresearch DIR/ -s   answers the k-core queries of DIR/core_querynodes.txt
 // DIR is a plain prefix of every file name, so it normally ends with "/".
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,10 +22,26 @@ constexpr const char* kUsage =
     "example:\n"
     "  echo \"205 10\" > net/core_querynodes.txt && coresearch net/ -i && coresearch net/ -s\n";
 
+// Starts the C library's allocator where it settles on its own after the
+// first large block is given back: blocks below 32 MB come from the heap, and
+// freed heap stays with the process instead of going back to the system at
+// each free. A run on a small graph then touches each fresh page once: the
+// loader's read buffer and pair array, once freed, hold the lists and the
+// decomposition's arrays, without a map, an unmap and a page fault per 4 KB
+// for each of them. Blocks of 32 MB and more are mapped and unmapped as before,
+// so the large graphs keep their memory use. Contents and results are unchanged.
+void keepSmallBlocksOnTheHeap() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     common::setProgramName("coresearch");
+    keepSmallBlocksOnTheHeap();
     common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc < 3) {
         std::fprintf(stderr, "usage: coresearch DIR/ -i|-s\n");
