@@ -13,7 +13,8 @@
 //
 // White space is the C locale's: blank, tab, line feed, vertical tab, form
 // feed and carriage return. Cost: O(length of the token); `IntTokens` reads
-// tokens of up to seven digits followed by white space eight bytes at a time.
+// tokens of up to seven digits followed by white space eight bytes at a time,
+// and `plainChunks` splits 64 bytes of such tokens and white space at once.
 #pragma once
 
 #include <bit>
@@ -21,6 +22,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace common {
 
@@ -186,6 +191,76 @@ class IntTokens {
         p = token.end;
         value = token.value;
         return true;
+    }
+
+    // The tokens of the plain 64-byte chunks at `p`, in order, with fewer steps
+    // that wait on one another than `next` takes per token. A chunk is plain
+    // when it holds only digits and white space and no run of more than seven
+    // digits. While at least 72 bytes of [p, end) remain and the chunk at `p`
+    // is plain, passes each token that starts in it, but one that runs up to
+    // its last byte, to `onToken(value, line)` with the value and the line
+    // that `next` would give, and moves `p` to the next token boundary:
+    // the chunk's end, or the start of that last token. Stops at a chunk that
+    // is not plain (or at a token of eight or more digits at the chunk's
+    // start), leaving `p` where `next` goes on exactly as if it had read every
+    // token so far; does nothing where SSE2 is missing. `p` must be at a token
+    // boundary (the text's start, or not inside a token).
+    template <class OnToken>
+    void plainChunks(const char*& p, const char* const end, OnToken&& onToken) {
+#if defined(__SSE2__)
+        while (end - p >= 72) {
+            uint64_t digits = 0;
+            uint64_t spaces = 0;
+            uint64_t lineEnds = 0;
+            for (int part = 0; part < 4; ++part) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+                const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+                const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+                // Tab, line feed, vertical tab, form feed and carriage return are 9 .. 13.
+                const __m128i t = _mm_sub_epi8(c, _mm_set1_epi8('\t'));
+                const __m128i space =
+                    _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
+                                 _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+                const int shift = 16 * part;
+                digits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(digit)))
+                          << shift;
+                spaces |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(space)))
+                          << shift;
+                lineEnds |= static_cast<uint64_t>(static_cast<uint32_t>(
+                                _mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')))))
+                            << shift;
+            }
+            uint64_t runs = digits & (digits >> 1);
+            runs &= runs >> 2;
+            runs &= runs >> 4;  // bit i: bytes i .. i + 7 are all digits
+            if ((digits | spaces) != ~uint64_t{0} || runs != 0) return;
+            uint64_t starts = digits & ~(digits << 1);
+            uint64_t ends = digits & ~(digits >> 1);  // the last digit of each token
+            int stop = 64;
+            if (digits >> 63) {  // the last token may go on past the chunk
+                stop = 63 - std::countl_zero(starts);
+                if (stop == 0) return;
+                starts &= (uint64_t{1} << stop) - 1;
+            }
+            while (starts != 0) {
+                const int first = std::countr_zero(starts);
+                const int last = std::countr_zero(ends);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                uint64_t w;
+                std::memcpy(&w, p + first, 8);
+                const uint64_t before = lineEnds & ((uint64_t{1} << first) - 1);
+                onToken(static_cast<int64_t>(leadingDigitsValue(w, last - first + 1)),
+                        line_ + std::popcount(before));
+            }
+            line_ += std::popcount(stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1));
+            p += stop;
+        }
+#else
+        (void)p;
+        (void)end;
+        (void)onToken;
+#endif
     }
 
     // The line of the last token read (or of the end of the text).

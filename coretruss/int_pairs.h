@@ -15,7 +15,8 @@
 // token), so the file text is never held whole. Both make one pass over the
 // text and allocate nothing per token. Integers of up to seven digits followed
 // by white space (every node id below ten million) are read eight bytes at a
-// time (common/int_scan.h).
+// time, and 64-byte stretches of such integers and white space alone are
+// split into tokens at once (common/int_scan.h).
 #pragma once
 
 #include <cstdint>
@@ -47,17 +48,28 @@ struct PairCursor {
 
 // Scans [p, end), which must not end inside a token (the byte at `end`, if
 // any, is white space).
+// Plain 64-byte chunks go through IntTokens::plainChunks; any other chunk, and
+// the last bytes, token by token up to past its end.
 template <class OnPair>
 void scanBlock(const char* p, const char* const end, PairCursor& c, OnPair& onPair) {
-    int64_t value;
-    while (c.tokens.next(p, end, value)) {
+    const auto take = [&c, &onPair](int64_t value, int64_t line) {
         if (c.haveFirst) {
-            onPair(c.first, value, c.tokens.line());
+            onPair(c.first, value, line);
         } else {
             c.first = value;
-            c.firstLine = c.tokens.line();
+            c.firstLine = line;
         }
         c.haveFirst = !c.haveFirst;
+    };
+    for (;;) {
+        c.tokens.plainChunks(p, end, take);
+        const char* const stop = end - p > 64 ? p + 64 : end;
+        int64_t value;
+        while (p < stop) {
+            if (!c.tokens.next(p, end, value)) return;
+            take(value, c.tokens.line());
+        }
+        if (p == end) return;
     }
 }
 

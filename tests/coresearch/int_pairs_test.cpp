@@ -130,6 +130,12 @@ TEST_P(IntPairsFileErrors, NameTheLine) {
 }
 
 std::string pad() { return std::string((1 << 20) - 3, ' ') + "\n\n"; }  // lines 1 to 3
+// `lines`, after two lines of short tokens and before more of them: text whose
+// 64-byte chunks hold digits and blanks only but for the bytes of `lines`.
+std::string plain(const std::string& lines) {
+    return "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28\n1 2\n" +
+           lines + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntPairsFileErrors,
@@ -144,7 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 "is out of range"},
                       ErrorCase{"GarbageLongerThanABlock",
                                 [] { return "1 2\n" + std::string(3 << 20, 'z'); },
-                                "line 2: \"zzzz"}),
+                                "line 2: \"zzzz"},
+                      // The bytes next to the digits and to the blanks, inside text
+                      // otherwise made of short tokens and blanks only.
+                      ErrorCase{"ColonAfterDigits", [] { return plain("5 23:4\n"); },
+                                "line 3: \"23:4\" is not an integer"},
+                      ErrorCase{"SlashAfterDigits", [] { return plain("5 23/4\n"); },
+                                "line 3: \"23/4\" is not an integer"},
+                      ErrorCase{"ByteBeforeTab", [] { return plain("5 23\b4\n"); },
+                                "line 3: \"23?4\" is not an integer"},
+                      ErrorCase{"ByteAfterCarriageReturn", [] { return plain("5 23\0164\n"); },
+                                "line 3: \"23?4\" is not an integer"},
+                      ErrorCase{"ByteAfterBlank", [] { return plain("5 23!4\n"); },
+                                "line 3: \"23!4\" is not an integer"},
+                      ErrorCase{"ByteBeforeBlank", [] { return plain("5 23\0374\n"); },
+                                "line 3: \"23?4\" is not an integer"}),
     testsupport::CaseName());
 
 }  // namespace
