@@ -23,6 +23,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/bit_count.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -251,9 +253,10 @@ class IntTokens {
                 std::memcpy(&w, p + first, 8);
                 const uint64_t before = lineEnds & ((uint64_t{1} << first) - 1);
                 onToken(static_cast<int64_t>(leadingDigitsValue(w, last - first + 1)),
-                        line_ + std::popcount(before));
+                        line_ + portableBitCount(before));
             }
-            line_ += std::popcount(stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1));
+            line_ +=
+                portableBitCount(stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1));
             p += stop;
         }
 #else
