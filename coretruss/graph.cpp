@@ -25,6 +25,10 @@ constexpr uint64_t kBytesPerNodeId = 52;
 constexpr uint64_t kProgressEvery = 10'000'000;
 // How many items ahead the random-access loops request memory.
 constexpr size_t kAhead = 16;
+// Below this many pairs and node ids the counters and lists fit in the core's
+// own caches and the requests are pure overhead: such graphs are counted and
+// filled without them.
+constexpr size_t kRequestFrom = size_t{1} << 16;
 
 // Ends the process when the per-node arrays for n node ids would not fit in
 // the memory left, before any of them is allocated.
@@ -88,8 +92,9 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
     read.count = count;
     uint64_t previous = 0;
     const size_t pairCount = pairs.size();
+    const bool request = pairCount >= kRequestFrom || static_cast<size_t>(s.n) >= kRequestFrom;
     for (size_t i = 0; i < pairCount; ++i) {
-        if (i + kAhead < pairCount) {
+        if (request && i + kAhead < pairCount) {
             rows.prefetchCount(pairs[i + kAhead].u);
             rows.prefetchCount(pairs[i + kAhead].v);
         }
@@ -110,19 +115,21 @@ inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static
 inline int entryOf(int u, size_t, const int*) { return u; }
 
 // Raw lists: every non-loop pair (u, v) appended as v (with its pair index) to
-// u's list and u to v's, in file order, into the rows counted by readPairs.
+// u's list and u to v's, in file order, into the rows counted by readPairs
+// (`lists` of them).
 template <class Entry>
-void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs) {
+void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs, int lists) {
     rows.startFill();
     const Entry* kind = nullptr;
     const size_t count = pairs.size();
+    const bool request = count >= kRequestFrom || static_cast<size_t>(lists) > kRequestFrom;
     for (size_t i = 0; i < count; ++i) {
         // Both writes land at random: request the fill cursors, then the slots, early.
-        if (i + kAhead < count) {
+        if (request && i + kAhead < count) {
             rows.prefetchFill(pairs[i + kAhead].u);
             rows.prefetchFill(pairs[i + kAhead].v);
         }
-        if (i + kAhead / 2 < count) {
+        if (request && i + kAhead / 2 < count) {
             rows.prefetchSlot(pairs[i + kAhead / 2].u);
             rows.prefetchSlot(pairs[i + kAhead / 2].v);
         }
@@ -197,7 +204,7 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     if (parts == GraphParts::neighbours) {
         {
             ReallocArray<edgepair> pairs = std::move(parsed.pairs);
-            fillRawLists(parsed.nbrs, pairs);
+            fillRawLists(parsed.nbrs, pairs, s.n + 1);
         }
         const uint64_t edges =
             ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
@@ -207,7 +214,7 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
-    fillRawLists(parsed.g, parsed.pairs);
+    fillRawLists(parsed.g, parsed.pairs, s.n + 1);
     // The pairs' memory, already written, becomes eg: ascending pairs are the
     // edges in id order as they stand; otherwise eg is rewritten from g.
     s.eg = std::move(parsed.pairs);
