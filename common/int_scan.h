@@ -244,19 +244,21 @@ class IntTokens {
                 if (stop == 0) return;
                 starts &= (uint64_t{1} << stop) - 1;
             }
+            // The line ends not yet counted, taken lowest first as the tokens pass them.
+            uint64_t pending = stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1);
             while (starts != 0) {
                 const int first = std::countr_zero(starts);
                 const int last = std::countr_zero(ends);
                 starts &= starts - 1;
                 ends &= ends - 1;
+                for (const uint64_t before = (uint64_t{1} << first) - 1; pending & before;
+                     pending &= pending - 1)
+                    ++line_;
                 uint64_t w;
                 std::memcpy(&w, p + first, 8);
-                const uint64_t before = lineEnds & ((uint64_t{1} << first) - 1);
-                onToken(static_cast<int64_t>(leadingDigitsValue(w, last - first + 1)),
-                        line_ + portableBitCount(before));
+                onToken(static_cast<int64_t>(leadingDigitsValue(w, last - first + 1)), line_);
             }
-            line_ +=
-                portableBitCount(stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1));
+            line_ += portableBitCount(pending);
             p += stop;
         }
 #else
