@@ -28,15 +28,24 @@ inline int neighbourOf(int u) { return u; }
 
 // One list of the peel without a branch on the neighbour's degree (on small
 // graphs the test "already at or below dv" is taken about half the time and
-// its mispredictions dominate): every entry computes the move of u to the
-// front of its bin and writes it either to the real places or, when u stays
-// (du <= dv), to the spare slot `spare` of `at` and `order`; the bin start
-// and the degree change by the move flag.
+// its mispredictions dominate). The neighbours still above dv are first
+// gathered into `above` (room for the longest list); each of them is then
+// moved to the front of its bin, the move written either to the real places
+// or, when u no longer lies above dv (a neighbour listed twice), to the spare
+// slot `spare` of `at` and `order`, and the bin start and the degree change by
+// the move flag. Moving a node changes no other node's degree, so the gathered
+// set is the one the entry-by-entry peel moves, in the same order.
 template <class Entry>
 void peelListBranchless(const Entry* list, size_t length, int dv, Place* at, int* order,
-                        int* binStart, int spare) {
+                        int* binStart, int spare, int* above) {
+    size_t count = 0;
     for (size_t j = 0; j < length; ++j) {
         const int u = neighbourOf(list[j]);
+        above[count] = u;
+        count += at[u].deg > dv;
+    }
+    for (size_t j = 0; j < count; ++j) {
+        const int u = above[j];
         const int du = at[u].deg;
         const bool move = du > dv;
         const int front = binStart[du];
@@ -54,7 +63,7 @@ void peelListBranchless(const Entry* list, size_t length, int dv, Place* at, int
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
 // ids), requesting memory ahead when `kRequest` is set and otherwise peeling
 // each list with peelListBranchless (`at` and `order` hold its spare slot,
-// index n + 1).
+// index n + 1; `above` its gathered neighbours).
 template <bool kRequest, class Entry>
 CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
@@ -77,6 +86,7 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         }
     }
 
+    std::vector<int> above(kRequest ? 0 : static_cast<size_t>(maxDegree));
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
         // A pipeline over the nodes ahead (hints only: moves may still change
@@ -99,7 +109,8 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
         if constexpr (!kRequest) {
-            peelListBranchless(list, length, dv, at.data(), order.data(), binStart.data(), count);
+            peelListBranchless(list, length, dv, at.data(), order.data(), binStart.data(), count,
+                               above.data());
             continue;
         }
         for (size_t j = 0; j < length; ++j) {

@@ -10,7 +10,8 @@
 // degree (Batagelj-Zaversnik, flat arrays, memory requested ahead of the
 // random reads on graphs of 65,536 nodes or more, a peel without a branch on
 // the neighbour's degree below that): O(n + m) time, 12 bytes per node and 4
-// per degree value of working storage, released before returning.
+// per degree value (8 below 65,536 nodes) of working storage, released before
+// returning.
 #pragma once
 
 #include "coretruss/graph.h"
