@@ -202,11 +202,11 @@ class IntTokens {
     // is plain, passes each token that starts in it, but one that runs up to
     // its last byte, to `onToken(value, line)` with the value and the line
     // that `next` would give, and moves `p` to the next token boundary:
-    // the chunk's end, or the start of that last token. Stops at a chunk that
-    // is not plain (or at a token of eight or more digits at the chunk's
-    // start), leaving `p` where `next` goes on exactly as if it had read every
-    // token so far; does nothing where SSE2 is missing. `p` must be at a token
-    // boundary (the text's start, or not inside a token).
+    // the chunk's end, or the start of that last token (never the chunk's
+    // start: a plain chunk has no run of 64 digits). Stops at a chunk that is
+    // not plain, leaving `p` where `next` goes on exactly as if it had read
+    // every token so far; does nothing where SSE2 is missing. `p` must be at a
+    // token boundary (the text's start, or not inside a token).
     template <class OnToken>
     void plainChunks(const char*& p, const char* const end, OnToken&& onToken) {
 #if defined(__SSE2__)
@@ -241,7 +241,6 @@ class IntTokens {
             int stop = 64;
             if (digits >> 63) {  // the last token may go on past the chunk
                 stop = 63 - std::countl_zero(starts);
-                if (stop == 0) return;
                 starts &= (uint64_t{1} << stop) - 1;
             }
             // The line ends not yet counted, taken lowest first as the tokens pass them.

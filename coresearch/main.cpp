@@ -22,10 +22,10 @@ constexpr const char* kUsage =
     "example:\n"
     "  echo \"205 10\" > net/core_querynodes.txt && coresearch net/ -i && coresearch net/ -s\n";
 
-// Starts the C library's allocator where it settles on its own after the
-// first large block is given back: blocks below 32 MB come from the heap, and
-// freed heap stays with the process instead of going back to the system at
-// each free. A run on a small graph then touches each fresh page once: the
+// Starts the C library's allocator where it settles on its own once a mapped
+// block of 32 MB has been given back: blocks below 32 MB come from the heap,
+// and freed heap (up to 64 MB) stays with the process instead of going back
+// to the system at each free. A run on a small graph then touches each fresh page once: the
 // loader's read buffer and pair array, once freed, hold the lists and the
 // decomposition's arrays, without a map, an unmap and a page fault per 4 KB
 // for each of them. Blocks of 32 MB and more are mapped and unmapped as before,

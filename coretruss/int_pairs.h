@@ -47,9 +47,9 @@ struct PairCursor {
 };
 
 // Scans [p, end), which must not end inside a token (the byte at `end`, if
-// any, is white space).
-// Plain 64-byte chunks go through IntTokens::plainChunks; any other chunk, and
-// the last bytes, token by token up to past its end.
+// any, is white space). Plain 64-byte chunks go through
+// IntTokens::plainChunks; any other chunk, and the last bytes, token by token
+// up to past its end.
 template <class OnPair>
 void scanBlock(const char* p, const char* const end, PairCursor& c, OnPair& onPair) {
     const auto take = [&c, &onPair](int64_t value, int64_t line) {
