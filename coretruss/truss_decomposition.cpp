@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace coretruss {
 
@@ -253,6 +256,135 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         if (!(inList & (b.rank == a.rank) & !(b.eid & EdgeSet::kRemovedBit))) continue;
         if (keepTriangle(a, b, need, sup, found)) return;
     }
+}
+
+#if defined(__x86_64__)
+#define WIDE_HUB_WALK_TARGET __attribute__((target("avx512f,avx512vl")))
+
+// One block of a walked list for markedTrianglesWide: the entries ent[base +
+// i] for the lanes i set in `lanes` (eight at most), and which of them meet a
+// live hub entry of their rank.
+struct HubBlock {
+    uint32_t base;
+    __mmask8 lanes;
+    unsigned hit;                // a bit per lane
+    alignas(32) uint32_t at[8];  // mark of each hit lane's rank: the hub entry's position
+};
+
+// Tests the lanes of block `blk` (base and lanes set) against the marked hub
+// list [hFirst, hLast) with no branch: the removed bits from the entries, the
+// marks gathered for the live ones, the range test, the hub entries gathered
+// for the marks in range, and the rank and removed tests on those. Masked-off
+// lanes read no memory, so only the lanes' entries, the marks of their ranks
+// and hub entries in [hFirst, hLast) are read.
+WIDE_HUB_WALK_TARGET [[gnu::always_inline]] inline void testBlock(const Entry* ent, uint32_t hFirst,
+                                                                  uint32_t hLast,
+                                                                  const uint32_t* mark,
+                                                                  HubBlock& blk) {
+    // An entry as a qword: rank in the low half, edge field in the high one.
+    const __m512i removedBit = _mm512_set1_epi64(int64_t{EdgeSet::kRemovedBit} << 32);
+    const __m512i rankAndRemoved =
+        _mm512_set1_epi64(int64_t{EdgeSet::kRemovedBit} << 32 | int64_t{0xFFFFFFFF});
+    const __m512i a = _mm512_maskz_loadu_epi64(blk.lanes, ent + blk.base);
+    const __mmask8 live = _mm512_mask_testn_epi64_mask(blk.lanes, a, removedBit);
+    const __m256i at = _mm256_mmask_i32gather_epi32(
+        _mm256_setzero_si256(), live, _mm512_maskz_cvtepi64_epi32(live, a), mark, sizeof(uint32_t));
+    const __mmask8 inList = _mm256_mask_cmplt_epu32_mask(
+        live, _mm256_sub_epi32(at, _mm256_set1_epi32(hFirst)), _mm256_set1_epi32(hLast - hFirst));
+    const __m512i b =
+        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), inList, at, ent, sizeof(Entry));
+    // A live entry's removed bit is clear, so the masked qwords are equal
+    // exactly when the ranks are and the hub entry is not removed.
+    blk.hit = _mm512_mask_cmpeq_epi64_mask(inList, _mm512_and_si512(b, rankAndRemoved),
+                                           _mm512_and_si512(a, rankAndRemoved));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(blk.at), at);
+}
+
+// Appends the triangles of block `blk` (tested) in descending position;
+// true once `need` are found.
+template <class Sup>
+[[gnu::always_inline]] inline bool keepBlock(const Entry* ent, const HubBlock& blk, size_t need,
+                                             const Sup* sup, std::vector<Triangle>& found) {
+    for (unsigned m = blk.hit; m != 0;) {
+        const int lane = 31 - __builtin_clz(m);
+        m &= ~(1u << lane);
+        if (keepTriangle(ent[blk.base + lane], ent[blk.at[lane]], need, sup, found)) return true;
+    }
+    return false;
+}
+
+// How many blocks markedTrianglesWide tests ahead of the one whose triangles
+// it keeps.
+constexpr int kBlocksAhead = 2;
+
+// markedTriangles eight entries at a time, for machines with AVX-512: the
+// same triangles in the same order, and the same prefetching as the walk by
+// entry. The list is taken in blocks of eight from its end, the first (at
+// most eight) entries last; a block is tested kBlocksAhead blocks before its
+// triangles are kept. How many triangles a block holds is data, so the
+// branches that keep them mispredict; the loads of the blocks tested before
+// them are not undone, and their misses overlap. The lists are sorted, so
+// ent[blk.base].rank is the lowest rank a block reads. O(list length) plus
+// up to kBlocksAhead blocks past the last triangle kept.
+template <class Sup>
+WIDE_HUB_WALK_TARGET void markedTrianglesWide(const Entry* ent, uint32_t xFirst, uint32_t xLast,
+                                              uint32_t hFirst, uint32_t hLast, const uint32_t* mark,
+                                              size_t need, const Sup* sup,
+                                              std::vector<Triangle>& found) {
+    // ring[(head + i) % kRing] for i < count: the tested blocks not yet kept,
+    // in walk order; `low` is the base of the last one tested.
+    constexpr int kRing = kBlocksAhead + 1;
+    HubBlock ring[kRing];
+    int head = 0;
+    int count = 0;
+    uint32_t low = xLast;
+    for (;;) {
+        if (low > xFirst) {
+            // The next block down: eight entries, or the list's first ones.
+            HubBlock& blk = ring[(head + count) % kRing];
+            const uint32_t left = low - xFirst;
+            blk.base = left >= 8 ? low - 8 : xFirst;
+            blk.lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+            low = blk.base;
+            if (low >= xFirst + 3 * kEntriesALine)
+                __builtin_prefetch(ent + low - 3 * kEntriesALine);
+            testBlock(ent, hFirst, hLast, mark, blk);
+            if (++count <= kBlocksAhead) continue;
+        }
+        if (count == 0) return;
+        if (keepBlock(ent, ring[head], need, sup, found)) return;
+        head = (head + 1) % kRing;
+        --count;
+    }
+}
+
+#endif
+
+// Whether this machine runs markedTrianglesWide; asked once.
+bool hasWideHubWalk() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The triangles of markedTriangles, by markedTrianglesWide when `wide` (which
+// only a machine with hasWideHubWalk() may ask for).
+template <class Sup>
+void hubTriangles(bool wide, const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
+                  uint32_t hLast, const uint32_t* mark, size_t need, const Sup* sup,
+                  std::vector<Triangle>& found) {
+#if defined(__x86_64__)
+    if (wide) {
+        markedTrianglesWide(ent, xFirst, xLast, hFirst, hLast, mark, need, sup, found);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    markedTriangles(ent, xFirst, xLast, hFirst, hLast, mark, need, sup, found);
 }
 
 // Lists up to this many times longer than the walked one are merged with it
@@ -516,7 +648,7 @@ void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) 
 // every peeled edge holds its level with peeledBit<Sup> set, and the edge map
 // is as before.
 template <class Sup>
-void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
+void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt, bool wide) {
     const int edges = static_cast<int>(s.eg.size());
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
@@ -591,7 +723,8 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
         found.clear();
         if (need > 0) {
             if (y == hub) {
-                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, sup, found);
+                hubTriangles(wide, ent, xFirst, xLast, yFirst, yLast, mark.data(), need, sup,
+                             found);
             } else if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
                 mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, sup, found);
             } else {
@@ -708,17 +841,18 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
 
 }  // namespace
 
-void truss_decompostion_K(State& s, int k, int narrowBelow) {
+void truss_decompostion_K(State& s, int k, int narrowBelow, HubWalk walk) {
+    const bool wide = walk == HubWalk::kWidest && hasWideHubWalk();
     OutSupports count = countOutSupports(s.eset);
     s.maxsup = largestSupport(count);
     if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
         // The count's own array, no longer needed once copied, holds the ids.
         std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow(count.size());
         std::copy(count.begin(), count.end(), narrow.begin());
-        peelLevels(s, k, narrow.data(), count.data());
+        peelLevels(s, k, narrow.data(), count.data(), wide);
     } else {
         std::vector<uint32_t, UnsetOnHugePages<uint32_t>> eidAt(count.size());
-        peelLevels(s, k, count.data(), eidAt.data());
+        peelLevels(s, k, count.data(), eidAt.data(), wide);
     }
 }
 
