@@ -262,66 +262,62 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
 #define WIDE_HUB_WALK_TARGET __attribute__((target("avx512f,avx512vl")))
 
 // One block of a walked list for markedTrianglesWide: the entries ent[base +
-// i] for the lanes i set in `lanes` (eight at most), and which of them meet a
-// live hub entry of their rank.
+// i] for the lanes i set in `lanes` (eight at most), and which of them are
+// live with a mark inside the hub list.
 struct HubBlock {
     uint32_t base;
     __mmask8 lanes;
-    unsigned hit;                // a bit per lane
-    alignas(32) uint32_t at[8];  // mark of each hit lane's rank: the hub entry's position
+    unsigned marked;             // a bit per lane
+    alignas(32) uint32_t at[8];  // mark of each marked lane's rank
 };
 
-// Tests the lanes of block `blk` (base and lanes set) against the marked hub
-// list [hFirst, hLast) with no branch: the removed bits from the entries, the
-// marks gathered for the live ones, the range test, the hub entries gathered
-// for the marks in range, and the rank and removed tests on those. Masked-off
-// lanes read no memory, so only the lanes' entries, the marks of their ranks
-// and hub entries in [hFirst, hLast) are read.
-WIDE_HUB_WALK_TARGET [[gnu::always_inline]] inline void testBlock(const Entry* ent, uint32_t hFirst,
+// Finds the lanes of block `blk` (base and lanes set) that are live and whose
+// rank's mark lies in the hub list [hFirst, hLast), with no branch: the
+// removed bits from the entries, the marks gathered for the live ones and the
+// range test. Masked-off lanes read no memory, so only the lanes' entries and
+// the marks of their ranks are read.
+WIDE_HUB_WALK_TARGET [[gnu::always_inline]] inline void markBlock(const Entry* ent, uint32_t hFirst,
                                                                   uint32_t hLast,
                                                                   const uint32_t* mark,
                                                                   HubBlock& blk) {
     // An entry as a qword: rank in the low half, edge field in the high one.
     const __m512i removedBit = _mm512_set1_epi64(int64_t{EdgeSet::kRemovedBit} << 32);
-    const __m512i rankAndRemoved =
-        _mm512_set1_epi64(int64_t{EdgeSet::kRemovedBit} << 32 | int64_t{0xFFFFFFFF});
     const __m512i a = _mm512_maskz_loadu_epi64(blk.lanes, ent + blk.base);
     const __mmask8 live = _mm512_mask_testn_epi64_mask(blk.lanes, a, removedBit);
     const __m256i at = _mm256_mmask_i32gather_epi32(
         _mm256_setzero_si256(), live, _mm512_maskz_cvtepi64_epi32(live, a), mark, sizeof(uint32_t));
-    const __mmask8 inList = _mm256_mask_cmplt_epu32_mask(
-        live, _mm256_sub_epi32(at, _mm256_set1_epi32(hFirst)), _mm256_set1_epi32(hLast - hFirst));
-    const __m512i b =
-        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), inList, at, ent, sizeof(Entry));
-    // A live entry's removed bit is clear, so the masked qwords are equal
-    // exactly when the ranks are and the hub entry is not removed.
-    blk.hit = _mm512_mask_cmpeq_epi64_mask(inList, _mm512_and_si512(b, rankAndRemoved),
-                                           _mm512_and_si512(a, rankAndRemoved));
+    blk.marked = _mm256_mask_cmplt_epu32_mask(live, _mm256_sub_epi32(at, _mm256_set1_epi32(hFirst)),
+                                              _mm256_set1_epi32(hLast - hFirst));
     _mm256_store_si256(reinterpret_cast<__m256i*>(blk.at), at);
 }
 
-// Appends the triangles of block `blk` (tested) in descending position;
-// true once `need` are found.
+// Appends the triangles of block `blk` (its marks found) in descending
+// position: each marked lane whose hub entry holds its rank and is live;
+// true once `need` are found. The hub entries are read one by one: the hub
+// list is mostly in cache, where single loads beat a gather.
 template <class Sup>
 [[gnu::always_inline]] inline bool keepBlock(const Entry* ent, const HubBlock& blk, size_t need,
                                              const Sup* sup, std::vector<Triangle>& found) {
-    for (unsigned m = blk.hit; m != 0;) {
+    for (unsigned m = blk.marked; m != 0;) {
         const int lane = 31 - __builtin_clz(m);
         m &= ~(1u << lane);
-        if (keepTriangle(ent[blk.base + lane], ent[blk.at[lane]], need, sup, found)) return true;
+        const Entry a = ent[blk.base + lane];
+        const Entry b = ent[blk.at[lane]];
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        if (keepTriangle(a, b, need, sup, found)) return true;
     }
     return false;
 }
 
 // How many blocks markedTrianglesWide tests ahead of the one whose triangles
 // it keeps.
-constexpr int kBlocksAhead = 2;
+constexpr int kBlocksAhead = 1;
 
 // markedTriangles eight entries at a time, for machines with AVX-512: the
 // same triangles in the same order, and the same prefetching as the walk by
 // entry. The list is taken in blocks of eight from its end, the first (at
 // most eight) entries last; a block is tested kBlocksAhead blocks before its
-// triangles are kept. How many triangles a block holds is data, so the
+// triangles are kept. Whether a marked lane holds a triangle is data, so the
 // branches that keep them mispredict; the loads of the blocks tested before
 // them are not undone, and their misses overlap. The lists are sorted, so
 // ent[blk.base].rank is the lowest rank a block reads. O(list length) plus
@@ -348,7 +344,7 @@ WIDE_HUB_WALK_TARGET void markedTrianglesWide(const Entry* ent, uint32_t xFirst,
             low = blk.base;
             if (low >= xFirst + 3 * kEntriesALine)
                 __builtin_prefetch(ent + low - 3 * kEntriesALine);
-            testBlock(ent, hFirst, hLast, mark, blk);
+            markBlock(ent, hFirst, hLast, mark, blk);
             if (++count <= kBlocksAhead) continue;
         }
         if (count == 0) return;
