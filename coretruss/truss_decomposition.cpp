@@ -294,7 +294,7 @@ WIDE_HUB_WALK_TARGET [[gnu::always_inline]] inline void markBlock(const Entry* e
 // Appends the triangles of block `blk` (its marks found) in descending
 // position: each marked lane whose hub entry holds its rank and is live;
 // true once `need` are found. The hub entries are read one by one: the hub
-// list is mostly in cache, where single loads beat a gather.
+// list is mostly in cache, and these loads ran faster than a second gather.
 template <class Sup>
 [[gnu::always_inline]] inline bool keepBlock(const Entry* ent, const HubBlock& blk, size_t need,
                                              const Sup* sup, std::vector<Triangle>& found) {
@@ -642,7 +642,8 @@ void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) 
 // each below peeledBit<Sup>), which it lowers in place, with `eidAt` (one
 // value per out position) as scratch for the edge ids; on return, the slot of
 // every peeled edge holds its level with peeledBit<Sup> set, and the edge map
-// is as before.
+// is as before. The hub groups walk their short lists by markedTrianglesWide
+// when `wide` (hasWideHubWalk() must hold), else by markedTriangles.
 template <class Sup>
 void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt, bool wide) {
     const int edges = static_cast<int>(s.eg.size());
