@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace coretruss {
 
@@ -253,6 +256,131 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
         if (!(inList & (b.rank == a.rank) & !(b.eid & EdgeSet::kRemovedBit))) continue;
         if (keepTriangle(a, b, need, sup, found)) return;
     }
+}
+
+#if defined(__x86_64__)
+#define WIDE_HUB_WALK_TARGET __attribute__((target("avx512f,avx512vl")))
+
+// One block of a walked list for markedTrianglesWide: the entries ent[base +
+// i] for the lanes i set in `lanes` (eight at most), and which of them are
+// live with a mark inside the hub list.
+struct HubBlock {
+    uint32_t base;
+    __mmask8 lanes;
+    unsigned marked;             // a bit per lane
+    alignas(32) uint32_t at[8];  // mark of each marked lane's rank
+};
+
+// Finds the lanes of block `blk` (base and lanes set) that are live and whose
+// rank's mark lies in the hub list [hFirst, hLast), with no branch: the
+// removed bits from the entries, the marks gathered for the live ones and the
+// range test. Masked-off lanes read no memory, so only the lanes' entries and
+// the marks of their ranks are read.
+WIDE_HUB_WALK_TARGET [[gnu::always_inline]] inline void markBlock(const Entry* ent, uint32_t hFirst,
+                                                                  uint32_t hLast,
+                                                                  const uint32_t* mark,
+                                                                  HubBlock& blk) {
+    // An entry as a qword: rank in the low half, edge field in the high one.
+    const __m512i removedBit = _mm512_set1_epi64(int64_t{EdgeSet::kRemovedBit} << 32);
+    const __m512i a = _mm512_maskz_loadu_epi64(blk.lanes, ent + blk.base);
+    const __mmask8 live = _mm512_mask_testn_epi64_mask(blk.lanes, a, removedBit);
+    const __m256i at = _mm256_mmask_i32gather_epi32(
+        _mm256_setzero_si256(), live, _mm512_maskz_cvtepi64_epi32(live, a), mark, sizeof(uint32_t));
+    blk.marked = _mm256_mask_cmplt_epu32_mask(live, _mm256_sub_epi32(at, _mm256_set1_epi32(hFirst)),
+                                              _mm256_set1_epi32(hLast - hFirst));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(blk.at), at);
+}
+
+// Appends the triangles of block `blk` (its marks found) in descending
+// position: each marked lane whose hub entry holds its rank and is live;
+// true once `need` are found. The hub entries are read one by one: the hub
+// list is mostly in cache, and these loads ran faster than a second gather.
+template <class Sup>
+[[gnu::always_inline]] inline bool keepBlock(const Entry* ent, const HubBlock& blk, size_t need,
+                                             const Sup* sup, std::vector<Triangle>& found) {
+    for (unsigned m = blk.marked; m != 0;) {
+        const int lane = 31 - __builtin_clz(m);
+        m &= ~(1u << lane);
+        const Entry a = ent[blk.base + lane];
+        const Entry b = ent[blk.at[lane]];
+        if (b.rank != a.rank || (b.eid & EdgeSet::kRemovedBit)) continue;
+        if (keepTriangle(a, b, need, sup, found)) return true;
+    }
+    return false;
+}
+
+// How many blocks markedTrianglesWide tests ahead of the one whose triangles
+// it keeps.
+constexpr int kBlocksAhead = 1;
+
+// markedTriangles eight entries at a time, for machines with AVX-512: the
+// same triangles in the same order, and the same prefetching as the walk by
+// entry. The list is taken in blocks of eight from its end, the first (at
+// most eight) entries last; a block is tested kBlocksAhead blocks before its
+// triangles are kept. Whether a marked lane holds a triangle is data, so the
+// branches that keep them mispredict; the loads of the blocks tested before
+// them are not undone, and their misses overlap. The lists are sorted, so
+// ent[blk.base].rank is the lowest rank a block reads. O(list length) plus
+// up to kBlocksAhead blocks past the last triangle kept.
+template <class Sup>
+WIDE_HUB_WALK_TARGET void markedTrianglesWide(const Entry* ent, uint32_t xFirst, uint32_t xLast,
+                                              uint32_t hFirst, uint32_t hLast, const uint32_t* mark,
+                                              size_t need, const Sup* sup,
+                                              std::vector<Triangle>& found) {
+    // ring[(head + i) % kRing] for i < count: the tested blocks not yet kept,
+    // in walk order; `low` is the base of the last one tested.
+    constexpr int kRing = kBlocksAhead + 1;
+    HubBlock ring[kRing];
+    int head = 0;
+    int count = 0;
+    uint32_t low = xLast;
+    for (;;) {
+        if (low > xFirst) {
+            // The next block down: eight entries, or the list's first ones.
+            HubBlock& blk = ring[(head + count) % kRing];
+            const uint32_t left = low - xFirst;
+            blk.base = left >= 8 ? low - 8 : xFirst;
+            blk.lanes = static_cast<__mmask8>(left >= 8 ? 0xFF : (1u << left) - 1);
+            low = blk.base;
+            if (low >= xFirst + 3 * kEntriesALine)
+                __builtin_prefetch(ent + low - 3 * kEntriesALine);
+            markBlock(ent, hFirst, hLast, mark, blk);
+            if (++count <= kBlocksAhead) continue;
+        }
+        if (count == 0) return;
+        if (keepBlock(ent, ring[head], need, sup, found)) return;
+        head = (head + 1) % kRing;
+        --count;
+    }
+}
+
+#endif
+
+// Whether this machine runs markedTrianglesWide; asked once.
+bool hasWideHubWalk() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The triangles of markedTriangles, by markedTrianglesWide when `wide` (which
+// only a machine with hasWideHubWalk() may ask for).
+template <class Sup>
+void hubTriangles(bool wide, const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t hFirst,
+                  uint32_t hLast, const uint32_t* mark, size_t need, const Sup* sup,
+                  std::vector<Triangle>& found) {
+#if defined(__x86_64__)
+    if (wide) {
+        markedTrianglesWide(ent, xFirst, xLast, hFirst, hLast, mark, need, sup, found);
+        return;
+    }
+#else
+    (void)wide;
+#endif
+    markedTriangles(ent, xFirst, xLast, hFirst, hLast, mark, need, sup, found);
 }
 
 // Lists up to this many times longer than the walked one are merged with it
@@ -514,9 +642,10 @@ void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) 
 // each below peeledBit<Sup>), which it lowers in place, with `eidAt` (one
 // value per out position) as scratch for the edge ids; on return, the slot of
 // every peeled edge holds its level with peeledBit<Sup> set, and the edge map
-// is as before.
+// is as before. The hub groups walk their short lists by markedTrianglesWide
+// when `wide` (hasWideHubWalk() must hold), else by markedTriangles.
 template <class Sup>
-void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
+void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt, bool wide) {
     const int edges = static_cast<int>(s.eg.size());
     EdgeSet& es = s.eset;
     Entry* ent = es.entries().data();
@@ -591,7 +720,8 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
         found.clear();
         if (need > 0) {
             if (y == hub) {
-                markedTriangles(ent, xFirst, xLast, yFirst, yLast, mark.data(), need, sup, found);
+                hubTriangles(wide, ent, xFirst, xLast, yFirst, yLast, mark.data(), need, sup,
+                             found);
             } else if (yLast - yFirst <= kMergeRatio * (xLast - xFirst)) {
                 mergeTriangles(ent, xFirst, xLast, yFirst, yLast, need, sup, found);
             } else {
@@ -708,17 +838,18 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt) {
 
 }  // namespace
 
-void truss_decompostion_K(State& s, int k, int narrowBelow) {
+void truss_decompostion_K(State& s, int k, int narrowBelow, HubWalk walk) {
+    const bool wide = walk == HubWalk::kWidest && hasWideHubWalk();
     OutSupports count = countOutSupports(s.eset);
     s.maxsup = largestSupport(count);
     if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
         // The count's own array, no longer needed once copied, holds the ids.
         std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow(count.size());
         std::copy(count.begin(), count.end(), narrow.begin());
-        peelLevels(s, k, narrow.data(), count.data());
+        peelLevels(s, k, narrow.data(), count.data(), wide);
     } else {
         std::vector<uint32_t, UnsetOnHugePages<uint32_t>> eidAt(count.size());
-        peelLevels(s, k, count.data(), eidAt.data());
+        peelLevels(s, k, count.data(), eidAt.data(), wide);
     }
 }
 

@@ -41,11 +41,12 @@
 // several the hub's list is marked once in a per-rank array (rank -> position),
 // so that each of them, and each edge of the hub lowered to the level while
 // the marks stand, walks its short list with one array lookup per entry instead
-// of a search, O(hub degree + sum of the short lists) per group. Removed entries
-// carry a mark in the list itself; a list mostly removed (a hub's list: an
-// eighth removed, at the end of its group) is compacted (its removed entries
-// kept behind the live ones, in order), and before returning every mark is
-// cleared and each compacted list merged back into order (O(edges)).
+// of a search (eight entries at a time with AVX-512, see HubWalk), O(hub degree
+// + sum of the short lists) per group. Removed entries carry a mark in the
+// list itself; a list mostly removed (a hub's list: an eighth removed, at the
+// end of its group) is compacted (its removed entries kept behind the live
+// ones, in order), and before returning every mark is cleared and each
+// compacted list merged back into order (O(edges)).
 // Levels are peeled in rounds: one scan of the standing edges per level that
 // holds any, in position order (a bit per position, words with none skipped),
 // finds the level's edges, and each support lowered is a decrement in place
@@ -69,6 +70,13 @@ namespace coretruss {
 // the peeled edges).
 inline constexpr int kNarrowSupportsBelow = 0x7FFF;
 
-void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow);
+// How a removal walks its short list against a marked hub list: kWidest
+// takes eight entries at a time with AVX-512 where the machine has it (asked
+// at run time) and one at a time elsewhere; kScalar always one at a time.
+// Results are the same either way.
+enum class HubWalk { kWidest, kScalar };
+
+void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow,
+                          HubWalk walk = HubWalk::kWidest);
 
 }  // namespace coretruss

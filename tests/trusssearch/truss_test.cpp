@@ -28,10 +28,16 @@ void load(coretruss::State& s, const Edges& edges) {
 }
 
 // What the driver does before each query: truss reset to k.
-void decompose(coretruss::State& s, int k, int narrowBelow = coretruss::kNarrowSupportsBelow) {
+void decompose(coretruss::State& s, int k, int narrowBelow = coretruss::kNarrowSupportsBelow,
+               coretruss::HubWalk walk = coretruss::HubWalk::kWidest) {
     std::fill(s.truss.begin(), s.truss.end(), k);
-    coretruss::truss_decompostion_K(s, k, narrowBelow);
+    coretruss::truss_decompostion_K(s, k, narrowBelow, walk);
 }
+
+// Both walks of a short list against a marked hub list; the widest one is
+// the scalar one on a machine without AVX-512.
+constexpr coretruss::HubWalk kHubWalks[] = {coretruss::HubWalk::kWidest,
+                                            coretruss::HubWalk::kScalar};
 
 // K4 on nodes 0..3 (edge ids 0..5) and the pendant edge {3, 4} (id 6).
 //   0 --- 1
@@ -184,12 +190,50 @@ TEST(Decomposition, HubListsMatchTheDefinition) {
     load(s, edges);
     ASSERT_EQ(s.eg.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
-    for (int k : {top + 1, 4, top - 1, top + 1}) {
-        decompose(s, k);
-        for (size_t i = 0; i < edges.size(); ++i) {
-            ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
-            ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
+    for (const coretruss::HubWalk walk : kHubWalks) {
+        for (int k : {top + 1, 4, top - 1, top + 1}) {
+            decompose(s, k, coretruss::kNarrowSupportsBelow, walk);
+            for (size_t i = 0; i < edges.size(); ++i) {
+                ASSERT_EQ(s.truss[i], std::min(k, expected[i]))
+                    << "walk " << static_cast<int>(walk) << " k " << k << " edge " << i;
+                ASSERT_EQ(s.del[i], expected[i] <= k)
+                    << "walk " << static_cast<int>(walk) << " k " << k << " edge " << i;
+            }
         }
+    }
+}
+
+TEST(Decomposition, HubWalksSkipRemovedEntries) {
+    // Hub 0 joined to 1..5 and to 42 cliques of 7 on 8..301 (a long list
+    // through level 4); 1..7 a clique, and the edge {1, 8} of support 1. At
+    // level 4 the group of edges {0, x} for x in 1..5 is peeled with the hub
+    // marked. Each of them walks x's list, which still holds the removed
+    // entry of {1, 8} (node 8 live in the hub's list: a false triangle
+    // lowers {0, 8} below its level), and meets the hub's entries of the
+    // group edges peeled before it, removed in place (a false triangle
+    // lowers the edge to that neighbour from 5 to 4, into the level).
+    const int n = 302;
+    Edges edges = {{1, 8}};
+    for (int x = 1; x <= 5; ++x) edges.push_back({0, x});
+    auto clique = [&](int first, int size) {
+        for (int a = first; a < first + size; ++a)
+            for (int b = a + 1; b < first + size; ++b) edges.push_back({a, b});
+    };
+    clique(1, 7);
+    for (int first = 8; first < n; first += 7) {
+        clique(first, 7);
+        for (int x = first; x < first + 7; ++x) edges.push_back({0, x});
+    }
+    const std::vector<int> expected = trussByDefinition(edges, n);
+    coretruss::State s;
+    load(s, edges);
+    ASSERT_EQ(s.eg.size(), edges.size());
+    const int k = *std::max_element(expected.begin(), expected.end()) + 1;
+    for (const coretruss::HubWalk walk : kHubWalks) {
+        decompose(s, k, coretruss::kNarrowSupportsBelow, walk);
+        for (size_t i = 0; i < edges.size(); ++i)
+            ASSERT_EQ(s.truss[i], expected[i]) << "walk " << static_cast<int>(walk) << " edge "
+                                               << edges[i].first << "-" << edges[i].second;
     }
 }
 
@@ -259,8 +303,8 @@ Edges rmatWithJoinedHubs() {
 }
 
 // Decomposes the R-MAT graph at two k with the given bound of 16-bit
-// supports and checks every edge against trussByPeeling.
-void expectPlainPeel(int narrowBelow) {
+// supports and hub walk and checks every edge against trussByPeeling.
+void expectPlainPeel(int narrowBelow, coretruss::HubWalk walk = coretruss::HubWalk::kWidest) {
     const Edges edges = rmatWithJoinedHubs();
     const std::vector<int> expected = trussByPeeling(edges, 1 << kRmatScale);
     coretruss::State s;
@@ -268,7 +312,7 @@ void expectPlainPeel(int narrowBelow) {
     ASSERT_EQ(s.eg.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (int k : {top + 1, top / 2}) {
-        decompose(s, k, narrowBelow);
+        decompose(s, k, narrowBelow, walk);
         for (size_t i = 0; i < edges.size(); ++i) {
             ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
             ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
@@ -277,6 +321,11 @@ void expectPlainPeel(int narrowBelow) {
 }
 
 TEST(Decomposition, HubPassesMatchAPlainPeel) { expectPlainPeel(coretruss::kNarrowSupportsBelow); }
+
+// The hub walk by entry, which a machine with AVX-512 would not take.
+TEST(Decomposition, ScalarHubWalkMatchesAPlainPeel) {
+    expectPlainPeel(coretruss::kNarrowSupportsBelow, coretruss::HubWalk::kScalar);
+}
 
 // The 32-bit supports, taken for a graph whose largest support does not fit
 // 16 bits (here forced by a bound of 0).
