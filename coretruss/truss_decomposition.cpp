@@ -259,7 +259,7 @@ void markedTriangles(const Entry* ent, uint32_t xFirst, uint32_t xLast, uint32_t
 }
 
 #if defined(__x86_64__)
-#define WIDE_HUB_WALK_TARGET __attribute__((target("avx512f,avx512vl")))
+#define WIDE_HUB_WALK_TARGET [[gnu::target("avx512f,avx512vl")]]
 
 // One block of a walked list for markedTrianglesWide: the entries ent[base +
 // i] for the lanes i set in `lanes` (eight at most), and which of them are
