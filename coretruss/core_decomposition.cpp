@@ -114,7 +114,7 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
             continue;
         }
         for (size_t j = 0; j < length; ++j) {
-            if (kRequest && j + kEntriesAhead < length)
+            if (j + kEntriesAhead < length)
                 __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
             const int u = neighbourOf(list[j]);
             const int du = at[u].deg;

@@ -30,6 +30,11 @@ constexpr size_t kAhead = 16;
 // filled without them.
 constexpr size_t kRequestFrom = size_t{1} << 16;
 
+// Whether the loops over `pairs` pairs of a graph of n node ids request memory ahead.
+bool requestsAhead(size_t pairs, int n) {
+    return pairs >= kRequestFrom || static_cast<size_t>(n) >= kRequestFrom;
+}
+
 // Ends the process when the per-node arrays for n node ids would not fit in
 // the memory left, before any of them is allocated.
 void checkNodeMemory(const std::string& path, int n) {
@@ -92,7 +97,7 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
     read.count = count;
     uint64_t previous = 0;
     const size_t pairCount = pairs.size();
-    const bool request = pairCount >= kRequestFrom || static_cast<size_t>(s.n) >= kRequestFrom;
+    const bool request = requestsAhead(pairCount, s.n);
     for (size_t i = 0; i < pairCount; ++i) {
         if (request && i + kAhead < pairCount) {
             rows.prefetchCount(pairs[i + kAhead].u);
@@ -116,13 +121,13 @@ inline int entryOf(int u, size_t, const int*) { return u; }
 
 // Raw lists: every non-loop pair (u, v) appended as v (with its pair index) to
 // u's list and u to v's, in file order, into the rows counted by readPairs
-// (`lists` of them).
+// (the n + 1 rows of the node ids 0 to n).
 template <class Entry>
-void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs, int lists) {
+void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs, int n) {
     rows.startFill();
     const Entry* kind = nullptr;
     const size_t count = pairs.size();
-    const bool request = count >= kRequestFrom || static_cast<size_t>(lists) > kRequestFrom;
+    const bool request = requestsAhead(count, n);
     for (size_t i = 0; i < count; ++i) {
         // Both writes land at random: request the fill cursors, then the slots, early.
         if (request && i + kAhead < count) {
@@ -204,7 +209,7 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     if (parts == GraphParts::neighbours) {
         {
             ReallocArray<edgepair> pairs = std::move(parsed.pairs);
-            fillRawLists(parsed.nbrs, pairs, s.n + 1);
+            fillRawLists(parsed.nbrs, pairs, s.n);
         }
         const uint64_t edges =
             ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
@@ -214,7 +219,7 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
         for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
         return;
     }
-    fillRawLists(parsed.g, parsed.pairs, s.n + 1);
+    fillRawLists(parsed.g, parsed.pairs, s.n);
     // The pairs' memory, already written, becomes eg: ascending pairs are the
     // edges in id order as they stand; otherwise eg is rewritten from g.
     s.eg = std::move(parsed.pairs);
