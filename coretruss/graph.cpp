@@ -36,9 +36,14 @@ bool requestsAhead(size_t pairs, int n) {
 }
 
 // Ends the process when the per-node arrays for n node ids would not fit in
-// the memory left, before any of them is allocated.
-void checkNodeMemory(const std::string& path, int n) {
+// the memory left, before any of them is allocated. Arrays that need no more
+// than the `held` bytes of pairs already read and stored are not checked: the
+// read itself obtained that much, and the system's figures (/proc and cgroup
+// files, about 80 us) would cost more than the loading of such a graph. Only
+// ids out of proportion to the edges (a few lines naming a huge id) reach them.
+void checkNodeMemory(const std::string& path, int n, uint64_t held) {
     const uint64_t need = (static_cast<uint64_t>(n) + 2) * kBytesPerNodeId;
+    if (need <= held) return;
     const uint64_t available = common::availableMemory();
     if (need > available)
         common::fatal("%s: node ids up to %d need %s of per-node arrays, but only %s is available",
@@ -90,7 +95,7 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
             pairs.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
     });
     s.n = static_cast<int>(largest + 1);
-    checkNodeMemory(path, s.n);
+    checkNodeMemory(path, s.n, pairs.size() * sizeof(edgepair));
     rows = Builder(static_cast<size_t>(s.n) + 1);
     // Counted apart from the parse, so the random counter updates can be requested early.
     PairsRead read;

@@ -24,9 +24,9 @@
 //
 // Bad input (missing or unreadable file, a token that is not an integer, a
 // negative id, an id out of range, a trailing unpaired integer, more edges
-// than a 32-bit m can count, node ids whose per-node arrays would not fit in
-// the memory available) ends the process with a message naming the file (and
-// the line), status 1, before anything is printed or written.
+// than a 32-bit m can count, node ids whose per-node arrays, larger than the
+// pairs read, would not fit in the memory available) ends the process with a message naming the
+// file (and the line), status 1, before anything is printed or written.
 //
 // A caller that only walks neighbours (the core index) asks for
 // GraphParts::neighbours: n, m and dmax as above, and in place of g the lists
