@@ -52,51 +52,57 @@ CoreSummary peelByLevels(State& s, const uint32_t* offsets, const Entry* entries
     // than n + 1 nodes (id n, without neighbours, leaves at level 0), and
     // level 0 peels no entry.
     int* const queue = rest + count;
+    // Degrees are compared unsigned (they are never negative) and the ends
+    // kept as pointers: the per-entry work is then a handful of instructions,
+    // which is what bounds the peel on graphs that fit in the cache.
     int maxDegree = 0;
-    int restCount = 0;
-    int queued = 0;
+    int* restEnd = rest;
+    int* queueEnd = queue;
     // Level 0: every node is swept straight from the list offsets.
     for (int v = 0; v < count; ++v) {
         const int d = static_cast<int>(offsets[v + 1] - offsets[v]);
         deg[v] = d;
         maxDegree = std::max(maxDegree, d);
-        rest[restCount] = v;
-        queue[queued] = v;
-        restCount += d > 0;
-        queued += d == 0;
+        *restEnd = v;
+        *queueEnd = v;
+        restEnd += d > 0;
+        queueEnd += d == 0;
     }
-    int k = 0;
-    int maxCore = 0;
+    unsigned k = 0;
+    unsigned maxCore = 0;
     for (;;) {
-        for (int i = 0; i < queued; ++i) {
-            const int v = queue[i];
+        const unsigned next = k + 1;
+        for (const int* q = queue; q != queueEnd; ++q) {
+            const int v = *q;
             const Entry* list = entries + offsets[v];
             const Entry* const stop = entries + offsets[v + 1];
             for (; list != stop; ++list) {
                 const int u = neighbourOf(*list);
-                const int d = deg[u];
-                deg[u] = d - (d > k);
-                queue[queued] = u;
-                queued += d == k + 1;
+                const unsigned d = static_cast<unsigned>(deg[u]);
+                deg[u] = static_cast<int>(d - (k < d));
+                *queueEnd = u;
+                queueEnd += d == next;
             }
         }
-        if (queued > 0) maxCore = k;
-        if (restCount == 0) break;
+        if (queueEnd != queue) maxCore = k;
+        if (restEnd == rest) break;
         // The next level: the nodes left have degree k + 1 or more.
-        ++k;
-        int kept = 0;
-        queued = 0;
-        for (int i = 0; i < restCount; ++i) {
-            const int v = rest[i];
-            const int d = deg[v];
-            rest[kept] = v;
-            queue[queued] = v;
-            kept += d > k;
-            queued += d == k;
+        k = next;
+        int* kept = rest;
+        queueEnd = queue;
+        for (const int* r = rest; r != restEnd; ++r) {
+            const int v = *r;
+            const unsigned d = static_cast<unsigned>(deg[v]);
+            *kept = v;
+            *queueEnd = v;
+            // d > k as the sign of k - d (both stay below 2^31): a compare here
+            // becomes a branch, mispredicted wherever kept and dropped nodes mix.
+            kept += (k - d) >> 31;
+            queueEnd += d == k;
         }
-        restCount = kept;
+        restEnd = kept;
     }
-    return {maxDegree, maxCore};
+    return {maxDegree, static_cast<int>(maxCore)};
 }
 
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
