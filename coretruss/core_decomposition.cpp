@@ -1,6 +1,7 @@
 #include "coretruss/core_decomposition.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace coretruss {
 
@@ -19,55 +20,97 @@ struct Place {
 // first neighbours (their lists, their list offsets).
 constexpr size_t kEntriesAhead = 24;
 constexpr int kListsAhead = 3;
-// Below this many nodes the Places fit in the core's own cache and the
-// requests are pure overhead: such graphs are peeled without them.
+// Below this many nodes the degrees fit in the core's own cache and the
+// requests are pure overhead: such graphs are peeled by levels instead.
 constexpr int kRequestFromNodes = 1 << 16;
 
 inline int neighbourOf(const endpoint& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
-// One list of the peel without a branch on the neighbour's degree (on small
-// graphs the test "already at or below dv" is taken about half the time and
-// its mispredictions dominate). The neighbours still above dv are first
-// gathered into `above` (room for the longest list); each of them is then
-// moved to the front of its bin, the move written either to the real places
-// or, when u no longer lies above dv (a neighbour listed twice), to the spare
-// slot `spare` of `at` and `order`, and the bin start and the degree change by
-// the move flag. Moving a node changes no other node's degree, so the gathered
-// set is the one the entry-by-entry peel moves, in the same order.
+// Peels the n + 1 lists of a small graph level by level, with no bins and no
+// moves: `deg` (s.coreness) holds the current degrees and ends as the core
+// numbers. Level k starts by sweeping `rest` (the nodes not peeled at a lower
+// level, possibly with some peeled at level k - 1): those of degree k are
+// queued, those above stay in `rest`, the others were peeled and leave it.
+// Peeling a queued node lowers every neighbour above k by one and queues the
+// neighbour that reaches k, so each node is queued once, at its core number,
+// and its degree is final from then on. A node is swept once per level up to
+// one past its core number, which is at most its degree: O(n + m) time. Per entry a
+// load, a compare and two stores with no branch on the data; the bin peel's
+// chain of dependent loads and stores per moved neighbour is gone. Working
+// storage: `rest` and `queue`, n + 1 ints each, which on small graphs stay in
+// the core's first-level cache next to the degrees.
 template <class Entry>
-void peelListBranchless(const Entry* list, size_t length, int dv, Place* at, int* order,
-                        int* binStart, int spare, int* above) {
-    size_t count = 0;
-    for (size_t j = 0; j < length; ++j) {
-        const int u = neighbourOf(list[j]);
-        above[count] = u;
-        count += at[u].deg > dv;
+CoreSummary peelByLevels(State& s, const uint32_t* offsets, const Entry* entries) {
+    const int count = s.n + 1;
+    s.coreness.resize(static_cast<size_t>(count));
+    int* const deg = s.coreness.data();
+    const auto work = std::make_unique_for_overwrite<int[]>(2 * static_cast<size_t>(count));
+    int* const rest = work.get();
+    // The peel writes the slot after the queue's end before it knows whether
+    // the entry is queued: in range, as from level 1 on the queue holds fewer
+    // than n + 1 nodes (id n, without neighbours, leaves at level 0), and
+    // level 0 peels no entry.
+    int* const queue = rest + count;
+    // Degrees are compared unsigned (they are never negative) and the ends
+    // kept as pointers: the per-entry work is then a handful of instructions,
+    // which is what bounds the peel on graphs that fit in the cache.
+    int maxDegree = 0;
+    int* restEnd = rest;
+    int* queueEnd = queue;
+    // Level 0: every node is swept straight from the list offsets.
+    for (int v = 0; v < count; ++v) {
+        const int d = static_cast<int>(offsets[v + 1] - offsets[v]);
+        deg[v] = d;
+        maxDegree = std::max(maxDegree, d);
+        *restEnd = v;
+        *queueEnd = v;
+        restEnd += d > 0;
+        queueEnd += d == 0;
     }
-    for (size_t j = 0; j < count; ++j) {
-        const int u = above[j];
-        const int du = at[u].deg;
-        const bool move = du > dv;
-        const int front = binStart[du];
-        const int w = order[front];
-        const int pu = at[u].pos;
-        order[move ? pu : spare] = w;
-        at[move ? w : spare].pos = pu;
-        order[move ? front : spare] = u;
-        at[move ? u : spare].pos = front;
-        binStart[du] = front + move;
-        at[u].deg = du - move;
+    unsigned k = 0;
+    unsigned maxCore = 0;
+    for (;;) {
+        const unsigned next = k + 1;
+        for (const int* q = queue; q != queueEnd; ++q) {
+            const int v = *q;
+            const Entry* list = entries + offsets[v];
+            const Entry* const stop = entries + offsets[v + 1];
+            for (; list != stop; ++list) {
+                const int u = neighbourOf(*list);
+                const unsigned d = static_cast<unsigned>(deg[u]);
+                deg[u] = static_cast<int>(d - (k < d));
+                *queueEnd = u;
+                queueEnd += d == next;
+            }
+        }
+        if (queueEnd != queue) maxCore = k;
+        if (restEnd == rest) break;
+        // The next level: the nodes left have degree k + 1 or more.
+        k = next;
+        int* kept = rest;
+        queueEnd = queue;
+        for (const int* r = rest; r != restEnd; ++r) {
+            const int v = *r;
+            const unsigned d = static_cast<unsigned>(deg[v]);
+            *kept = v;
+            *queueEnd = v;
+            // d > k as the sign of k - d (both stay below 2^31): a compare here
+            // becomes a branch, mispredicted wherever kept and dropped nodes mix.
+            kept += (k - d) >> 31;
+            queueEnd += d == k;
+        }
+        restEnd = kept;
     }
+    return {maxDegree, static_cast<int>(maxCore)};
 }
 
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
-// ids), requesting memory ahead when `kRequest` is set and otherwise peeling
-// each list with peelListBranchless (`at` and `order` hold its spare slot,
-// index n + 1; `above` its gathered neighbours).
-template <bool kRequest, class Entry>
-CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
+// ids) in bins of current degree, requesting memory ahead of the random reads.
+template <class Entry>
+CoreSummary peelInBins(State& s, const uint32_t* offsets, const Entry* entries) {
     const int count = s.n + 1;
-    std::vector<Place> at(static_cast<size_t>(count) + 1);
+    std::vector<Place> at(static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
         at[v].deg = static_cast<int>(offsets[v + 1] - offsets[v]);
@@ -77,7 +120,7 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
     std::vector<int> binStart(static_cast<size_t>(maxDegree) + 2, 0);
     for (int v = 0; v < count; ++v) ++binStart[at[v].deg + 1];
     for (int d = 1; d <= maxDegree + 1; ++d) binStart[d] += binStart[d - 1];
-    std::vector<int> order(static_cast<size_t>(count) + 1);
+    std::vector<int> order(static_cast<size_t>(count));
     {
         std::vector<int> next(binStart.begin(), binStart.end() - 1);
         for (int v = 0; v < count; ++v) {
@@ -86,17 +129,15 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         }
     }
 
-    std::vector<int> above(kRequest ? 0 : static_cast<size_t>(maxDegree));
     int maxCore = 0;
     for (int i = 0; i < count; ++i) {
         // A pipeline over the nodes ahead (hints only: moves may still change
         // those places): their list offsets, then their lists, then the Places
         // of their first neighbours, each stage once the one before has landed.
-        if (kRequest && i + 4 * kListsAhead < count)
-            __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
-        if (kRequest && i + 2 * kListsAhead < count)
+        if (i + 4 * kListsAhead < count) __builtin_prefetch(&offsets[order[i + 4 * kListsAhead]]);
+        if (i + 2 * kListsAhead < count)
             __builtin_prefetch(entries + offsets[order[i + 2 * kListsAhead]]);
-        if (kRequest && i + kListsAhead < count) {
+        if (i + kListsAhead < count) {
             const int ahead = order[i + kListsAhead];
             const Entry* aheadList = entries + offsets[ahead];
             const size_t first =
@@ -108,11 +149,6 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
         maxCore = std::max(maxCore, dv);
         const Entry* list = entries + offsets[v];
         const size_t length = offsets[v + 1] - offsets[v];
-        if constexpr (!kRequest) {
-            peelListBranchless(list, length, dv, at.data(), order.data(), binStart.data(), count,
-                               above.data());
-            continue;
-        }
         for (size_t j = 0; j < length; ++j) {
             if (j + kEntriesAhead < length)
                 __builtin_prefetch(&at[neighbourOf(list[j + kEntriesAhead])]);
@@ -141,8 +177,8 @@ CoreSummary peel(State& s, const uint32_t* offsets, const Entry* entries) {
 template <class Lists>
 CoreSummary peelLists(State& s, const Lists& lists) {
     if (s.n < kRequestFromNodes)
-        return peel<false>(s, lists.offsets().data(), lists.values().data());
-    return peel<true>(s, lists.offsets().data(), lists.values().data());
+        return peelByLevels(s, lists.offsets().data(), lists.values().data());
+    return peelInBins(s, lists.offsets().data(), lists.values().data());
 }
 
 }  // namespace

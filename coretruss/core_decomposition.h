@@ -6,11 +6,12 @@
 // the largest degree and the largest core number; it prints nothing.
 //
 // Precondition: `Readin_Graph` has filled s, with GraphParts::all (g is read)
-// or GraphParts::neighbours (nbrs is read). Peels nodes in bins of current
-// degree (Batagelj-Zaversnik, flat arrays, memory requested ahead of the
-// random reads on graphs of 65,536 nodes or more, a peel without a branch on
-// the neighbour's degree below that): O(n + m) time, 12 bytes per node and 4
-// per degree value (8 below 65,536 nodes) of working storage, released before
+// or GraphParts::neighbours (nbrs is read). Below 65,536 nodes, peels level by
+// level (a sweep per level for the nodes of that degree, then a queue of the
+// nodes that fall to it; 8 bytes per node of working storage); from 65,536
+// nodes on, in bins of current degree (Batagelj-Zaversnik, flat arrays, memory
+// requested ahead of the random reads; 12 bytes per node and 4 per degree
+// value). O(n + m) time either way; the working storage is released before
 // returning.
 #pragma once
 
