@@ -213,6 +213,23 @@ class IntTokens {
     // Cost: O(chunk) per chunk, a fixed number of steps per token.
     size_t plainChunks(const char*& p, const char* const end, int64_t* values, int64_t* lines,
                        size_t room) {
+        if (kWideChunks && wideChunksAvailable())
+            return plainChunksWide(p, end, values, lines, room);
+        return plainChunksNarrow(p, end, values, lines, room);
+    }
+
+    // The tokens of the plain 64-byte chunks at `p` as `plainChunks` gives
+    // them, with 512-bit vectors: the digits of all tokens of a chunk are
+    // combined into values at once and their lines counted at once. Only where
+    // wideChunksAvailable().
+    size_t plainChunksWide(const char*& p, const char* end, int64_t* values, int64_t* lines,
+                           size_t room);
+    // Whether this processor runs plainChunksWide.
+    static bool wideChunksAvailable();
+
+    // The same with 128-bit vectors to split each chunk and a scalar step per token.
+    size_t plainChunksNarrow(const char*& p, const char* const end, int64_t* values, int64_t* lines,
+                             size_t room) {
         size_t count = 0;
 #if defined(__SSE2__)
         const char* at = p;
@@ -283,6 +300,12 @@ class IntTokens {
 
     // The most tokens that start in one 64-byte chunk.
     static constexpr size_t kChunkTokens = 32;
+    // Whether this build has plainChunksWide.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static constexpr bool kWideChunks = true;
+#else
+    static constexpr bool kWideChunks = false;
+#endif
 
     // The line of the last token read (or of the end of the text).
     int64_t line() const { return line_; }
