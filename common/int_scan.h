@@ -15,7 +15,8 @@
 // feed and carriage return. Cost: O(length of the token); `IntTokens` reads
 // tokens of up to seven digits followed by white space eight bytes at a time,
 // and `plainChunks` splits 64 bytes of such tokens and white space at once
-// into an array of values and lines.
+// into an array of values and lines (with 512-bit vectors where the processor
+// has them).
 #pragma once
 
 #include <bit>
@@ -208,9 +209,11 @@ class IntTokens {
     // end, or the start of that last token (never the chunk's start: a plain
     // chunk has no run of 64 digits). Stops at a chunk that is not plain or
     // when room runs short, leaving `p` where `next` goes on exactly as if it
-    // had read every token so far; writes nothing where SSE2 is missing. `p`
-    // must be at a token boundary (the text's start, or not inside a token).
-    // Cost: O(chunk) per chunk, a fixed number of steps per token.
+    // had read every token so far. `p` must be at a token boundary (the
+    // text's start, or not inside a token). Decodes with plainChunksWide where
+    // wideChunksAvailable(), with plainChunksNarrow otherwise (which writes
+    // nothing where SSE2 is missing). Cost: O(chunk) per chunk, a fixed number
+    // of steps per token.
     size_t plainChunks(const char*& p, const char* const end, int64_t* values, int64_t* lines,
                        size_t room) {
         if (kWideChunks && wideChunksAvailable())
