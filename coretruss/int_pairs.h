@@ -32,10 +32,10 @@
 namespace coretruss {
 
 // Pairs handed over together: pair i is (first(i), second(i)), the second
-// integer being on line(i).
+// integer being on line(i). Every batch comes before any later token is read.
 struct PairBatch {
     const int64_t* values;  // 2 * size integers, in file order
-    const int64_t* lines;   // the line of each of them
+    const int64_t* lines;   // entry 2 * i + 1: the line of pair i's second integer
     size_t size;
 
     int64_t first(size_t i) const { return values[2 * i]; }
