@@ -14,11 +14,14 @@
 // White space is the C locale's: blank, tab, line feed, vertical tab, form
 // feed and carriage return. Cost: O(length of the token); `IntTokens` reads
 // tokens of up to seven digits followed by white space eight bytes at a time,
-// and `plainChunks` splits 64 bytes of such tokens and white space at once.
+// and `plainChunks` splits 64 bytes of such tokens and white space at once
+// into an array of values and lines (with 512-bit vectors where the processor
+// has them).
 #pragma once
 
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -195,27 +198,51 @@ class IntTokens {
         return true;
     }
 
-    // The tokens of the plain 64-byte chunks at `p`, in order, with fewer steps
-    // that wait on one another than `next` takes per token. A chunk is plain
-    // when it holds only digits and white space and no run of more than seven
-    // digits. While at least 72 bytes of [p, end) remain and the chunk at `p`
-    // is plain, passes each token that starts in it, but one that runs up to
-    // its last byte, to `onToken(value, line)` with the value and the line
-    // that `next` would give, and moves `p` to the next token boundary:
-    // the chunk's end, or the start of that last token (never the chunk's
-    // start: a plain chunk has no run of 64 digits). Stops at a chunk that is
-    // not plain, leaving `p` where `next` goes on exactly as if it had read
-    // every token so far; does nothing where SSE2 is missing. `p` must be at a
-    // token boundary (the text's start, or not inside a token).
-    template <class OnToken>
-    void plainChunks(const char*& p, const char* const end, OnToken&& onToken) {
+    // The tokens of the plain 64-byte chunks at `p`, in order, decoded into
+    // `values` and `lines` with the cursor and the line count in registers; the
+    // return is how many were written. A chunk is plain when it holds only
+    // digits and white space and no run of more than seven digits. While at
+    // least 72 bytes of [p, end) remain, the chunk at `p` is plain and at least
+    // kChunkTokens of `room` are left, writes each token that starts in it, but
+    // one that runs up to its last byte, with the value and the line that
+    // `next` would give, and moves `p` to the next token boundary: the chunk's
+    // end, or the start of that last token (never the chunk's start: a plain
+    // chunk has no run of 64 digits). Stops at a chunk that is not plain or
+    // when room runs short, leaving `p` where `next` goes on exactly as if it
+    // had read every token so far. `p` must be at a token boundary (the
+    // text's start, or not inside a token). Decodes with plainChunksWide where
+    // wideChunksAvailable(), with plainChunksNarrow otherwise (which writes
+    // nothing where SSE2 is missing). Cost: O(chunk) per chunk, a fixed number
+    // of steps per token.
+    size_t plainChunks(const char*& p, const char* const end, int64_t* values, int64_t* lines,
+                       size_t room) {
+        if (kWideChunks && wideChunksAvailable())
+            return plainChunksWide(p, end, values, lines, room);
+        return plainChunksNarrow(p, end, values, lines, room);
+    }
+
+    // The tokens of the plain 64-byte chunks at `p` as `plainChunks` gives
+    // them, with 512-bit vectors: the digits of all tokens of a chunk are
+    // combined into values at once and their lines counted at once. Only where
+    // wideChunksAvailable().
+    size_t plainChunksWide(const char*& p, const char* end, int64_t* values, int64_t* lines,
+                           size_t room);
+    // Whether this processor runs plainChunksWide.
+    static bool wideChunksAvailable();
+
+    // The same with 128-bit vectors to split each chunk and a scalar step per token.
+    size_t plainChunksNarrow(const char*& p, const char* const end, int64_t* values, int64_t* lines,
+                             size_t room) {
+        size_t count = 0;
 #if defined(__SSE2__)
-        while (end - p >= 72) {
+        const char* at = p;
+        int64_t line = line_;
+        while (end - at >= 72 && room - count >= kChunkTokens) {
             uint64_t digits = 0;
             uint64_t spaces = 0;
             uint64_t lineEnds = 0;
             for (int part = 0; part < 4; ++part) {
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
                 const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
                 const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
                 // Tab, line feed, vertical tab, form feed and carriage return are 9 .. 13.
@@ -235,7 +262,7 @@ class IntTokens {
             uint64_t runs = digits & (digits >> 1);
             runs &= runs >> 2;
             runs &= runs >> 4;  // bit i: bytes i .. i + 7 are all digits
-            if ((digits | spaces) != ~uint64_t{0} || runs != 0) return;
+            if ((digits | spaces) != ~uint64_t{0} || runs != 0) break;
             uint64_t starts = digits & ~(digits << 1);
             uint64_t ends = digits & ~(digits >> 1);  // the last digit of each token
             int stop = 64;
@@ -252,20 +279,36 @@ class IntTokens {
                 ends &= ends - 1;
                 for (const uint64_t before = (uint64_t{1} << first) - 1; pending & before;
                      pending &= pending - 1)
-                    ++line_;
+                    ++line;
                 uint64_t w;
-                std::memcpy(&w, p + first, 8);
-                onToken(static_cast<int64_t>(leadingDigitsValue(w, last - first + 1)), line_);
+                std::memcpy(&w, at + first, 8);
+                values[count] = static_cast<int64_t>(leadingDigitsValue(w, last - first + 1));
+                lines[count] = line;
+                ++count;
             }
-            line_ += portableBitCount(pending);
-            p += stop;
+            line += portableBitCount(pending);
+            at += stop;
         }
+        p = at;
+        line_ = line;
 #else
         (void)p;
         (void)end;
-        (void)onToken;
+        (void)values;
+        (void)lines;
+        (void)room;
 #endif
+        return count;
     }
+
+    // The most tokens that start in one 64-byte chunk.
+    static constexpr size_t kChunkTokens = 32;
+    // Whether this build has plainChunksWide.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static constexpr bool kWideChunks = true;
+#else
+    static constexpr bool kWideChunks = false;
+#endif
 
     // The line of the last token read (or of the end of the text).
     int64_t line() const { return line_; }

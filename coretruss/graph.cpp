@@ -84,15 +84,33 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
     }
     int64_t largest = 0;  // an empty file still has the ids 0 and 1 (n = 1)
     uint64_t count = 0;
-    scanIntPairsFile(path, [&](int64_t a, int64_t b, int64_t line) {
-        if ((a | b) < 0 || a > kMaxNodeId || b > kMaxNodeId) badIds(path, line, a, b);
-        if (count >= UINT32_MAX / 2)
-            common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
-                          static_cast<long long>(line), UINT32_MAX / 2);
-        ++count;
-        largest = std::max({largest, a, b});
-        if (a != b)
-            pairs.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))});
+    // The batch's loop keeps the count, the largest id and the end of the pairs
+    // in registers; a self loop is written and then overwritten.
+    scanIntPairBatchesFile(path, [&](const PairBatch& batch) {
+        if (pairs.capacity() - pairs.size() < batch.size)
+            pairs.reserve(std::max(2 * pairs.capacity(), pairs.size() + batch.size));
+        edgepair* const start = pairs.data();
+        edgepair* out = start + pairs.size();
+        int64_t most = largest;
+        uint64_t done = count;
+        for (size_t i = 0; i < batch.size; ++i) {
+            const int64_t a = batch.first(i);
+            const int64_t b = batch.second(i);
+            // A negative id is above kMaxNodeId as unsigned.
+            constexpr uint64_t kMax = kMaxNodeId;
+            if (static_cast<uint64_t>(a) > kMax || static_cast<uint64_t>(b) > kMax)
+                badIds(path, batch.line(i), a, b);
+            if (done >= UINT32_MAX / 2)
+                common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
+                              static_cast<long long>(batch.line(i)), UINT32_MAX / 2);
+            ++done;
+            most = std::max({most, a, b});
+            *out = {static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))};
+            out += a != b;
+        }
+        pairs.resizeWithinCapacity(static_cast<size_t>(out - start));
+        count = done;
+        largest = most;
     });
     s.n = static_cast<int>(largest + 1);
     checkNodeMemory(path, s.n, pairs.size() * sizeof(edgepair));

@@ -100,6 +100,9 @@ class ReallocArray {
         if (size_ == capacity_) reallocate(std::max<size_t>(16, 2 * capacity_));
         data_[size_++] = value;
     }
+    // Takes the first n elements of the capacity (n at most capacity()) as the
+    // array: those past the old size are the values written through data().
+    void resizeWithinCapacity(size_t n) { size_ = n; }
     // Keeps the first n elements (n at most size()).
     void truncate(size_t n) { size_ = n; }
     // Gives back the capacity beyond size().

@@ -16,9 +16,12 @@
 // text and allocate nothing per token. Integers of up to seven digits followed
 // by white space (every node id below ten million) are read eight bytes at a
 // time, and 64-byte stretches of such integers and white space alone are
-// split into tokens at once (common/int_scan.h).
+// split into tokens at once (common/int_scan.h). `scanIntPairBatches` and
+// `scanIntPairBatchesFile` hand the same pairs over as batches of up to 128
+// (PairBatch), so that a caller's loop over them keeps its state in registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +30,18 @@
 #include "common/int_scan.h"
 
 namespace coretruss {
+
+// Pairs handed over together: pair i is (first(i), second(i)), the second
+// integer being on line(i). Every batch comes before any later token is read.
+struct PairBatch {
+    const int64_t* values;  // 2 * size integers, in file order
+    const int64_t* lines;   // entry 2 * i + 1: the line of pair i's second integer
+    size_t size;
+
+    int64_t first(size_t i) const { return values[2 * i]; }
+    int64_t second(size_t i) const { return values[2 * i + 1]; }
+    int64_t line(size_t i) const { return lines[2 * i + 1]; }
+};
 
 namespace detail {
 // The tokens of the pair files: an optional '-' and decimal digits, ending at
@@ -47,27 +62,46 @@ struct PairCursor {
 };
 
 // Scans [p, end), which must not end inside a token (the byte at `end`, if
-// any, is white space). Plain 64-byte chunks go through
-// IntTokens::plainChunks; any other chunk, and the last bytes, token by token
-// up to past its end.
-template <class OnPair>
-void scanBlock(const char* p, const char* const end, PairCursor& c, OnPair& onPair) {
-    const auto take = [&c, &onPair](int64_t value, int64_t line) {
-        if (c.haveFirst) {
-            onPair(c.first, value, line);
-        } else {
-            c.first = value;
-            c.firstLine = line;
-        }
-        c.haveFirst = !c.haveFirst;
-    };
+// any, is white space), handing its pairs to `onPairs(batch)` in file order.
+// Plain 64-byte chunks go through IntTokens::plainChunks into a local array
+// that is handed over as one batch; any other chunk, and the last bytes, token
+// by token up to past its end, each pair as a batch of its own. Every pair is
+// handed over before a later token is read, so a caller's message about a
+// pair comes before any about a later token.
+template <class OnPairs>
+void scanBlock(const char* p, const char* const end, PairCursor& c, OnPairs& onPairs) {
+    constexpr size_t kTokens = 8 * common::IntTokens::kChunkTokens;
+    int64_t values[kTokens];
+    int64_t lines[kTokens];
     for (;;) {
-        c.tokens.plainChunks(p, end, take);
+        const size_t held = c.haveFirst ? 1 : 0;
+        values[0] = c.first;
+        lines[0] = c.firstLine;
+        const size_t room = kTokens - held;
+        const size_t decoded = c.tokens.plainChunks(p, end, values + held, lines + held, room);
+        const size_t count = held + decoded;
+        if (count >= 2) onPairs(PairBatch{values, lines, count / 2});
+        c.haveFirst = count % 2 == 1;
+        if (c.haveFirst) {
+            c.first = values[count - 1];
+            c.firstLine = lines[count - 1];
+        }
+        // Stopped for room alone: the next chunk may be plain too.
+        if (room - decoded < common::IntTokens::kChunkTokens && end - p >= 72) continue;
         const char* const stop = end - p > 64 ? p + 64 : end;
-        int64_t value;
         while (p < stop) {
+            int64_t value;
             if (!c.tokens.next(p, end, value)) return;
-            take(value, c.tokens.line());
+            if (c.haveFirst) {
+                values[0] = c.first;
+                values[1] = value;
+                lines[1] = c.tokens.line();
+                onPairs(PairBatch{values, lines, 1});
+            } else {
+                c.first = value;
+                c.firstLine = c.tokens.line();
+            }
+            c.haveFirst = !c.haveFirst;
         }
         if (p == end) return;
     }
@@ -81,28 +115,46 @@ void readBlocks(const std::string& path, std::vector<char>& buffer,
                 void (*onBlock)(void* context, const char* begin, const char* end), void* context);
 }  // namespace detail
 
-template <class OnPair>
-void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPair) {
+// The pairs of `text` as batches, in file order (see scanBlock).
+template <class OnPairs>
+void scanIntPairBatches(const std::string& path, std::string_view text, OnPairs&& onPairs) {
     detail::PairCursor c(path);
-    detail::scanBlock(text.data(), text.data() + text.size(), c, onPair);
+    detail::scanBlock(text.data(), text.data() + text.size(), c, onPairs);
     if (c.haveFirst) detail::unpaired(path, c.firstLine);
 }
 
-template <class OnPair>
-void scanIntPairsFile(const std::string& path, OnPair&& onPair) {
+// The pairs of the file at `path` as batches, in file order.
+template <class OnPairs>
+void scanIntPairBatchesFile(const std::string& path, OnPairs&& onPairs) {
     struct Context {
         detail::PairCursor cursor;
-        OnPair* onPair;
-    } context{detail::PairCursor(path), &onPair};
+        OnPairs* onPairs;
+    } context{detail::PairCursor(path), &onPairs};
     std::vector<char> buffer;
     detail::readBlocks(
         path, buffer,
         [](void* raw, const char* begin, const char* end) {
             Context& cx = *static_cast<Context*>(raw);
-            detail::scanBlock(begin, end, cx.cursor, *cx.onPair);
+            detail::scanBlock(begin, end, cx.cursor, *cx.onPairs);
         },
         &context);
     if (context.cursor.haveFirst) detail::unpaired(path, context.cursor.firstLine);
+}
+
+template <class OnPair>
+void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPair) {
+    scanIntPairBatches(path, text, [&onPair](const PairBatch& batch) {
+        for (size_t i = 0; i < batch.size; ++i)
+            onPair(batch.first(i), batch.second(i), batch.line(i));
+    });
+}
+
+template <class OnPair>
+void scanIntPairsFile(const std::string& path, OnPair&& onPair) {
+    scanIntPairBatchesFile(path, [&onPair](const PairBatch& batch) {
+        for (size_t i = 0; i < batch.size; ++i)
+            onPair(batch.first(i), batch.second(i), batch.line(i));
+    });
 }
 
 }  // namespace coretruss

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/error.h"
 
@@ -197,5 +199,64 @@ INSTANTIATE_TEST_SUITE_P(Table, IntTokensTest, testing::ValuesIn(kTokensCases),
                          [](const testing::TestParamInfo<TokensCase>& test) {
                              return test.param.name;
                          });
+
+// Both chunk decoders, each followed by `next` where it stops, give the tokens
+// and lines that `next` alone gives: texts of repeated lines around one line
+// that makes its chunk not plain, split with the least room and with more.
+struct ChunksCase {
+    const char* name;
+    const char* unit;    // repeated before and after `middle`
+    const char* middle;  // once, between the repeats
+};
+
+const ChunksCase kChunksCases[] = {
+    {"short_lines", "1 22\n333 4444\n", ""},
+    {"seven_digits_and_every_blank", "1234567\t7654321\r\n", "0 0000009\v\f"},
+    {"several_line_ends_between_tokens", "5 6\n\n\n\v\f7 89 ", "\n\n\n\n"},
+    {"eight_digits", "10 200\n", "12345678 1\n"},
+    {"sign", "10 200\n", "-5 3\n"},
+};
+
+using Tokens = std::vector<std::pair<int64_t, int64_t>>;  // value, line
+
+enum class Decoder { kNone, kNarrow, kWide };
+
+Tokens readTokens(const std::string& text, Decoder decoder, size_t room) {
+    const std::string path = "f.txt";
+    common::IntTokens tokens(path, kStrict);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::vector<int64_t> values(room);
+    std::vector<int64_t> lines(room);
+    Tokens out;
+    for (;;) {
+        size_t got = 0;
+        if (decoder == Decoder::kNarrow)
+            got = tokens.plainChunksNarrow(p, end, values.data(), lines.data(), room);
+        if (decoder == Decoder::kWide)
+            got = tokens.plainChunksWide(p, end, values.data(), lines.data(), room);
+        for (size_t i = 0; i < got; ++i) out.emplace_back(values[i], lines[i]);
+        int64_t v;
+        if (!tokens.next(p, end, v)) return out;
+        out.emplace_back(v, tokens.line());
+    }
+}
+
+TEST(IntTokensChunksTest, MatchTokenByToken) {
+    for (const ChunksCase& c : kChunksCases) {
+        std::string text;
+        for (int i = 0; i < 12; ++i) text += c.unit;
+        text += c.middle;
+        for (int i = 0; i < 12; ++i) text += c.unit;
+        const Tokens expected = readTokens(text, Decoder::kNone, 0);
+        for (const size_t room : {common::IntTokens::kChunkTokens, size_t{256}}) {
+            EXPECT_EQ(readTokens(text, Decoder::kNarrow, room), expected) << c.name << " " << room;
+            if (common::IntTokens::wideChunksAvailable()) {
+                EXPECT_EQ(readTokens(text, Decoder::kWide, room), expected)
+                    << c.name << " " << room;
+            }
+        }
+    }
+}
 
 }  // namespace
