@@ -4,13 +4,9 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-// The C library's record of the processor; its header is C that clang does not take as C++.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#define INT_SCAN_CPU_RECORD 1
-#include <sys/platform/x86.h>
-#endif
 #endif
 
+#include "common/cpu_features.h"
 #include "common/error.h"
 
 namespace common {
@@ -42,19 +38,11 @@ IntTokens::Token IntTokens::readToken(const char* p, const char* end) const {
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Read from the C library's record of the processor, made at start-up anyway:
-// the compiler's own check runs a dozen cpuid instructions at start-up, each a
-// trap to the hypervisor on a virtual machine, together costing more than the
-// whole scan of a small file. Without that record the narrow decoder is used.
 bool IntTokens::wideChunksAvailable() {
-#if defined(INT_SCAN_CPU_RECORD)
-    static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-                            CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
-                            CPU_FEATURE_ACTIVE(AVX512_VPOPCNTDQ) && CPU_FEATURE_ACTIVE(POPCNT);
+    static const bool has = processorHas(Isa::kAvx512f) && processorHas(Isa::kAvx512bw) &&
+                            processorHas(Isa::kAvx512vbmi) && processorHas(Isa::kAvx512vbmi2) &&
+                            processorHas(Isa::kAvx512vpopcntdq) && processorHas(Isa::kPopcnt);
     return has;
-#else
-    return false;
-#endif
 }
 
 // Per chunk: the byte classes as 64-bit masks (as in plainChunksNarrow), then

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/cpu_features.h"
 #include "coretruss/truss_supports.h"
 
 #if defined(__SSE2__)
@@ -358,12 +359,9 @@ WIDE_HUB_WALK_TARGET void markedTrianglesWide(const Entry* ent, uint32_t xFirst,
 
 // Whether this machine runs markedTrianglesWide; asked once.
 bool hasWideHubWalk() {
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    static const bool has =
+        common::processorHas(common::Isa::kAvx512f) && common::processorHas(common::Isa::kAvx512vl);
     return has;
-#else
-    return false;
-#endif
 }
 
 // The triangles of markedTriangles, by markedTrianglesWide when `wide` (which

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/bit_count.h"
+#include "common/cpu_features.h"
 #include "common/error.h"
 #include "tandor/timing.h"
 #include "tandor/union_find.h"
@@ -721,9 +722,10 @@ __attribute__((target("avx2,popcnt"), flatten)) void scanWithWideVectors(Density
 // when it has them.
 template <typename Mask, typename First>
 void scanCliques(DensityGraph& g) {
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    const bool popcnt = common::processorHas(common::Isa::kPopcnt);
+    if (popcnt && common::processorHas(common::Isa::kAvx2)) {
         scanWithWideVectors<Mask, First>(g);
-    } else if (__builtin_cpu_supports("popcnt")) {
+    } else if (popcnt) {
         scanWithHardwareCount<Mask, First>(g);
     } else {
         CliqueScan<Mask, First, false>(g).run();
