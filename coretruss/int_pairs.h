@@ -141,20 +141,25 @@ void scanIntPairBatchesFile(const std::string& path, OnPairs&& onPairs) {
     if (context.cursor.haveFirst) detail::unpaired(path, context.cursor.firstLine);
 }
 
+namespace detail {
+// The batch handler that passes every pair of a batch to `onPair(a, b, line)`.
 template <class OnPair>
-void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPair) {
-    scanIntPairBatches(path, text, [&onPair](const PairBatch& batch) {
+auto eachPair(OnPair& onPair) {
+    return [&onPair](const PairBatch& batch) {
         for (size_t i = 0; i < batch.size; ++i)
             onPair(batch.first(i), batch.second(i), batch.line(i));
-    });
+    };
+}
+}  // namespace detail
+
+template <class OnPair>
+void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPair) {
+    scanIntPairBatches(path, text, detail::eachPair(onPair));
 }
 
 template <class OnPair>
 void scanIntPairsFile(const std::string& path, OnPair&& onPair) {
-    scanIntPairBatchesFile(path, [&onPair](const PairBatch& batch) {
-        for (size_t i = 0; i < batch.size; ++i)
-            onPair(batch.first(i), batch.second(i), batch.line(i));
-    });
+    scanIntPairBatchesFile(path, detail::eachPair(onPair));
 }
 
 }  // namespace coretruss
