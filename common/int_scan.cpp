@@ -77,17 +77,9 @@ IntTokens::plainChunksWide(const char*& p, const char* const end, int64_t* value
                                                        _mm512_set1_epi8(5)) |
                                 _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(' '));
         const uint64_t lineEnds = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8('\n'));
-        uint64_t runs = digits & (digits >> 1);
-        runs &= runs >> 2;
-        runs &= runs >> 4;  // bit i: bytes i .. i + 7 are all digits
-        if ((digits | spaces) != ~uint64_t{0} || runs != 0) break;
-        uint64_t ends = digits & ~(digits >> 1);  // the last digit of each token
-        int stop = 64;
-        if (digits >> 63) {  // the last token may go on past the chunk: left to the next
-            const uint64_t starts = digits & ~(digits << 1);
-            stop = 63 - std::countl_zero(starts);
-            ends &= (uint64_t{1} << stop) - 1;
-        }
+        ChunkTokens chunk;
+        if (!plainChunkTokens(digits, spaces, chunk)) break;
+        const uint64_t ends = chunk.ends;
         // The last two digits ending at each byte (bytes of up to 99).
         const __m512i one = _mm512_maskz_mov_epi8(digits, d);
         const __m512i before = _mm512_maskz_permutexvar_epi8(~uint64_t{1}, back1, one);
@@ -148,8 +140,8 @@ IntTokens::plainChunksWide(const char*& p, const char* const end, int64_t* value
                 _mm512_add_epi64(base, _mm512_popcnt_epi64(_mm512_and_si512(below, lineMask))));
         }
         count = at4;
-        line += _mm_popcnt_u64(stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1));
-        at += stop;
+        line += _mm_popcnt_u64(lineEnds & chunk.taken);
+        at += chunk.stop;
     }
     p = at;
     line_ = line;

@@ -259,19 +259,12 @@ class IntTokens {
                                 _mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('\n')))))
                             << shift;
             }
-            uint64_t runs = digits & (digits >> 1);
-            runs &= runs >> 2;
-            runs &= runs >> 4;  // bit i: bytes i .. i + 7 are all digits
-            if ((digits | spaces) != ~uint64_t{0} || runs != 0) break;
-            uint64_t starts = digits & ~(digits << 1);
-            uint64_t ends = digits & ~(digits >> 1);  // the last digit of each token
-            int stop = 64;
-            if (digits >> 63) {  // the last token may go on past the chunk
-                stop = 63 - std::countl_zero(starts);
-                starts &= (uint64_t{1} << stop) - 1;
-            }
+            ChunkTokens chunk;
+            if (!plainChunkTokens(digits, spaces, chunk)) break;
+            uint64_t starts = chunk.starts;
+            uint64_t ends = chunk.ends;
             // The line ends not yet counted, taken lowest first as the tokens pass them.
-            uint64_t pending = stop == 64 ? lineEnds : lineEnds & ((uint64_t{1} << stop) - 1);
+            uint64_t pending = lineEnds & chunk.taken;
             while (starts != 0) {
                 const int first = std::countr_zero(starts);
                 const int last = std::countr_zero(ends);
@@ -287,7 +280,7 @@ class IntTokens {
                 ++count;
             }
             line += portableBitCount(pending);
-            at += stop;
+            at += chunk.stop;
         }
         p = at;
         line_ = line;
@@ -315,6 +308,35 @@ class IntTokens {
     const std::string& path() const { return path_; }
 
    private:
+    // The tokens of a 64-byte chunk, from its masks of digits and of white space.
+    struct ChunkTokens {
+        uint64_t starts;  // the first digit of each token taken from the chunk
+        uint64_t ends;    // the last digit of each of them
+        uint64_t taken;   // the bytes before `stop`
+        int stop;         // where the next chunk starts: 64, or the start of a
+                          // token running up to the last byte, left to it
+    };
+    // False when the chunk is not plain (a byte that is neither a digit nor
+    // white space, or a run of more than seven digits); both decoders split
+    // their chunks with it.
+    static bool plainChunkTokens(uint64_t digits, uint64_t spaces, ChunkTokens& chunk) {
+        uint64_t runs = digits & (digits >> 1);
+        runs &= runs >> 2;
+        runs &= runs >> 4;  // bit i: bytes i .. i + 7 are all digits
+        if ((digits | spaces) != ~uint64_t{0} || runs != 0) return false;
+        chunk.starts = digits & ~(digits << 1);
+        chunk.ends = digits & ~(digits >> 1);
+        chunk.taken = ~uint64_t{0};
+        chunk.stop = 64;
+        if (digits >> 63) {  // the last token may go on past the chunk
+            chunk.stop = 63 - std::countl_zero(chunk.starts);
+            chunk.taken = (uint64_t{1} << chunk.stop) - 1;
+            chunk.starts &= chunk.taken;
+            chunk.ends &= chunk.taken;
+        }
+        return true;
+    }
+
     struct Token {
         const char* end;
         int64_t value;
