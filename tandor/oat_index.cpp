@@ -23,8 +23,8 @@ LevelTops levelTops(const OatIndex& index) {
     for (int id = index.index - 1; id >= 0; --id) {
         const int p = nodes[id].parent;
         if (p <= id)
-            common::fatal("damaged index in %s: tree node %d has parent %d", index.path.c_str(),
-                          id, p);
+            common::fatal("damaged index in %s: tree node %d has parent %d", index.path.c_str(), id,
+                          p);
         const bool top = nodes[id].weight > nodes[p].weight;
         topOf[id] = top ? id : topOf[p];
         tops.up[id] = topOf[p];

@@ -67,8 +67,7 @@ std::vector<QueryLine> readQueryFile(const std::string& path) {
                 common::fatal("%s line %d: \"%s\": k is not an integer", path.c_str(), lineNo,
                               shown(tokens[0]).c_str());
             if (q.k < 2)
-                common::fatal("%s line %d: k=%d: k must be at least 2", path.c_str(), lineNo,
-                              q.k);
+                common::fatal("%s line %d: k=%d: k must be at least 2", path.c_str(), lineNo, q.k);
         }
         for (size_t t = first; t < tokens.size(); ++t) {
             int id;
@@ -89,9 +88,10 @@ void checkQueryLines(const std::vector<QueryLine>& queries, const std::string& p
     for (const QueryLine& q : queries)
         for (int v : q.nodes)
             if (v < 0 || static_cast<size_t>(v) >= nodeCount)
-                common::fatal("%s line %d: node %d is outside the index of %s, which holds %zu "
-                              "nodes",
-                              path.c_str(), q.line, v, dir.c_str(), nodeCount);
+                common::fatal(
+                    "%s line %d: node %d is outside the index of %s, which holds %zu "
+                    "nodes",
+                    path.c_str(), q.line, v, dir.c_str(), nodeCount);
 }
 
 }  // namespace tandor

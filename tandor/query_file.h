@@ -15,6 +15,8 @@ struct QueryLine {
     int line = 0;            // the line of the file, counted from 1
     int k = 0;               // the k asked, 0 when none
     std::vector<int> nodes;  // distinct node ids, ascending
+
+    bool operator==(const QueryLine&) const = default;
 };
 
 // The queries of `path` in file order. Ends the process with a message naming

@@ -65,7 +65,8 @@ long long medianOf(std::vector<int64_t> times) {
     std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(mid), times.end());
     if (times.size() % 2 == 1) return times[mid];
     const int64_t upper = times[mid];
-    const int64_t lower = *std::max_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(mid));
+    const int64_t lower =
+        *std::max_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(mid));
     return (lower + upper) / 2;
 }
 
@@ -104,7 +105,8 @@ void Tandor::runCommunityQuery(std::string dir, std::string queryFile) {
         report += ',';
         appendInt(report, static_cast<long long>(found.size()));
         report += ',';
-        appendInt(report, found.size() == 0 ? 0 : *std::max_element(found.k.begin(), found.k.end()));
+        appendInt(report,
+                  found.size() == 0 ? 0 : *std::max_element(found.k.begin(), found.k.end()));
         report += ',';
         appendInt(report, ns);
         report += '\n';
@@ -120,8 +122,9 @@ void Tandor::runCommunityQuery(std::string dir, std::string queryFile) {
     } else {
         int64_t sum = 0;
         for (int64_t t : times) sum += t;
-        std::fprintf(stderr, "%zu queries, %zu communities; time per query: median %lld ns, "
-                             "mean %lld ns\n",
+        std::fprintf(stderr,
+                     "%zu queries, %zu communities; time per query: median %lld ns, "
+                     "mean %lld ns\n",
                      times.size(), communities, medianOf(times),
                      static_cast<long long>(sum / static_cast<int64_t>(times.size())));
     }
