@@ -160,6 +160,42 @@ TEST(CommunityQuery, RepeatedQueriesOnOneObjectAgreeWithFreshOnes) {
     }
 }
 
+// The node sets are read down the child links: an inner node must have two
+// children below it that name it as their parent, or the walk could leave
+// the tree or go round in it.
+TEST(CommunityQuery, RefusesBrokenChildLinks) {
+    const struct {
+        const char* name;
+        OATNode second;  // leaf 1
+        OATNode inner;   // node 2
+        const char* message;
+    } cases[] = {
+        {"no right child", {2, 1, 1, -1, -1}, {3, 1, 0, 0, -1}, "tree node 2 has child -1"},
+        {"itself as a child", {2, 1, 1, -1, -1}, {3, 1, 0, 2, 1}, "tree node 2 has child 2"},
+        {"a child naming another parent",
+         {3, 1, 0, -1, -1},
+         {3, 1, 0, 0, 1},
+         "tree node 2 has child 1"},
+    };
+    testsupport::FatalThrows throws;
+    for (const auto& c : cases) {
+        OatIndex index;
+        index.path = "mem/";
+        index.cliques = {{0, 1}, {1, 2}};
+        index.node2clique = cliquesOfNodes(index.cliques, 3);
+        index.num = 2;
+        index.index = 3;
+        index.nodes = {{2, 1, 1, -1, -1}, c.second, c.inner, {-1, 0, -1, -1, -1}};
+        try {
+            CommunityQuery query(index);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const common::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
+        }
+    }
+}
+
 // The node set of the cliques below tree node x.
 std::vector<int> nodesBelow(const OatIndex& index, int x) {
     std::set<int> nodes;
