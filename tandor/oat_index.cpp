@@ -13,8 +13,8 @@ void checkQueryNodes(const OatIndex& index, const std::set<int>& query) {
 }
 
 // Parents first, by descending id: every parent has a larger id than its
-// children, and every inner node two children that name it as their parent,
-// which the loop checks as it goes.
+// children, which the loop checks as it goes; then every inner node must
+// have two children that name it as their parent.
 LevelTops levelTops(const OatIndex& index) {
     const std::vector<OATNode>& nodes = index.nodes;
     if (index.index < 0 || nodes.size() != static_cast<size_t>(index.index) + 1)
@@ -31,16 +31,16 @@ LevelTops levelTops(const OatIndex& index) {
         if (p <= id)
             common::fatal("damaged index in %s: tree node %d has parent %d", index.path.c_str(), id,
                           p);
-        if (id >= index.num)
-            for (int c : {nodes[id].lChild, nodes[id].rChild})
-                if (c < 0 || c >= id || nodes[c].parent != id)
-                    common::fatal("damaged index in %s: tree node %d has child %d",
-                                  index.path.c_str(), id, c);
         const bool top = nodes[id].weight > nodes[p].weight;
         topOf[id] = top ? id : topOf[p];
         tops.up[id] = topOf[p];
         tops.isTop[id] = top;
     }
+    for (int id = index.num; id < index.index; ++id)
+        for (int c : {nodes[id].lChild, nodes[id].rChild})
+            if (c < 0 || c >= id || nodes[c].parent != id)
+                common::fatal("damaged index in %s: tree node %d has child %d", index.path.c_str(),
+                              id, c);
     return tops;
 }
 
