@@ -66,12 +66,24 @@ def networkx_communities(n, edges):
             for k in range(2, largest + 1)}
 
 
+def draw_query1(name, n, edges):
+    """Ten one-node queries for a network without query1.txt: an isolated node
+    first when there is one (mode b's K=0), the rest at random."""
+    touched = {v for e in edges for v in e}
+    isolated = [v for v in range(n) if v not in touched][:1]
+    rng = random.Random(zlib.crc32(name.encode()))
+    return isolated + rng.sample(sorted(touched), 10 - len(isolated))
+
+
 def pick_queries(name, n, comms, query1):
     """The queries as (k, nodes in file order), k 0 when none asked: the
     one-node queries of query1 first, then per size sets drawn inside
     communities and at random, each without and with k, then "k=K" alone."""
     rng = random.Random(zlib.crc32(name.encode()))
     queries = [(0, [v]) for v in query1]
+    # A node in no community at any k, when there is one.
+    isolated = sorted(set(range(n)).difference(*comms[2]))[:1]
+    queries += [(k, isolated) for k in (0, 2) if isolated]
     for size in SIZES:
         wide = sorted(k for k in comms if any(len(c) >= size for c in comms[k]))
         # The largest k holding a community of this size, the smallest, and one between.
@@ -245,7 +257,7 @@ def bundled_graphs(golden, data):
             yield (net, *simple_graph(*read_tandor_dir(folder)), query1[:10])
     for net in DATA_NETWORKS:
         n, edges = simple_graph(*read_tandor_dir(os.path.join(data, net)))
-        yield net, n, edges, random.Random(zlib.crc32(net.encode())).sample(range(n), 10)
+        yield net, n, edges, draw_query1(net, n, edges)
 
 
 def main():
@@ -276,7 +288,7 @@ def main():
             path = os.path.join(args.shared_data, net, "graph.txt")
             if os.path.exists(path):
                 n, edges = simple_graph(*read_edge_list(path))
-                query1 = random.Random(zlib.crc32(net.encode())).sample(range(n), 10)
+                query1 = draw_query1(net, n, edges)
                 graphs.append((net, n, edges, lambda net=net, n=n, edges=edges, q=query1:
                                expected_answers(net, n, edges, q)))
     else:
