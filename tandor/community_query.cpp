@@ -35,7 +35,8 @@ const Communities& CommunityQuery::find(std::span<const int> query, int k) {
         findAtK(query, k - 1);
     }
     unordered_.clear();
-    for (int x : found_) addCommunity(x);
+    // A community at the k asked is printed at that k, though its root may weigh more.
+    for (int x : found_) addCommunity(x, k != 0 ? k : node_[x].weight + 1);
     putInAnswerOrder();
     return answer_;
 }
@@ -150,9 +151,9 @@ void CommunityQuery::findAtK(std::span<const int> query, int t) {
         if (r.reached == m) found_.push_back(r.node);
 }
 
-// Appends the community of tree node x: k = weight + 1 and the union of the
-// cliques below x, ascending.
-void CommunityQuery::addCommunity(int x) {
+// Appends the community of tree node x at `k`: the union of the cliques below
+// x, ascending.
+void CommunityQuery::addCommunity(int x, int k) {
     if (++nodeCurrent_ == 0) {
         std::fill(nodeStamp_.begin(), nodeStamp_.end(), 0);
         nodeCurrent_ = 1;
@@ -174,7 +175,7 @@ void CommunityQuery::addCommunity(int x) {
         }
     }
     std::sort(unordered_.nodes.begin() + static_cast<ptrdiff_t>(first), unordered_.nodes.end());
-    unordered_.k.push_back(index_.nodes[x].weight + 1);
+    unordered_.k.push_back(k);
     unordered_.start.push_back(unordered_.nodes.size());
 }
 

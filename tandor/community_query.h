@@ -80,7 +80,7 @@ class CommunityQuery {
     void findReported(std::span<const int> query);
     void findAtK(std::span<const int> query, int t);
     int communityRoot(int leaf, int t);
-    void addCommunity(int x);
+    void addCommunity(int x, int k);
     void putInAnswerOrder();
 
     const OatIndex& index_;
