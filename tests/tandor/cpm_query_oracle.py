@@ -47,7 +47,7 @@ from baseline_oracle import read_edge_list, read_tandor_dir, simple_graph, write
 
 STORED = "tandor_cpm_query"
 DATA_NETWORKS = ["adjnoun", "celegansneural", "polbooks"]
-SHARED_NETWORKS = ["cond-mat"]
+SHARED_NETWORKS = ["cond-mat", "astro-ph"]
 SIZES = [1, 2, 5, 10, 20, 30, 40]
 SKIPPED = 77
 
