@@ -19,34 +19,18 @@
 
 #include "common/error.h"
 #include "common/fault_switch.h"
+#include "common/process_start.h"
 
 namespace common {
 
 namespace {
 
-// Temporaries created and not yet renamed or removed. `fatal` ends the process
-// through std::exit, which runs no destructor, so an exit handler removes them:
-// a failure while several files are open leaves none of them behind.
-std::vector<std::string>& liveTemporaries() {
-    static auto* live = new std::vector<std::string>;  // outlives every exit handler
-    return *live;
-}
+// Temporaries created and not yet renamed or removed are listed for removal
+// at exit and on SIGINT and SIGTERM (common/process_start.h): `fatal` ends
+// the process through std::exit, which runs no destructor.
+void track(const std::string& tmp) { trackTemporary(tmp); }
 
-void removeLiveTemporaries() {
-    for (const std::string& tmp : liveTemporaries()) std::remove(tmp.c_str());
-}
-
-void track(const std::string& tmp) {
-    static const bool registered = std::atexit(removeLiveTemporaries) == 0;
-    (void)registered;
-    liveTemporaries().push_back(tmp);
-}
-
-void untrack(const std::string& tmp) {
-    std::vector<std::string>& live = liveTemporaries();
-    auto it = std::find(live.begin(), live.end(), tmp);
-    if (it != live.end()) live.erase(it);
-}
+void untrack(const std::string& tmp) { untrackTemporary(tmp); }
 
 // The directory part of `path` ("." when there is none), with its separator.
 std::string directoryOf(const std::string& path) {
