@@ -103,8 +103,15 @@ AtomicFile::AtomicFile(std::string path, Durability durability)
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tmp_ = stem + randomTag();
+        // Listed before it exists: a signal between the creation and the
+        // listing would leave it behind.
+        track(tmp_);
         fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0) break;
+        const int e = errno;
+        untrack(tmp_);
+        errno = e;
+        if (e != EEXIST) break;
     }
     if (fd < 0) fatal("cannot create %s: %s", path_.c_str(), errnoText().c_str());
     fp_ = ::fdopen(fd, "wb");
@@ -112,9 +119,9 @@ AtomicFile::AtomicFile(std::string path, Durability durability)
         std::string reason = errnoText();
         ::close(fd);
         std::remove(tmp_.c_str());
+        untrack(tmp_);
         fatal("cannot create %s: %s", path_.c_str(), reason.c_str());
     }
-    track(tmp_);
 }
 
 AtomicFile::~AtomicFile() {

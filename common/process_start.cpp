@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/error.h"
@@ -81,7 +79,8 @@ void checkStandardStreams() {
 
 // Takes SIGINT and SIGTERM (those in `signals`, blocked in every thread) one
 // at a time; the first removes the temporaries and ends the process by itself.
-void waitForSignals(sigset_t signals) {
+void* waitForSignals(void* arg) {
+    const sigset_t signals = *static_cast<const sigset_t*>(arg);
     int sig = 0;
     while (::sigwait(&signals, &sig) != 0) {
     }
@@ -98,7 +97,7 @@ void waitForSignals(sigset_t signals) {
 }
 
 void takeStopSignals() {
-    sigset_t signals;
+    static sigset_t signals;  // read by the waiting thread for the whole run
     sigemptyset(&signals);
     for (int sig : {SIGINT, SIGTERM}) {
         struct sigaction old;
@@ -108,12 +107,19 @@ void takeStopSignals() {
     if (sigisemptyset(&signals)) return;
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &signals, &before);
-    try {
-        std::thread(waitForSignals, signals).detach();
-    } catch (const std::system_error&) {
-        // No thread to take them: the signals keep their default action.
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A small stack: under an address-space limit the thread should cost
+    // next to nothing of what the run may map.
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = ::pthread_attr_init(&attr) == 0;
+    if (started) {
+        ::pthread_attr_setstacksize(&attr, size_t{256} << 10);
+        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        started = ::pthread_create(&thread, &attr, waitForSignals, &signals) == 0;
+        ::pthread_attr_destroy(&attr);
     }
+    // No thread to take them: the signals keep their default action.
+    if (!started) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
