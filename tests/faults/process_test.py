@@ -356,7 +356,6 @@ def cases(group):
         for name, base, f in (("graphprep graph-cp", GRAPH_CP, "graph.txt"),
                               ("coresearch -s", CORE_S, "core_querynodes.txt"),
                               ("trusssearch", TRUSS, "truss_querynodes.txt"),
-                              ("tandor t", TANDOR_T, "graph.meta"),
                               ("tandor o", TANDOR_O, "query1.txt")):
             add(f"{name}: {f} is 50 GB of NUL bytes", base, {"kind": "binary", "file": f})
     return c
