@@ -349,6 +349,10 @@ def cases(group):
             {"kind": "cgroup", "room": 64 << 20,
              "message": "the maximal cliques do not fit in memory"}, prep=[moon_moser(13)],
             rerun=False)
+        for mode in ("o", "q"):
+            args = ["<DIR>", mode] + (["<DIR>query1.txt"] if mode == "q" else [])
+            add(f"tandor {mode}: 1 KB left in the cgroup for the index", with_args(TANDOR_O, args),
+                {"kind": "cgroup", "room": 1 << 10, "message": "the index needs"})
         add("tandor b2: 1 KB left in the cgroup", dict(prog="tandor", fixture="tandor",
                                                        args=["<DIR>", "b2"]),
             {"kind": "cgroup", "room": 1 << 10, "message": "available"})
