@@ -397,7 +397,8 @@ def shared_folder(runner, problems):
 
 
 def temporaries_left(runner, problems):
-    """Temporaries of dead writers are removed, a live writer's are kept, and
+    """Temporaries of dead writers are removed, a live writer's and names that
+    are no temporaries of the files written are kept, and
     links planted at the names of the old scheme lead nowhere."""
     for name, prog, args, fixture, final in (
             ("tandor t", "tandor", ["<DIR>", "t"], "tandor", "index.bin"),
@@ -406,10 +407,11 @@ def temporaries_left(runner, problems):
         with DataFolder("kill-") as s:
             build_fixture(fixture, s.d)
             dead = dead_pid()
-            stale = [f"{final}.tmp.{dead}", f"{final}.tmp.{dead}.0123456789abcdef",
-                     f"other.txt.tmp.{dead}.fedcba9876543210"]
+            stale = [f"{final}.tmp.{dead}.0123456789abcdef"]
+            # Not temporaries of the files this run writes (files_test.py holds more).
+            foreign = [f"{final}.tmp.{dead}", f"other.txt.tmp.{dead}.fedcba9876543210"]
             live = f"{final}.tmp.{os.getpid()}.0123456789abcdef"
-            for f in stale + [live]:
+            for f in stale + foreign + [live]:
                 with open(s.d + f, "wb") as o:
                     o.write(b"partial")
             outside = os.path.join(s.root, "outside.txt")
@@ -424,8 +426,8 @@ def temporaries_left(runner, problems):
                 problems.append(f"{name}: failed beside stale temporaries: {r.stderr.decode()}")
             if left & set(stale):
                 problems.append(f"{name}: dead writers' temporaries kept: {sorted(left & set(stale))}")
-            if live not in left:
-                problems.append(f"{name}: a live writer's temporary was removed")
+            if live not in left or not set(foreign) <= left:
+                problems.append(f"{name}: a live writer's or a foreign temporary was removed")
             if read(outside) != b"keep\n":
                 problems.append(f"{name}: wrote through a link planted at a temporary name")
             if os.path.islink(s.d + final):
