@@ -123,7 +123,8 @@ void removeDeadTemporaries(const std::string& path) {
         }
     }
     auto [first, last] = at->second.equal_range(baseNameOf(path));
-    for (auto it = first; it != last; ++it) removeIfWriterGone(dir + it->second.first, it->second.second);
+    for (auto it = first; it != last; ++it)
+        removeIfWriterGone(dir + it->second.first, it->second.second);
     at->second.erase(first, last);
 }
 
@@ -354,17 +355,16 @@ void AtomicFile::commitTogether(std::initializer_list<AtomicFile*> files) {
         for (Kept& k : kept) k.drop();
         for (AtomicFile* f : set) f->releaseLock();
         if (whole)
-            fatal("cannot %s %s: %s; the old files are kept", what, failed.c_str(),
-                  reason.c_str());
-        fatal("cannot %s %s: %s; %s stays missing until the run is repeated", what,
-              failed.c_str(), reason.c_str(), set[guard]->path_.c_str());
+            fatal("cannot %s %s: %s; the old files are kept", what, failed.c_str(), reason.c_str());
+        fatal("cannot %s %s: %s; %s stays missing until the run is repeated", what, failed.c_str(),
+              reason.c_str(), set[guard]->path_.c_str());
     };
     if (!kept[guard].keep(set[guard]->path_, true)) {
         const std::string reason = errnoText();
         for (Kept& k : kept) k.drop();
         for (AtomicFile* f : set) f->releaseLock();
-        fatal("cannot move aside the old %s: %s; the old files are kept",
-              set[guard]->path_.c_str(), reason.c_str());
+        fatal("cannot move aside the old %s: %s; the old files are kept", set[guard]->path_.c_str(),
+              reason.c_str());
     }
     for (size_t i = 0; i < set.size(); ++i) {
         AtomicFile* f = set[i];

@@ -43,9 +43,10 @@ std::string pendingPath(const std::string& csvPath) { return csvPath + ".pending
 bool writePending(const std::string& csvPath, long csvStart, long communityStart,
                   const std::string& communityPath) {
     const std::string path = pendingPath(csvPath);
-    const std::string text = std::to_string(csvStart) + " " + std::to_string(communityStart) +
-                             " " + communityPath + "\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string text = std::to_string(csvStart) + " " + std::to_string(communityStart) + " " +
+                             communityPath + "\n";
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (!ok) common::warn("cannot write %s: %s", path.c_str(), common::errnoText().c_str());
@@ -65,8 +66,8 @@ void finishStoppedQuery(const std::string& csvPath) {
     if (!text.empty() && text.back() == '\n' &&
         std::sscanf(text.c_str(), "%ld %ld %n", &csvStart, &communityStart, &used) == 2 &&
         used > 0 && static_cast<size_t>(used) < text.size()) {
-        const std::string communityPath = text.substr(static_cast<size_t>(used),
-                                                      text.size() - 1 - static_cast<size_t>(used));
+        const std::string communityPath =
+            text.substr(static_cast<size_t>(used), text.size() - 1 - static_cast<size_t>(used));
         struct stat csv, community;
         bool rowWhole = false;
         const int fd = ::open(csvPath.c_str(), O_RDONLY | O_CLOEXEC);
