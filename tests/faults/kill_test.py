@@ -268,7 +268,18 @@ class Appending:
         build_fixture(self.fixture, d)
         runner.run(self.prog, self.args, d)  # the earlier run whose records are the old ones
 
+    def promised(self, csv_part):
+        """Community records promised per community file by the whole rows of a CSV part."""
+        counts = {}
+        for line in csv_part.split(b"\n")[1:-1]:  # after the header; the last piece is unended
+            node, _, count = line.split(b",")[:3]
+            f = f"{self.folder}/{node.decode()}.txt"
+            counts[f] = counts.get(f, 0) + int(count)
+        return counts
+
     def check(self, runner, point, prefix, rng, problems):
+        """After the kill a row promises only communities that are all there; the rerun keeps
+        the killed run's queries whose rows are whole, with their communities, and no more."""
         with DataFolder("kill-") as s:
             self.prepare(runner, s.d)
             old = {f: read(s.d + f) or b"" for f in self.files}
@@ -276,14 +287,27 @@ class Appending:
             if what is None:
                 return None
             after = {f: read(s.d + f) or b"" for f in self.files}
-            cut_any = False
+            promised = self.promised(after[self.csv][len(old[self.csv]):])
+            keep = {self.csv: cut_to_records(after[self.csv], False)}
             for f in self.files:
                 if not after[f].startswith(old[f]):
                     problems.append(f"{what}: {f} lost its old records")
-                community = f != self.csv
-                if community and not self.block[f].startswith(after[f][len(old[f]):]):
+                if f == self.csv:
+                    continue
+                new = after[f][len(old[f]):]
+                if not self.block[f].startswith(new):
                     problems.append(f"{what}: {f} holds more than a part of the new records")
-                cut_any |= cut_to_records(after[f], community) != after[f]
+                whole = 1 if new.startswith(b"-1\n") else 0
+                whole += new.count(b"\n-1\n")
+                if whole < promised.get(f, 0):
+                    problems.append(f"{what}: the CSV promises {promised[f]} communities in {f}, "
+                                    f"which holds {whole}")
+                kept = self.block[f]
+                for _ in range(promised.get(f, 0)):
+                    kept = kept[kept.index(b"-1\n") + 3:] if kept.startswith(b"-1\n") else \
+                        kept[kept.index(b"\n-1\n") + 4:]
+                keep[f] = old[f] + self.block[f][:len(self.block[f]) - len(kept)]
+            cut_any = any(keep[f] != after[f] for f in self.files)
             r = runner.run(self.prog, self.args, s.d)
             err = r.stderr.decode()
             if r.returncode != 0:
@@ -291,11 +315,9 @@ class Appending:
             if cut_any != ("cut back" in err):
                 problems.append(f"{what}: cut-back note {'missing' if cut_any else 'unexpected'}: {err.strip()}")
             for f in self.files:
-                keep = cut_to_records(after[f], f != self.csv)
-                want = keep + self.block[f]
-                if not matches(want, read(s.d + f) or b"", s.d):
-                    problems.append(f"{what}: after the rerun {f} is not the kept records "
-                                    "followed by the whole new run")
+                if not matches(keep[f] + self.block[f], read(s.d + f) or b"", s.d):
+                    problems.append(f"{what}: after the rerun {f} is not the killed run's whole "
+                                    "queries followed by the whole new run")
             return "cut" if cut_any else "whole"
 
 
