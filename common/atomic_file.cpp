@@ -299,6 +299,10 @@ struct Kept {
         struct stat st;
         existed = ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
         if (!existed) return true;
+        if (move && S_ISDIR(st.st_mode)) {  // a rename over it would fail: keep it in place
+            errno = EISDIR;
+            return false;
+        }
         const std::string to = temporaryName(path);
         faultPoint(move ? "rename" : "link", path);
         if (move ? std::rename(path.c_str(), to.c_str()) != 0
