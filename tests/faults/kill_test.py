@@ -14,11 +14,13 @@ of an earlier run (the old contents). After the kill:
     its old or its complete new content (or, for graph.meta, absent);
   - a set of index files or a graph pair that mixes two runs is refused by
     its reader, and a whole set is accepted;
-  - an appended report holds its old records followed by a part of the new.
+  - an appended report holds its old records followed by a part of the new,
+    and a CSV row promises only communities that are all there.
 Then the same command runs again without a kill. It must succeed, leave no
 temporary (the dead writer's are removed) and leave the complete new files;
-an appended report holds its old records, the killed run's whole records
-(what it ended inside is cut back, with a note) and the whole new run.
+an appended report holds its old records, the killed run's queries whose CSV
+rows are whole, with their communities (what it ended inside is cut back,
+with a note) and the whole new run.
 
   kill_test.py --bin-tandor B ... --group GROUP [--seed S] [--writes W]
 """
