@@ -68,7 +68,7 @@ class AppendFile {
     long start() const { return start_; }
     // kReport, after `close`: removes the block again, for a block that
     // belongs with one in another file that could not be written. True when
-    // the file is back at `start()`.
+    // the file is back at `start()` (or is no regular file, which is never cut).
     bool undo();
 
    private:
