@@ -62,7 +62,8 @@ std::string baseNameOf(const std::string& path) {
 }
 
 constexpr size_t kTagDigits = 16;
-constexpr size_t kMaxPidDigits = 10;
+constexpr size_t kMaxPidDigits = 7;
+constexpr long kPidLimit = 1L << 22;  // no pid on Linux exceeds it
 
 // When `name` is "<base>.tmp.<pid>.<16 lower-case hex digits>", the form
 // every writer here creates, sets `base` and `pid` and returns true.
@@ -82,7 +83,7 @@ bool parseTemporary(const std::string& name, std::string& base, long& pid) {
         return false;
     base = name.substr(0, digits - kMark.size());
     pid = std::strtol(name.c_str() + digits, nullptr, 10);
-    return pid > 0;
+    return pid > 0 && pid <= kPidLimit;
 }
 
 // Removes the temporary `file` of pid `pid` when its writer is gone for certain:
