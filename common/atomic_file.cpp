@@ -148,12 +148,14 @@ std::string temporaryName(const std::string& path) {
 }
 
 // Takes the writer's lock on the file open at `fd` and returns a duplicate
-// descriptor that holds it (-1 when the file system has no flock: the pid
-// check alone then guards it). Sets `gone` when the name was removed before
-// the lock was won, by a sweep that found the file unlocked.
-int holdLock(int fd, bool& gone) {
+// descriptor that holds it (-1 when the file system has no flock, or, without
+// `wait`, when another process holds a lock on the file: the pid check alone
+// then guards it). Sets `gone` when the name was removed before the lock was
+// won, by a sweep that found the file unlocked. Only a sweep can hold the lock
+// of a file just created, and only for a moment, so waiting for it is safe.
+int holdLock(int fd, bool wait, bool& gone) {
     gone = false;
-    if (::flock(fd, LOCK_EX) != 0) return -1;
+    if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
         gone = true;
@@ -176,7 +178,7 @@ AtomicFile::AtomicFile(std::string path, Durability durability)
             continue;
         }
         bool gone;
-        lock_ = holdLock(fd, gone);
+        lock_ = holdLock(fd, true, gone);
         if (gone) {
             ::close(fd);
             fd = -1;
@@ -311,10 +313,11 @@ struct Kept {
             return !move;
         name = to;
         track(name);
+        // The old file may be locked by a reader of its own: never wait for that.
         const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             bool gone;
-            lock = holdLock(fd, gone);
+            lock = holdLock(fd, false, gone);
             ::close(fd);
         }
         return true;
