@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "tandor/cliques.h"
+#include "tandor/index_files.h"
 #include "tandor/tandor.h"
-#include "tandor/tree.h"
 #include "tests/support/capture.h"
+#include "tests/support/fatal_throws.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -101,18 +102,17 @@ TEST(IndexRunsDeathTest, MissingIndexIsReported) {
 
 // Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.
 void writeIndex(const DataDir& dir, const std::vector<std::vector<int>>& rows, int n) {
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    CliqueList cliques;
-    for (const auto& row : rows) cliques.appendRow(row);
-    NodeCliqueLists node2clique = cliquesOfNodes(cliques, n);
-    int num = static_cast<int>(cliques.size());
-    OATTreeArray tree(dir.dir(), num, 0, mst, cliques, node2clique);
-    tree.nodes.assign(num + 1, OATNode{});
+    OatIndex index;
+    for (const auto& row : rows) index.cliques.appendRow(row);
+    index.node2clique = cliquesOfNodes(index.cliques, n);
+    const int num = static_cast<int>(index.cliques.size());
+    index.num = num;
+    index.index = num;
+    index.nodes.assign(num + 1, OATNode{});
     for (int c = 0; c < num; ++c)
-        tree.nodes[c] = {num, static_cast<int>(cliques[c].size()) - 1, 0, -1, -1};
-    tree.nodes[num] = {-1, 0, -1, -1, -1};
-    tree.index = num;
-    tree.output_index();
+        index.nodes[c] = {num, static_cast<int>(index.cliques[c].size()) - 1, 0, -1, -1};
+    index.nodes[num] = {-1, 0, -1, -1, -1};
+    tandor::writeIndex(dir.dir(), index);
 }
 
 std::vector<std::vector<int>> parseLines(const std::string& text, int perLine) {
@@ -165,14 +165,22 @@ TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
     }
 }
 
-TEST(GenerateQuery, EmptyIndexWritesZeros) {
+// A graph without nodes has none to draw: every line would name node 0.
+TEST(GenerateQuery, EmptyIndexIsRefused) {
     DataDir dir;
     writeIndex(dir, {}, 0);
-    Output o = capture([&] { Tandor().generateQuery(dir.dir()); });
-    EXPECT_EQ(o.out, "0\n");
-    std::string zeros;
-    for (int l = 0; l < 20; ++l) zeros += "0 0 0 0 0 \n";
-    EXPECT_EQ(dir.read("query_100_5.txt"), zeros);
+    testsupport::FatalThrows throws;
+    try {
+        capture([&] { Tandor().generateQuery(dir.dir()); });
+        ADD_FAILURE() << "no error";
+    } catch (const common::FatalError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(dir.file("index.bin") + ": the indexed graph has no node"),
+            std::string::npos)
+            << e.what();
+    }
+    for (int s : {2, 5, 10, 20, 30})
+        EXPECT_FALSE(dir.exists("query_100_" + std::to_string(s) + ".txt"));
 }
 
 }  // namespace
