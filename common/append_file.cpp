@@ -172,4 +172,6 @@ bool AppendFile::close() {
     return true;
 }
 
+bool AppendFile::undo() { return start_ < 0 || ::truncate(path_.c_str(), start_) == 0; }
+
 }  // namespace common

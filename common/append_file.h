@@ -63,6 +63,14 @@ class AppendFile {
     // reported). kExit: renames the block into place; returns true.
     bool close();
 
+    // kReport: the file's length when it was opened, after any cut-back (-1
+    // when unknown: not a regular file, or not opened).
+    long start() const { return start_; }
+    // kReport, after `close`: removes the block again, for a block that
+    // belongs with one in another file that could not be written. True when
+    // the file is back at `start()` (or is no regular file, which is never cut).
+    bool undo();
+
    private:
     void copyOldRecords();
 

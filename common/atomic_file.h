@@ -6,13 +6,22 @@
 // flush, the sync to disk and the close have succeeded. A file under its final
 // name is therefore either the old one or the complete new one, never
 // half-written, even when the process is killed or (for a synced file) the
-// machine stops. Any
-// failure ends the process with a message naming the final path; the
-// temporary is removed. Creating the first AtomicFile in a directory removes
-// the temporaries there whose writing process is gone.
+// machine stops. A file it replaces hands its permission bits on to the new
+// one. Any failure ends the process with a message naming the final path; the
+// temporary is removed.
+//
+// The writer holds an exclusive flock(2) on its temporary from its creation
+// until the rename or removal, so that other processes can tell a live
+// writer's temporary from a dead one's, in any PID namespace. Creating an
+// AtomicFile for `path` removes the temporaries of `path` left by writers that
+// are gone for certain: names of exactly the form above (with this `path`),
+// regular files of this user, whose pid runs no process here and whose lock
+// nobody holds. Any other name is left alone, however much it looks like a
+// temporary ("notes.tmp.2024", "x.tmp.4000000.<16 hex>" beside "y").
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace common {
@@ -46,12 +55,28 @@ class AtomicFile {
 
     const std::string& path() const { return path_; }
 
+    // Renames finished or unfinished files into place as one set, so that
+    // readers of the set never see members of two runs side by side. The last
+    // file is the set's guard, which every reader of the set opens (graph.meta
+    // beside graph.e, node_ids.txt beside graph.txt). All are finished first,
+    // so a failed write leaves the old set whole. Then the old guard is moved
+    // aside, the other members are renamed into place in order, and the new
+    // guard last: a process stopped in between leaves the set without its
+    // guard, which its readers refuse, until the writer runs again. A failed
+    // rename puts the old members back (their old contents kept through hard
+    // links) and ends the process with a message; when they cannot all be put
+    // back the guard stays away and the message says so.
+    static void commitTogether(std::initializer_list<AtomicFile*> files);
+
    private:
     [[noreturn]] void fail(const char* what);
+    void keepPermissions();
+    void releaseLock();
 
     std::string path_;
     std::string tmp_;
     FILE* fp_ = nullptr;
+    int lock_ = -1;  // a duplicate of the temporary's descriptor, holding its flock
     bool finished_ = false;
     bool sync_ = true;
 };

@@ -120,6 +120,12 @@ class FileSink : private detail::OwnedAtomicFile, public Sink<AtomicFile> {
         if (!synced_) sync();
         file.commit();
     }
+    // Writes the rest and hands over the file, to be renamed into place with
+    // others by AtomicFile::commitTogether.
+    AtomicFile& written() {
+        flush();
+        return file;
+    }
 
    private:
     bool synced_ = false;

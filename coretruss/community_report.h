@@ -5,7 +5,11 @@
 // truncated, except a file found ending inside a record (a CSV row or header
 // line, or a community closed by its "-1" line), as a killed run leaves it:
 // it is cut back to its last whole record, with a note on standard error,
-// before anything is appended. Callers hold the data folder's lock
+// before anything is appended. A query's communities and its CSV row change
+// together: the communities are appended first and the row last, a failure of
+// either removes both, and a run stopped between them leaves the note
+// "<csv>.pending" by which the next run's `writeCsvHeader` cuts the
+// communities that got no row (with a note on standard error). Callers hold the data folder's lock
 // (common/folder_lock.h), so two runs never interleave their appends. A file that cannot be opened
 // or written is reported on standard error ("<program>: cannot open <path>: <reason>") and the call
 // returns false so that the program can exit with status 1 at the end; the
@@ -27,14 +31,16 @@ inline constexpr const char* kCsvHeader = "node id,query k,community number,runn
 // error, when `folder` is not a usable folder afterwards.
 bool createResultFolder(const std::string& folder);
 
-// Appends the header line and a line end to the CSV at `csvPath`.
+// Finishes what a stopped run left of its last query (see above), then
+// appends the header line and a line end to the CSV at `csvPath`.
 bool writeCsvHeader(const std::string& csvPath);
 
 // Writes the communities held in s.comm for query (id, k) and empties s.comm:
-//   - appends "id,k,<number of communities>,<ms>\n" to dir + "core_query_index.csv"
-//     (ms in %g formatting, as default stream output of a double);
 //   - appends to folder + id + ".txt", per community in order, one line
-//     "<smaller> <larger>" per edge id (from s.eg) in the community's order, then "-1".
+//     "<smaller> <larger>" per edge id (from s.eg) in the community's order, then "-1";
+//   - then appends "id,k,<number of communities>,<ms>\n" to dir + "core_query_index.csv"
+//     (ms in %g formatting, as default stream output of a double).
+// When either file cannot be written, neither keeps anything of the query.
 // `folder` is the result folder path including its trailing separator.
 bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id, int k,
                          double ms);

@@ -109,8 +109,8 @@ void Graph::graph_compact(std::string in, std::string out) {
             if (u < v) edges.pairLine(u, v);
     common::FileSink ids(out + "node_ids.txt");
     ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });
-    edges.finish();
-    ids.finish();
+    // node_ids.txt is the guard: while the two files change, it is missing.
+    common::AtomicFile::commitTogether({&edges.written(), &ids.written()});
 }
 
 }  // namespace graphprep

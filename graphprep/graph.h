@@ -69,7 +69,7 @@ class Graph {
     // ordered by u and then v.
     static void create_graph_ecc(std::string dir);
     // "graph.meta" (the header line) and "graph.e" (the edge lines), the
-    // graph files of `tandor`.
+    // graph files of `tandor`, replaced together, graph.meta last.
     static void create_graph_clip(std::string dir);
     // "query_ecc.txt": the line "q", then q lines "1 r".
     static void create_query_ecc(std::string dir, int q);
@@ -84,6 +84,8 @@ class Graph {
     // u < v, ordered by u and then v; and out + "node_ids.txt", whose line i
     // is the original id of node i. The output folder is created when `out`
     // ends with "/" and does not exist; `out` must not lead to in's graph.txt.
+    // The two files are replaced together, node_ids.txt last: a run stopped
+    // meanwhile leaves node_ids.txt missing, never one of another run.
     static void graph_compact(std::string in, std::string out);
 };
 

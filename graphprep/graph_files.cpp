@@ -1,14 +1,9 @@
 // Graph::create_graph_ecc and Graph::create_graph_clip: the graph written as
 // a header line "n E" and one line "u v" per edge, u < v, in the order of the
 // sorted adjacency lists (u ascending, then v ascending). One pass, O(n + m).
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "common/atomic_file.h"
-#include "common/error.h"
-#include "common/fault_switch.h"
 #include "common/text_sink.h"
 #include "graphprep/graph.h"
 
@@ -36,26 +31,18 @@ void Graph::create_graph_ecc(std::string dir) {
     out.finish();
 }
 
-// The old graph.meta is removed once the new graph.e is on disk under its
-// temporary name, and the new graph.meta is renamed into place only after
-// graph.e, so a run stopped at any moment never leaves a graph.meta
-// beside a graph.e of another run: either the old pair, graph.e without
-// graph.meta, or the new pair.
+// graph.e and graph.meta are written in full under temporary names, then
+// renamed into place together with graph.meta as the guard (AtomicFile::
+// commitTogether): a failure leaves the old pair, a run stopped in between
+// leaves graph.e without graph.meta, which tandor refuses, and never a
+// graph.meta beside a graph.e of another run.
 void Graph::create_graph_clip(std::string dir) {
     Adjacency g = load(dir);
-    const std::string metaPath = dir + "graph.meta";
     common::FileSink edges(dir + "graph.e");
     writeEdges(edges, g);
-    edges.sync();
-    if (::unlink(metaPath.c_str()) != 0 && errno != ENOENT)
-        common::fatal("cannot remove the old %s: %s", metaPath.c_str(),
-                      common::errnoText().c_str());
-    common::syncParentDirectory(metaPath);
-    common::faultPoint("unlink", metaPath);
-    edges.finish();
-    common::FileSink meta(metaPath);
+    common::FileSink meta(dir + "graph.meta");
     writeHeader(meta, g);
-    meta.finish();
+    common::AtomicFile::commitTogether({&edges.written(), &meta.written()});
 }
 
 }  // namespace graphprep

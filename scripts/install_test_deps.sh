@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the tests use beyond the build (run as root):
 #   strace      holds a rename back while the signal tests send SIGTERM and SIGINT
-#               (tests/faults/process_test.py; those cases skip without it)
+#               (tests/faults/process_test.py) and fails or kills each system call on
+#               files that change together (tests/faults/files_test.py); both skip without it
 #   util-linux  setpriv (runs a case as the user nobody) and prlimit
 # Idempotent: apt-get skips packages that are already installed.
 set -euo pipefail

@@ -181,7 +181,8 @@ def check_index_override(binary):
 
 
 def check_unwritable_outputs(binary):
-    # The result folder exists as a file: the CSV rows are still written, exit 1.
+    # The result folder exists as a file: no CSV row promises the communities
+    # that could not be written, exit 1.
     c = Case(binary)
     c.put("graph.txt", TRIANGLE_TAIL)
     c.put("core_index.txt", INDEX)
@@ -191,7 +192,7 @@ def check_unwritable_outputs(binary):
     expect(r.returncode == 1 and r.stdout.startswith("Failed to create output folder.\n") and
            f"cannot create result folder {c.d}corecom/" in r.stderr and
            f"cannot open {c.d}corecom/3.txt" in r.stderr and
-           strip_times(c.read("core_query_index.csv"))[1:] == ["0,2,1", "3,1,1"],
+           strip_times(c.read("core_query_index.csv"))[1:] == [],
            f"result folder is a file: {r}")
     # One community file cannot be opened: the others are written, exit 1.
     c = Case(binary)

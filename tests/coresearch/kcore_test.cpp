@@ -194,7 +194,8 @@ TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     EXPECT_TRUE(s->comm.empty());
     EXPECT_NE(err.find("cannot create result folder " + dir.file("corecom/")), std::string::npos);
     EXPECT_NE(err.find("cannot open " + dir.file("corecom/1.txt")), std::string::npos);
-    EXPECT_EQ(dir.read("core_query_index.csv"), "1,1,1,0\n");
+    // A row would promise a community that is not there.
+    EXPECT_EQ(dir.read("core_query_index.csv"), "");
 }
 
 }  // namespace

@@ -14,11 +14,13 @@ of an earlier run (the old contents). After the kill:
     its old or its complete new content (or, for graph.meta, absent);
   - a set of index files or a graph pair that mixes two runs is refused by
     its reader, and a whole set is accepted;
-  - an appended report holds its old records followed by a part of the new.
+  - an appended report holds its old records followed by a part of the new,
+    and a CSV row promises only communities that are all there.
 Then the same command runs again without a kill. It must succeed, leave no
 temporary (the dead writer's are removed) and leave the complete new files;
-an appended report holds its old records, the killed run's whole records
-(what it ended inside is cut back, with a note) and the whole new run.
+an appended report holds its old records, the killed run's queries whose CSV
+rows are whole, with their communities (what it ended inside is cut back,
+with a note) and the whole new run.
 
   kill_test.py --bin-tandor B ... --group GROUP [--seed S] [--writes W]
 """
@@ -268,7 +270,18 @@ class Appending:
         build_fixture(self.fixture, d)
         runner.run(self.prog, self.args, d)  # the earlier run whose records are the old ones
 
+    def promised(self, csv_part):
+        """Community records promised per community file by the whole rows of a CSV part."""
+        counts = {}
+        for line in csv_part.split(b"\n")[1:-1]:  # after the header; the last piece is unended
+            node, _, count = line.split(b",")[:3]
+            f = f"{self.folder}/{node.decode()}.txt"
+            counts[f] = counts.get(f, 0) + int(count)
+        return counts
+
     def check(self, runner, point, prefix, rng, problems):
+        """After the kill a row promises only communities that are all there; the rerun keeps
+        the killed run's queries whose rows are whole, with their communities, and no more."""
         with DataFolder("kill-") as s:
             self.prepare(runner, s.d)
             old = {f: read(s.d + f) or b"" for f in self.files}
@@ -276,14 +289,27 @@ class Appending:
             if what is None:
                 return None
             after = {f: read(s.d + f) or b"" for f in self.files}
-            cut_any = False
+            promised = self.promised(after[self.csv][len(old[self.csv]):])
+            keep = {self.csv: cut_to_records(after[self.csv], False)}
             for f in self.files:
                 if not after[f].startswith(old[f]):
                     problems.append(f"{what}: {f} lost its old records")
-                community = f != self.csv
-                if community and not self.block[f].startswith(after[f][len(old[f]):]):
+                if f == self.csv:
+                    continue
+                new = after[f][len(old[f]):]
+                if not self.block[f].startswith(new):
                     problems.append(f"{what}: {f} holds more than a part of the new records")
-                cut_any |= cut_to_records(after[f], community) != after[f]
+                whole = 1 if new.startswith(b"-1\n") else 0
+                whole += new.count(b"\n-1\n")
+                if whole < promised.get(f, 0):
+                    problems.append(f"{what}: the CSV promises {promised[f]} communities in {f}, "
+                                    f"which holds {whole}")
+                kept = self.block[f]
+                for _ in range(promised.get(f, 0)):
+                    kept = kept[kept.index(b"-1\n") + 3:] if kept.startswith(b"-1\n") else \
+                        kept[kept.index(b"\n-1\n") + 4:]
+                keep[f] = old[f] + self.block[f][:len(self.block[f]) - len(kept)]
+            cut_any = any(keep[f] != after[f] for f in self.files)
             r = runner.run(self.prog, self.args, s.d)
             err = r.stderr.decode()
             if r.returncode != 0:
@@ -291,11 +317,9 @@ class Appending:
             if cut_any != ("cut back" in err):
                 problems.append(f"{what}: cut-back note {'missing' if cut_any else 'unexpected'}: {err.strip()}")
             for f in self.files:
-                keep = cut_to_records(after[f], f != self.csv)
-                want = keep + self.block[f]
-                if not matches(want, read(s.d + f) or b"", s.d):
-                    problems.append(f"{what}: after the rerun {f} is not the kept records "
-                                    "followed by the whole new run")
+                if not matches(keep[f] + self.block[f], read(s.d + f) or b"", s.d):
+                    problems.append(f"{what}: after the rerun {f} is not the killed run's whole "
+                                    "queries followed by the whole new run")
             return "cut" if cut_any else "whole"
 
 
@@ -397,7 +421,8 @@ def shared_folder(runner, problems):
 
 
 def temporaries_left(runner, problems):
-    """Temporaries of dead writers are removed, a live writer's are kept, and
+    """Temporaries of dead writers are removed, a live writer's and names that
+    are no temporaries of the files written are kept, and
     links planted at the names of the old scheme lead nowhere."""
     for name, prog, args, fixture, final in (
             ("tandor t", "tandor", ["<DIR>", "t"], "tandor", "index.bin"),
@@ -406,10 +431,11 @@ def temporaries_left(runner, problems):
         with DataFolder("kill-") as s:
             build_fixture(fixture, s.d)
             dead = dead_pid()
-            stale = [f"{final}.tmp.{dead}", f"{final}.tmp.{dead}.0123456789abcdef",
-                     f"other.txt.tmp.{dead}.fedcba9876543210"]
+            stale = [f"{final}.tmp.{dead}.0123456789abcdef"]
+            # Not temporaries of the files this run writes (files_test.py holds more).
+            foreign = [f"{final}.tmp.{dead}", f"other.txt.tmp.{dead}.fedcba9876543210"]
             live = f"{final}.tmp.{os.getpid()}.0123456789abcdef"
-            for f in stale + [live]:
+            for f in stale + foreign + [live]:
                 with open(s.d + f, "wb") as o:
                     o.write(b"partial")
             outside = os.path.join(s.root, "outside.txt")
@@ -424,8 +450,8 @@ def temporaries_left(runner, problems):
                 problems.append(f"{name}: failed beside stale temporaries: {r.stderr.decode()}")
             if left & set(stale):
                 problems.append(f"{name}: dead writers' temporaries kept: {sorted(left & set(stale))}")
-            if live not in left:
-                problems.append(f"{name}: a live writer's temporary was removed")
+            if live not in left or not set(foreign) <= left:
+                problems.append(f"{name}: a live writer's or a foreign temporary was removed")
             if read(outside) != b"keep\n":
                 problems.append(f"{name}: wrote through a link planted at a temporary name")
             if os.path.islink(s.d + final):

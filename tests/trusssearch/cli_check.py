@@ -40,7 +40,8 @@ CASES = {
     "k_beyond_32_bits": ({"truss_querynodes.txt": "3 4\n3 4294967299\n"}, 1,
                          "truss_querynodes.txt line 2: k 4294967299", False),
     "id_n_accepted": ({"truss_querynodes.txt": "5 3\n"}, 0, "", True),
-    "result_folder_is_a_file": ({"trusscom": "not a folder\n"}, 1, "trusscom", True),
+    # The queries run, but no row promises communities that could not be written.
+    "result_folder_is_a_file": ({"trusscom": "not a folder\n"}, 1, "trusscom", "no rows"),
 }
 
 
@@ -73,7 +74,7 @@ def run_case(binary, name, files, status, fragment, queries_run, scratch):
     if not queries_run and csv != "earlier run\n":
         problems.append(f"a rejected input changed the CSV: {csv!r}")
     ran = "community search: id=" in r.stdout
-    if ran != queries_run or (csv.count("\n") > 2) != queries_run:
+    if ran != bool(queries_run) or (csv.count("\n") > 2) != (queries_run is True):
         problems.append(f"queries ran: {ran}, CSV {csv!r}; want queries run: {queries_run}")
     if os.path.isfile(d + "trusscom/3.txt") and not queries_run:
         if open(d + "trusscom/3.txt").read() != "earlier run\n":
