@@ -22,8 +22,7 @@ enum class CodePath {
     kAvx2,      // and the 256-bit vector instructions
 };
 
-inline constexpr CodePath kCodePaths[] = {CodePath::kPortable, CodePath::kPopcnt,
-                                          CodePath::kAvx2};
+inline constexpr CodePath kCodePaths[] = {CodePath::kPortable, CodePath::kPopcnt, CodePath::kAvx2};
 
 // Whether this processor runs code built for `path` (always for kPortable).
 bool processorRuns(CodePath path);

@@ -327,7 +327,8 @@ class CliqueScan {
 
     // ORs the hub words of the slots in `slots` over [from, to] into `into`,
     // which is cleared first.
-    SUITE_PATH_TARGET void orSlots(uint64_t slots, size_t from, size_t to, std::vector<uint64_t>& into) const {
+    SUITE_PATH_TARGET void orSlots(uint64_t slots, size_t from, size_t to,
+                                   std::vector<uint64_t>& into) const {
         std::fill(into.begin() + static_cast<std::ptrdiff_t>(from),
                   into.begin() + static_cast<std::ptrdiff_t>(to) + 1, 0);
         for (; slots; slots &= slots - 1) {

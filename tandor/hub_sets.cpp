@@ -26,8 +26,8 @@ HubSets::HubSets(const common::Csr<int>& node2clique) : hubOf_(node2clique.size(
         if (list.size() < kMinHubCliques) continue;
         const size_t words = wordsOf(list);
         if (words > kMaxWordsPerClique * list.size()) continue;
-        candidates.push_back({static_cast<double>(list.size()) / static_cast<double>(words),
-                              static_cast<int>(x)});
+        candidates.push_back(
+            {static_cast<double>(list.size()) / static_cast<double>(words), static_cast<int>(x)});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.density != b.density ? a.density > b.density : a.node < b.node;
