@@ -102,7 +102,9 @@ class CliqueScan {
         return uint32_t{1} << ((static_cast<uint32_t>(x) * 0x9E3779B1u) >> 27);
     }
 
-    SUITE_PATH_TARGET static int bitCount(uint64_t x) {
+    // Not marked for the level but always inlined: the builtin becomes the
+    // population-count instruction of the function it lands in.
+    [[gnu::always_inline]] static int bitCount(uint64_t x) {
         if constexpr (common::kBuildPath != common::CodePath::kPortable) {
             return __builtin_popcountll(x);
         } else {
@@ -132,7 +134,6 @@ class CliqueScan {
             }
         }
         family_.clear();
-        familyFrom_.clear();
         const int anchor = takeAnchor(clique);
         touched_.clear();
         for (int a : walked_) {
@@ -287,24 +288,22 @@ class CliqueScan {
 
     // Adds p, realised first by clique `from`, to F unless a member holds it,
     // dropping the members p holds. A member met again keeps the smallest
-    // `from`.
+    // `from`. One pass: F is an antichain, so when a member holds p no member
+    // lies inside p, and nothing was dropped before that member is reached.
     SUITE_PATH_TARGET void addToFamily(uint64_t p, int from) {
-        for (size_t i = 0; i < family_.size(); ++i) {
-            if ((p & ~family_[i]) != 0) continue;
-            if (family_[i] == p && from < familyFrom_[i]) familyFrom_[i] = from;
-            return;
-        }
+        Member* members = family_.data();
+        const size_t size = family_.size();
         size_t kept = 0;
-        for (size_t i = 0; i < family_.size(); ++i) {
-            if ((family_[i] & ~p) != 0) {
-                family_[kept] = family_[i];
-                familyFrom_[kept++] = familyFrom_[i];
+        for (size_t i = 0; i < size; ++i) {
+            const uint64_t m = members[i].positions;
+            if ((p & ~m) == 0) {
+                if (m == p && from < members[i].from) members[i].from = from;
+                return;
             }
+            if ((m & ~p) != 0) members[kept++] = members[i];
         }
         family_.resize(kept);
-        familyFrom_.resize(kept);
-        family_.push_back(p);
-        familyFrom_.push_back(from);
+        family_.push_back({p, from});
     }
 
     // The hub slots of v holding the clique at bit b of word w.
@@ -389,7 +388,7 @@ class CliqueScan {
         if (active_.empty()) return count;
         // The members so far: an outside holding another's clears nothing more.
         outs_.clear();
-        for (uint64_t m : family_) outs_.push_back(slotsOutside(m));
+        for (const Member& m : family_) outs_.push_back(slotsOutside(m.positions));
         std::sort(outs_.begin(), outs_.end(),
                   [](uint64_t a, uint64_t b) { return bitCount(a) < bitCount(b); });
         size_t distinct = 0;
@@ -490,8 +489,8 @@ class CliqueScan {
     SUITE_PATH_TARGET void emit(int v) {
         bool marked = false;
         for (size_t i = 0; i < family_.size(); ++i) {
-            const uint64_t m = family_[i];
-            const int u = familyFrom_[i];
+            const uint64_t m = family_[i].positions;
+            const int u = family_[i].from;
             if ((m & (m - 1)) == 0) {
                 const int x = g_.cliques[v][__builtin_ctzll(m)];
                 if (node_[x].firstClique == u) {
@@ -605,9 +604,13 @@ class CliqueScan {
     const uint64_t* anchorWords_ = nullptr;  // the anchor's bit set when it is a hub
     size_t anchorFirst_ = 0;
     size_t anchorLast_ = 0;
-    std::vector<int> walked_;       // positions of the walked nodes of v with an earlier clique
-    std::vector<uint64_t> family_;  // F, an antichain of position masks
-    std::vector<int> familyFrom_;   // per member: the first clique realising it
+    std::vector<int> walked_;  // positions of the walked nodes of v with an earlier clique
+    struct Member {
+        uint64_t positions;  // the shared set, as positions in v
+        int from;            // the first clique realising it
+    };
+    std::vector<Member> family_;  // F, an antichain
+
     std::vector<uint64_t> outs_;
     std::vector<size_t> active_;  // open words of met_, ascending
     struct OpenWord {
