@@ -328,8 +328,15 @@ class CliqueScan {
     // which is cleared first.
     SUITE_PATH_TARGET void orSlots(uint64_t slots, size_t from, size_t to,
                                    std::vector<uint64_t>& into) const {
-        std::fill(into.begin() + static_cast<std::ptrdiff_t>(from),
-                  into.begin() + static_cast<std::ptrdiff_t>(to) + 1, 0);
+        // A first slot that spans the range is copied, not ORed into zeros.
+        const int lead = __builtin_ctzll(slots);
+        if (slotFirst_[lead] <= from && slotLast_[lead] >= to) {
+            std::copy(slotWords_[lead] + (from - slotFirst_[lead]),
+                      slotWords_[lead] + (to - slotFirst_[lead]) + 1, into.data() + from);
+            slots &= slots - 1;
+        } else {
+            std::fill(into.data() + from, into.data() + to + 1, 0);
+        }
         for (; slots; slots &= slots - 1) {
             const int s = __builtin_ctzll(slots);
             const size_t lo = std::max(from, slotFirst_[s]);
@@ -425,11 +432,17 @@ class CliqueScan {
             for (uint64_t t = inside; t; t &= t - 1) order[hubs++] = __builtin_ctzll(t);
             std::sort(order, order + hubs,
                       [&](int a, int b) { return slotCliques_[a] < slotCliques_[b]; });
+            const uint64_t* hubWords[64];
+            size_t hubFirst[64];
+            for (int j = 0; j < hubs; ++j) {
+                hubWords[j] = slotWords_[order[j]];
+                hubFirst[j] = slotFirst_[order[j]];
+            }
+            const uint64_t* met = met_.data();
             for (size_t k = i; k < active_.size(); ++k) {
                 const size_t x = active_[k];
-                uint64_t bits = met_[x];
-                for (int j = 0; j < hubs && bits; ++j)
-                    bits &= slotWords_[order[j]][x - slotFirst_[order[j]]];
+                uint64_t bits = met[x];
+                for (int j = 0; j < hubs && bits; ++j) bits &= hubWords[j][x - hubFirst[j]];
                 if (bits) holding_.push_back({x, bits});
             }
             for (size_t s = 0; s < slotPos_.size(); ++s) {
