@@ -13,6 +13,16 @@
 //       Planted cliques: CLIQUES cliques of 3 to 30 nodes over N nodes; every odd-numbered
 //       clique takes a random part (1 to size - 1 nodes) of a random earlier clique, the rest
 //       of its nodes uniformly; plus a uniform random background of N * DEGREE / 2 draws.
+//   gen email N CORE SEED DIR [--tandor]
+//       E-mail shape: a core of CORE nodes (the hubs) and N - CORE correspondents. Core node
+//       i has weight w_i = 1 / sqrt(i + 1); core nodes i and j are linked with probability
+//       min(1, 15 w_i w_j), so the first fifteen form a clique and the heaviest are in most
+//       core cliques. Each correspondent writes to 1 + a geometric number (mean 1.6, at most
+//       18 more) of distinct core nodes, node i with probability proportional to w_i^2, and
+//       to one earlier correspondent of its first core node. N 36692, CORE 2200 gives the
+//       e-mail network's shape: 186,829 edges, 149,143 maximal cliques of
+//       up to 20 nodes, hubs in tens of thousands of them, 2.4 billion pairs of cliques
+//       sharing a node. Node ids shuffled.
 //   gen tandor DIR [SEED]
 //       Converts an existing DIR/graph.txt (pairs of integers; lines starting with '#' or '%'
 //       skipped; self loops and repeated edges dropped).
@@ -33,6 +43,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +149,20 @@ EdgeSet simplify(EdgeDraws& draws) {
     return set;
 }
 
+// Uniform in [0, 1) with 53 random bits.
+double unit(Rng& rng) { return static_cast<double>(rng.next() >> 11) * 0x1.0p-53; }
+
+// Replaces every id of `draws` below n by its image under a random permutation.
+void shuffleIds(EdgeDraws& draws, uint32_t n, Rng& rng) {
+    std::vector<uint32_t> perm(n);
+    for (uint32_t i = 0; i < n; ++i) perm[i] = i;
+    for (uint32_t i = n - 1; i > 0; --i) std::swap(perm[i], perm[rng.below(uint64_t{i} + 1)]);
+    for (size_t i = 0; i < draws.u.size(); ++i) {
+        draws.u[i] = perm[draws.u[i]];
+        draws.v[i] = perm[draws.v[i]];
+    }
+}
+
 // R-MAT: each draw descends SCALE levels of the adjacency matrix, choosing a quadrant with
 // probabilities a, b, c, d; two levels use one 64-bit random word (32 bits each).
 EdgeDraws rmat(int scale, uint64_t edgeFactor, Rng& rng) {
@@ -170,13 +195,7 @@ EdgeDraws rmat(int scale, uint64_t edgeFactor, Rng& rng) {
         draws.add(u, v);
     }
     // Shuffle the ids so that node number says nothing about degree.
-    std::vector<uint32_t> perm(n);
-    for (uint64_t i = 0; i < n; ++i) perm[i] = static_cast<uint32_t>(i);
-    for (uint64_t i = n - 1; i > 0; --i) std::swap(perm[i], perm[rng.below(i + 1)]);
-    for (size_t i = 0; i < draws.u.size(); ++i) {
-        draws.u[i] = perm[draws.u[i]];
-        draws.v[i] = perm[draws.v[i]];
-    }
+    shuffleIds(draws, static_cast<uint32_t>(n), rng);
     return draws;
 }
 
@@ -242,6 +261,48 @@ EdgeDraws plantedCliques(uint32_t n, uint32_t cliques, double degree, Rng& rng) 
     const auto background = static_cast<uint64_t>(static_cast<double>(n) * degree / 2.0);
     for (uint64_t e = 0; e < background; ++e)
         draws.add(static_cast<uint32_t>(rng.below(n)), static_cast<uint32_t>(rng.below(n)));
+    return draws;
+}
+
+// The e-mail shape: a weighted core of hubs and correspondents writing to a few of them.
+EdgeDraws emailShape(uint32_t n, uint32_t core, Rng& rng) {
+    constexpr double kCoreScale = 15;  // the first 15 core nodes link surely
+    constexpr double kMoreContacts = 0.62;
+    constexpr uint32_t kMaxContacts = 19;
+    if (core < kMaxContacts || n <= core)
+        common::fatal("email: needs %u <= CORE < N", kMaxContacts);
+    std::vector<double> weight(core), cumulative(core);
+    double sum = 0;
+    for (uint32_t i = 0; i < core; ++i) {
+        weight[i] = 1.0 / std::sqrt(static_cast<double>(i) + 1.0);
+        sum += weight[i] * weight[i];
+        cumulative[i] = sum;
+    }
+    EdgeDraws draws;
+    for (uint32_t i = 0; i < core; ++i)
+        for (uint32_t j = i + 1; j < core; ++j)
+            if (unit(rng) < kCoreScale * weight[i] * weight[j]) draws.add(i, j);
+    // Per core node, the correspondents that wrote to it first.
+    std::vector<std::vector<uint32_t>> circle(core);
+    std::vector<uint32_t> contacts;
+    for (uint32_t x = core; x < n; ++x) {
+        uint32_t wanted = 1;
+        while (wanted < kMaxContacts && unit(rng) < kMoreContacts) ++wanted;
+        contacts.clear();
+        while (contacts.size() < wanted) {
+            const double at = unit(rng) * sum;
+            const auto h = static_cast<uint32_t>(
+                std::upper_bound(cumulative.begin(), cumulative.end(), at) - cumulative.begin());
+            const uint32_t pick = std::min(h, core - 1);
+            if (std::find(contacts.begin(), contacts.end(), pick) == contacts.end())
+                contacts.push_back(pick);
+        }
+        for (uint32_t h : contacts) draws.add(h, x);
+        std::vector<uint32_t>& peers = circle[contacts[0]];
+        if (!peers.empty()) draws.add(peers[rng.below(peers.size())], x);
+        peers.push_back(x);
+    }
+    shuffleIds(draws, n, rng);
     return draws;
 }
 
@@ -404,6 +465,7 @@ std::string directory(std::string dir) {
         "usage: gen rmat SCALE EDGE_FACTOR SEED DIR [--tandor]\n"
         "       gen pa N M SEED DIR [--tandor]\n"
         "       gen planted N CLIQUES DEGREE SEED DIR [--tandor]\n"
+        "       gen email N CORE SEED DIR [--tandor]\n"
         "       gen tandor DIR [SEED]");
 }
 
@@ -447,6 +509,13 @@ int main(int argc, char** argv) {
         dir = directory(std::string(args[5]));
         Rng rng(seed);
         draws = plantedCliques(n, cliques, degree, rng);
+    } else if (kind == "email" && args.size() == 5) {
+        const auto n = parseNumber<uint32_t>(args[1], "N");
+        const auto core = parseNumber<uint32_t>(args[2], "CORE");
+        seed = parseNumber<uint64_t>(args[3], "SEED");
+        dir = directory(std::string(args[4]));
+        Rng rng(seed);
+        draws = emailShape(n, core, rng);
     } else if (kind == "tandor" && (args.size() == 2 || args.size() == 3)) {
         if (args.size() == 3) seed = parseNumber<uint64_t>(args[2], "SEED");
         dir = directory(std::string(args[1]));

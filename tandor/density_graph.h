@@ -36,18 +36,20 @@
 // 9 bytes per stored edge (13 when a clique is wider than 256 nodes), the hub
 // bit sets (no more than the bytes of the node-to-clique lists), 4 bytes per
 // clique for node signatures and O(cliques + nodes).
+//
+// The pieces: the scan (clique_scan.h) with its hub bit sets (hub_sets.h)
+// and id lists (id_list.h), and Kruskal's forest (spanning_forest.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "common/code_path.h"
 #include "common/csr.h"
+#include "tandor/spanning_forest.h"
 
 namespace tandor {
-
-using ForestLists = std::vector<std::vector<std::pair<int, int>>>;
 
 // What getMST reports while it runs, in this order: buildingGraph before the
 // scan; scanned(v, cliques) for v = 0, 100000, 200000, ... below the clique
@@ -65,11 +67,6 @@ class DensityGraphReport {
     virtual void forestBuilt(long long /*micros*/) {}
 };
 
-struct Edge {
-    int u;
-    int v;
-};
-
 class DensityGraph {
    public:
     uint64_t maxCliqueSize;
@@ -79,6 +76,9 @@ class DensityGraph {
     common::Csr<int>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
     DensityGraphReport& report;
+    // The level the scan is built for; a lower one may be forced where the
+    // processor runs this one (clique_scan.h).
+    common::CodePath codePath = common::fastestCodePath();
 
     DensityGraph(uint64_t largest, common::Csr<int>& cliqueRows, ForestLists& forest,
                  common::Csr<int>& nodeLists, DensityGraphReport& progress)

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "common/code_path.h"
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
 #include "tandor/tandor.h"
@@ -138,15 +139,25 @@ Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
     return r;
 }
 
-// Runs both stages on `cliques`; returns the forest, and the stored buckets
-// of the density graph in `buckets`.
+// The scan's levels this processor runs: the portable one everywhere.
+std::vector<common::CodePath> runnablePaths() {
+    std::vector<common::CodePath> paths;
+    for (common::CodePath path : common::kCodePaths)
+        if (common::processorRuns(path)) paths.push_back(path);
+    return paths;
+}
+
+// Runs both stages on `cliques` with the scan built for `path`; returns the
+// forest, and the stored buckets of the density graph in `buckets`.
 ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr,
-                     std::vector<Pairs>* buckets = nullptr, uint64_t* total = nullptr) {
+                     std::vector<Pairs>* buckets = nullptr, uint64_t* total = nullptr,
+                     common::CodePath path = common::fastestCodePath()) {
     common::Csr<int> flatCliques = csrOf(cliques);
     common::Csr<int> node2clique = csrOf(nodeLists(cliques, nodeCount(cliques)));
     ForestLists mst;
     BuildLines lines;
     DensityGraph graph(maxSize, flatCliques, mst, node2clique, lines);
+    graph.codePath = path;
     const testsupport::Captured built = testsupport::capture([&] { graph.buildGraph(""); });
     if (buckets) {
         buckets->clear();
@@ -183,19 +194,23 @@ testing::AssertionResult storedInOrder(const std::vector<Pairs>& stored, const R
     return testing::AssertionSuccess();
 }
 
-// The phase against the reference: the same forest and count and, when no
-// clique is wider than 64 nodes, stored edges between the reference's needed
-// and kept edges, in its order.
+// The phase against the reference, with the scan of every level the
+// processor runs: the same forest and count and, when no clique is wider
+// than 64 nodes, stored edges between the reference's needed and kept edges,
+// in its order.
 void expectAsReference(const Lists& cliques, uint64_t maxSize, const std::string& name) {
     Reference r = referenceOf(cliques, maxSize);
-    std::vector<Pairs> buckets;
-    uint64_t total = 0;
-    EXPECT_EQ(forestOf(cliques, maxSize, nullptr, &buckets, &total), r.forest) << name;
-    EXPECT_EQ(total, r.total) << name;
     size_t widest = 0;
     for (const auto& c : cliques) widest = std::max(widest, c.size());
-    if (widest <= 64) {
-        EXPECT_TRUE(storedInOrder(buckets, r)) << name;
+    for (common::CodePath path : runnablePaths()) {
+        const std::string run = name + ", " + common::codePathName(path) + " scan";
+        std::vector<Pairs> buckets;
+        uint64_t total = 0;
+        EXPECT_EQ(forestOf(cliques, maxSize, nullptr, &buckets, &total, path), r.forest) << run;
+        EXPECT_EQ(total, r.total) << run;
+        if (widest <= 64) {
+            EXPECT_TRUE(storedInOrder(buckets, r)) << run;
+        }
     }
 }
 
@@ -228,7 +243,9 @@ TEST(DensityGraph, BucketsAndForestOfTheExamples) {
         Reference r = referenceOf(c.cliques, c.maxSize);
         EXPECT_EQ(r.forest, c.forest) << c.name;
         EXPECT_EQ(r.buckets, c.buckets) << c.name;
-        EXPECT_EQ(forestOf(c.cliques, c.maxSize), c.forest) << c.name;
+        for (common::CodePath path : runnablePaths())
+            EXPECT_EQ(forestOf(c.cliques, c.maxSize, nullptr, nullptr, nullptr, path), c.forest)
+                << c.name << ", " << common::codePathName(path) << " scan";
     }
 }
 
