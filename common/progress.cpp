@@ -97,8 +97,8 @@ class Relay {
         struct stat err;
         if (::fstat(STDERR_FILENO, &err) != 0 || !S_ISCHR(err.st_mode)) return;
         struct stat out;
-        const bool relayOut = ::fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(out.st_mode) &&
-                              out.st_rdev == err.st_rdev;
+        const bool relayOut =
+            ::fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(out.st_mode) && out.st_rdev == err.st_rdev;
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return;
         terminal_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -164,11 +164,11 @@ class Relay {
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
             const int wait =
-                redrawNow ? 0
-                          : static_cast<int>(std::max<long long>(
-                                0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       nextTick - now)
-                                       .count()));
+                redrawNow
+                    ? 0
+                    : static_cast<int>(std::max<long long>(
+                          0, std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now)
+                                 .count()));
             pollfd in{readEnd_, POLLIN, 0};
             const int ready = ::poll(&in, 1, wait);
             if (ready < 0 && errno != EINTR) break;
@@ -227,10 +227,10 @@ class Relay {
     bool active_ = false;
     bool exitHandler_ = false;
     std::thread thread_;
-    int terminal_ = -1;   // the original standard error; the helper writes here
-    int savedOut_ = -1;   // the original standard output while it is relayed
+    int terminal_ = -1;  // the original standard error; the helper writes here
+    int savedOut_ = -1;  // the original standard output while it is relayed
     int readEnd_ = -1;
-    bool drawn_ = false;  // helper thread only: the line shows now
+    bool drawn_ = false;       // helper thread only: the line shows now
     bool atLineStart_ = true;  // helper thread only: the last byte passed on was '\n'
 };
 }  // namespace
