@@ -10,7 +10,8 @@
     summary CSV reads back;
   - no tracked text names an absolute folder of a machine (the shared
     networks are ../shared/data relative to the project root);
-  - the README has a "Limits" section with a row for each program.
+  - the README has a "Limits" section with a row for each program;
+  - the guide's pictures are those scripts/guide_figures.py draws now.
 """
 import argparse
 import csv
@@ -119,11 +120,25 @@ def check_limits(root):
             if not re.search(rf"^\| `{p}[ `].*\d", m.group(1), re.M)]
 
 
+def check_guide_figures(root):
+    loader_info = importlib.util.spec_from_file_location(
+        "guide_figures", os.path.join(root, "scripts", "guide_figures.py"))
+    figures = importlib.util.module_from_spec(loader_info)
+    loader_info.loader.exec_module(figures)
+    problems = []
+    for name, text in figures.figures().items():
+        path = os.path.join(root, "docs", name)
+        if not os.path.exists(path) or open(path).read() != text:
+            problems.append(f"docs/{name} is not what scripts/guide_figures.py draws: run it")
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     root = os.path.abspath(ap.parse_args().root)
-    problems = check_chart(root) + check_paths(root) + check_limits(root)
+    problems = (check_chart(root) + check_paths(root) + check_limits(root) +
+                check_guide_figures(root))
     return report(problems)
 
 
