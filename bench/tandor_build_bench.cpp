@@ -15,8 +15,9 @@
 #include "common/error.h"
 #include "tandor/cliques.h"
 #include "tandor/density_graph.h"
+#include "tandor/index_files.h"
+#include "tandor/oat_build.h"
 #include "tandor/tandor.h"
-#include "tandor/tree.h"
 
 using namespace tandor;
 using tandor::bench::benchDir;
@@ -98,9 +99,8 @@ void OATTreeAndFiles(benchmark::State& state) {
     ForestLists mst;
     DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique, lines);
     for (auto _ : state) {
-        OATTreeArray tree(benchDir(), static_cast<int>(b.cliques.size()), 0, mst, b.cliques,
-                          b.node2clique);
-        tree.buildOATTree(lines);
+        writeIndex(benchDir(), buildOATTree(mst, b.cliques, b.node2clique, lines), b.cliques,
+                   b.node2clique);
     }
 }
 

@@ -24,8 +24,10 @@
 
 #include "common/memory_budget.h"
 #include "tandor/baseline2.h"
+#include "tandor/index_files.h"
+#include "tandor/index_query.h"
+#include "tandor/naive_index_query.h"
 #include "tandor/sharing_pairs.h"
-#include "tandor/tree.h"
 
 using namespace tandor;
 
@@ -34,15 +36,13 @@ namespace {
 constexpr size_t kQueries = 100000;
 
 struct Dataset {
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques;
-    common::Csr<int> node2clique;
-    OATTreeArray tree;
+    OatIndex index;
+    IndexQuery query;
+    NaiveIndexQuery naive;
     std::vector<std::set<int>> queries;
 
-    explicit Dataset(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
-        tree.load_index();
-        tree.prepareQueries();
+    explicit Dataset(const std::string& dir) : index(loadIndex(dir)), query(index), naive(index) {
+        const NodeCliqueLists& node2clique = index.node2clique;
         std::vector<int> candidates;
         for (size_t v = 0; v < node2clique.size(); ++v)
             if (!node2clique[v].empty()) candidates.push_back(static_cast<int>(v));
@@ -68,7 +68,7 @@ void reportWork(benchmark::State& state, const Dataset& d, double touched) {
         benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["time/touched"] =
         benchmark::Counter(touched, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["tree nodes"] = static_cast<double>(d.tree.nodes.size());
+    state.counters["tree nodes"] = static_cast<double>(d.index.nodes.size());
 }
 
 void BM_QueryProcess(benchmark::State& state, std::string dir) {
@@ -76,8 +76,8 @@ void BM_QueryProcess(benchmark::State& state, std::string dir) {
     double touched = 0;
     for (auto _ : state) {
         for (std::set<int>& q : d.queries) {
-            benchmark::DoNotOptimize(d.tree.queryProcess(q).size());
-            touched += static_cast<double>(d.tree.touchedByLastQuery());
+            benchmark::DoNotOptimize(d.query.queryProcess(q).size());
+            touched += static_cast<double>(d.query.touchedByLastQuery());
         }
     }
     reportWork(state, d, touched);
@@ -88,7 +88,7 @@ void BM_QueryProcess(benchmark::State& state, std::string dir) {
 void BM_QueryNaiveProcess(benchmark::State& state, std::string dir) {
     Dataset& d = dataset(dir);
     for (auto _ : state)
-        for (std::set<int>& q : d.queries) benchmark::DoNotOptimize(d.tree.queryNaiveProcess(q));
+        for (std::set<int>& q : d.queries) benchmark::DoNotOptimize(d.naive.queryNaiveProcess(q));
     double queries = static_cast<double>(d.queries.size()) * state.iterations();
     state.counters["time/query"] =
         benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

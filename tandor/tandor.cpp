@@ -11,8 +11,9 @@
 #include "common/progress.h"
 #include "tandor/cliques.h"
 #include "tandor/density_graph.h"
+#include "tandor/index_files.h"
+#include "tandor/oat_build.h"
 #include "tandor/timing.h"
-#include "tandor/tree.h"
 
 namespace tandor {
 
@@ -27,6 +28,10 @@ constexpr const char* kUsage =
     "  tandor DIR/ b    clique-graph baseline per query -> output_clique_J.txt\n"
     "  tandor DIR/ b2   clique-adjacency baseline\n"
     "  tandor DIR/ g    write query_100_S.txt for S = 2, 5, 10, 20, 30; print query1.txt\n"
+    "  tandor DIR/ q FILE\n"
+    "                   the communities of each query of FILE (a line of node ids,\n"
+    "                   optionally led by k=K) from the index -> standard output,\n"
+    "                   one line each: query, k, node count, nodes; cpm_query.csv\n"
     "  tandor           mode b on the installed sample (share/communitysearch/tandor/)\n"
     "  tandor -h | --help | --version\n"
     "example:\n"
@@ -36,7 +41,7 @@ constexpr const char* kUsage =
 // without its trailing "/" is read.
 std::string firstInput(const std::string& option) {
     if (option == "t") return "graph.meta";
-    if (option == "g") return "index.bin";
+    if (option == "g" || option == "q") return "index.bin";
     return "query1.txt";
 }
 
@@ -73,6 +78,9 @@ int tandorMain(int argc, char** argv) {
         tandor.loadOAT(dir);
     } else if (option == "b2") {
         tandor.runBaseline2(dir);
+    } else if (option == "q") {
+        if (argc != 4) common::fatal("mode q needs a query file: tandor DIR/ q FILE");
+        tandor.runCommunityQuery(dir, argv[3]);
     } else {
         std::printf("cannot recognize the option\n");
         return -1;
@@ -181,8 +189,8 @@ void Tandor::buildOAT(std::string dir) {
     }
     {
         common::Progress shown("tandor: OAT tree and index files");
-        OATTreeArray tree(dir, static_cast<int>(cliques.size()), 0, mst, cliques, node2clique);
-        tree.buildOATTree(lines);
+        const BuiltTree tree = buildOATTree(mst, cliques, node2clique, lines);
+        writeIndex(dir, tree, cliques, node2clique);
     }
     progressLine("sorting");
     timeval t2;
@@ -195,12 +203,8 @@ void Tandor::buildOAT(std::string dir) {
 }
 
 void Tandor::loadOAT(std::string dir) {
-    ForestLists mst;
-    CliqueList cliques;
-    NodeCliqueLists node2clique;
     common::Progress shown("tandor: reloading the index");
-    OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
-    tree.load_index();
+    loadIndex(dir);
 }
 
 }  // namespace tandor

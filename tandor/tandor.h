@@ -7,6 +7,7 @@
 //   "b"  runBaseline                     (clique-graph baseline; also the run without arguments)
 //   "b2" runBaseline2                    (clique-adjacency baseline)
 //   "g"  generateQuery, loadQuery, printQueryNodeSet
+//   "q"  runCommunityQuery               (communities of the queries of a file)
 // Every file name is the data-directory argument followed by a fixed name,
 // with no separator inserted.
 #pragma once
@@ -17,7 +18,8 @@
 
 #include "tandor/baseline.h"
 #include "tandor/density_graph.h"
-#include "tandor/tree.h"
+#include "tandor/oat_build.h"
+#include "tandor/oat_index.h"
 
 namespace tandor {
 
@@ -40,6 +42,10 @@ class Tandor {
 
     void runOAT(std::string dir);
     void runOATIndex(std::string dir);
+    // Mode q: the communities of every query of `queryFile` on the index of
+    // `dir`, one line per community on standard output, a summary line on
+    // standard error and the per-query report dir + "cpm_query.csv".
+    void runCommunityQuery(std::string dir, std::string queryFile);
     void runBaseline(std::string dir);
     void runBaseline2(std::string dir);
     void generateQuery(std::string dir);
@@ -78,6 +84,9 @@ void reportBaselineAnswer(const BaselineAnswer& answer, const std::string& outpu
 // and prints "avg: .., var: ..", with its progress lines on standard error.
 // Returns the threshold found per timed query (0 when none passes).
 std::vector<int> baseline2(BaselineState& state, std::vector<QueryGroup>& queries, std::string dir);
+
+// The index of `dir` (see loadIndex), with its loading shown as progress.
+OatIndex loadShownIndex(const std::string& dir);
 
 // A progress message: `text` and a newline on standard error, flushed.
 void progressLine(const char* text);

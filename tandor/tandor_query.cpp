@@ -29,9 +29,11 @@
 #include "common/file_read.h"
 #include "common/int_scan.h"
 #include "common/progress.h"
+#include "tandor/index_files.h"
+#include "tandor/index_query.h"
+#include "tandor/naive_index_query.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
-#include "tandor/tree.h"
 
 namespace tandor {
 
@@ -156,33 +158,31 @@ void printGroupHeader(const QueryGroup& group) {
     std::fflush(stderr);
 }
 
-// The loaded index of a data directory together with the lists it refers to.
-struct LoadedIndex {
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques;
-    common::Csr<int> node2clique;
-    OATTreeArray tree;
+}  // namespace
 
-    explicit LoadedIndex(const std::string& dir) : tree(dir, 0, 0, mst, cliques, node2clique) {
-        common::Progress shown("tandor: loading the index of " + dir);
-        tree.load_index();
-    }
-};
+// The index of `dir`, with its loading shown as progress.
+OatIndex loadShownIndex(const std::string& dir) {
+    common::Progress shown("tandor: loading the index of " + dir);
+    return loadIndex(dir);
+}
+
+namespace {
 
 // Loads the queries and the index of `dir`, rejects unknown query nodes before
-// any line is printed, then per group prints the header line, times
-// `answer(tree, k, set)` for each set k and hands the group's times to `report`.
-template <class Answer, class Report>
+// any line is printed, builds the query object of type Query on the index,
+// then per group prints the header line, times `answer(query, k, set)` for
+// each set k and hands the group's times to `report`.
+template <class Query, class Answer, class Report>
 void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Report report) {
     driver.loadQuery(dir);
-    LoadedIndex loaded(dir);
+    const OatIndex index = loadShownIndex(dir);
     for (const QueryGroup& group : driver.queryNodeSets)
-        for (const QueryNodeSet& query : group) loaded.tree.checkQueryNodes(query);
-    loaded.tree.prepareQueries();
+        for (const QueryNodeSet& query : group) checkQueryNodes(index, query);
+    Query query(index);
     for (QueryGroup& group : driver.queryNodeSets) {
         printGroupHeader(group);
-        std::vector<int64_t> times = timeQueries(
-            group.size(), nothingToPrepare, [&](size_t k) { answer(loaded.tree, k, group[k]); });
+        std::vector<int64_t> times = timeQueries(group.size(), nothingToPrepare,
+                                                 [&](size_t k) { answer(query, k, group[k]); });
         if (!times.empty()) report(times);
     }
 }
@@ -190,26 +190,25 @@ void runIndexQueries(Tandor& driver, const std::string& dir, Answer answer, Repo
 }  // namespace
 
 void Tandor::runOAT(std::string dir) {
-    runIndexQueries(
-        *this, dir,
-        [](OATTreeArray& tree, size_t, QueryNodeSet& query) { tree.queryProcess(query); },
+    runIndexQueries<IndexQuery>(
+        *this, dir, [](IndexQuery& query, size_t, QueryNodeSet& set) { query.queryProcess(set); },
         printIntegerStatistics);
 }
 
 void Tandor::runOATIndex(std::string dir) {
     // The "processing query" line is part of the measured time.
-    runIndexQueries(
+    runIndexQueries<NaiveIndexQuery>(
         *this, dir,
-        [](OATTreeArray& tree, size_t k, QueryNodeSet& query) {
+        [](NaiveIndexQuery& query, size_t k, QueryNodeSet& set) {
             std::printf("processing query %zu\n", k + 1);
-            tree.queryNaiveProcess(query);
+            query.queryNaiveProcess(set);
         },
         printFloatingAverage);
 }
 
 void Tandor::generateQuery(std::string dir) {
-    LoadedIndex loaded(dir);
-    const common::Csr<int>& node2clique = loaded.node2clique;
+    const OatIndex index = loadShownIndex(dir);
+    const NodeCliqueLists& node2clique = index.node2clique;
     const int n = static_cast<int>(node2clique.size());
     std::printf("%d\n", n);
     std::fflush(stdout);

@@ -30,6 +30,10 @@ SUMMARY = (r"graphprep: net/graph\.txt: 4 lines read, 4 edges kept; skipped: 0 n
            r"0 repeats\n")
 
 
+# The index of net/ that mode q reads.
+Q_BEFORE = [["graphprep", "graph-cp", "net/"], ["tandor", "net/", "t"]]
+
+
 def echo(*args):
     argv = ["graphprep"] + list(args)
     return re.escape(f"argc={len(argv)}\n" + "".join(f"argv[{i}]={a}\n"
@@ -146,6 +150,24 @@ CASES = help_cases() + [
     Case("graphprep graph-compact, failed load creates no folder",
          ["graphprep", "graph-compact", "raw/", "out/"], 1, r".*", r"graphprep: .*NUL byte.*\n",
          files={"raw/graph.txt": b"1 2\n\x00"}, absent=["out"]),
+    # 6. tandor q: answers on standard output, its report, and bad input that prints nothing
+    Case("tandor q, one line per community", ["tandor", "net/", "q", "q.txt"], 0,
+         r"1\t3\t3\t0 1 2\n2\t2\t4\t0 1 2 3\n3\t0\t0\t\n",
+         r"3 queries, 2 communities; time per query: median \d+ ns, mean \d+ ns\n",
+         files={**BASE, "q.txt": "# node 1, nodes 1 and 3 at k 2, node 3 at k 3\n1\nk=2 3 1\nk=3 3\n"},
+         before=Q_BEFORE, created=["net/cpm_query.csv"]),
+    Case("tandor q, no query file named", ["tandor", "net/", "q"], 1,
+         err=r"tandor: mode q needs a query file: tandor DIR/ q FILE\n", before=Q_BEFORE,
+         absent=["net/cpm_query.csv"]),
+    Case("tandor q, missing query file", ["tandor", "net/", "q", "none.txt"], 1,
+         err=r"tandor: cannot open none\.txt: No such file or directory\n", before=Q_BEFORE,
+         absent=["net/cpm_query.csv"]),
+    Case("tandor q, node outside the index", ["tandor", "net/", "q", "q.txt"], 1,
+         err=r"tandor: q\.txt line 2: node 4 is outside the index of net/, which holds 4 nodes\n",
+         files={**BASE, "q.txt": "1\n0 4\n"}, before=Q_BEFORE, absent=["net/cpm_query.csv"]),
+    Case("tandor q, missing index", ["tandor", "net/", "q", "q.txt"], 1,
+         err=r"tandor: .*index\.sum: No such file or directory.*\n",
+         files={**BASE, "q.txt": "1\n"}, absent=["net/cpm_query.csv"]),
     Case("graphprep graph-compact onto its own input", ["graphprep", "graph-compact", "net/", "net/"],
          1, r".*", r"graphprep: graph-compact: net/graph\.txt would be overwritten .*\n"),
 ]

@@ -12,8 +12,8 @@
 #include "graph_fixture.h"
 #include "tandor/baseline.h"
 #include "tandor/cliques.h"
+#include "tandor/index_files.h"
 #include "tandor/tandor.h"
-#include "tandor/tree.h"
 #include "tests/support/capture.h"
 
 using namespace tandor;
@@ -60,12 +60,7 @@ EdgeList shapedGraph(const Shape& s, std::mt19937& rng) {
 
 CliqueList indexedCliques(const std::string& dir) {
     testsupport::capture([&] { Tandor().buildOAT(dir); });
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    CliqueList cliques;
-    NodeCliqueLists node2clique;
-    OATTreeArray tree(dir, 0, 0, mst, cliques, node2clique);
-    tree.load_index();
-    return cliques;
+    return loadIndex(dir).cliques;
 }
 
 TEST(BaselineCliques, SameCliquesInSameOrderAsModeT) {

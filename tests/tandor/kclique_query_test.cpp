@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "graph_fixture.h"
+#include "tandor/index_files.h"
+#include "tandor/index_query.h"
 #include "tandor/tandor.h"
-#include "tandor/tree.h"
 #include "tests/support/capture.h"
 
 using namespace tandor;
@@ -67,14 +68,14 @@ std::vector<GraphCase> readCases(const std::string& path) {
 }
 
 // The node set of the cliques below tree node x.
-std::vector<int> nodesBelow(const OATTreeArray& tree, int x) {
+std::vector<int> nodesBelow(const OatIndex& tree, int x) {
     std::set<int> nodes;
     std::vector<int> stack{x};
     while (!stack.empty()) {
         int y = stack.back();
         stack.pop_back();
         if (y < tree.num) {
-            nodes.insert((*tree.cliques)[y].begin(), (*tree.cliques)[y].end());
+            nodes.insert(tree.cliques[y].begin(), tree.cliques[y].end());
             continue;
         }
         stack.push_back(tree.nodes[y].lChild);
@@ -98,14 +99,12 @@ TEST_P(KCliqueQuery, AgreesWithNetworkxCommunities) {
     dir.writeGraph(g.n, g.edges);
     testsupport::capture([&] { Tandor().buildOAT(dir.dir()); });
 
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques, node2clique;
-    OATTreeArray tree(dir.dir(), 0, 0, mst, cliques, node2clique);
-    tree.load_index();
+    const OatIndex tree = loadIndex(dir.dir());
+    IndexQuery index(tree);
     for (const QueryCase& qc : g.queries) {
         std::set<int> query = qc.query;
         std::vector<Community> got;
-        for (int x : tree.queryProcess(query))
+        for (int x : index.queryProcess(query))
             got.emplace_back(tree.nodes[x].weight + 1, nodesBelow(tree, x));
         std::sort(got.begin(), got.end());
         std::string q;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tandor/cliques.h"
+#include "tandor/index_files.h"
 #include "tandor/tandor.h"
-#include "tandor/tree.h"
 #include "tests/support/capture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -101,18 +101,17 @@ TEST(IndexRunsDeathTest, MissingIndexIsReported) {
 
 // Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.
 void writeIndex(const DataDir& dir, const std::vector<std::vector<int>>& rows, int n) {
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    CliqueList cliques;
-    for (const auto& row : rows) cliques.appendRow(row);
-    NodeCliqueLists node2clique = cliquesOfNodes(cliques, n);
-    int num = static_cast<int>(cliques.size());
-    OATTreeArray tree(dir.dir(), num, 0, mst, cliques, node2clique);
-    tree.nodes.assign(num + 1, OATNode{});
+    OatIndex index;
+    for (const auto& row : rows) index.cliques.appendRow(row);
+    index.node2clique = cliquesOfNodes(index.cliques, n);
+    const int num = static_cast<int>(index.cliques.size());
+    index.num = num;
+    index.index = num;
+    index.nodes.assign(num + 1, OATNode{});
     for (int c = 0; c < num; ++c)
-        tree.nodes[c] = {num, static_cast<int>(cliques[c].size()) - 1, 0, -1, -1};
-    tree.nodes[num] = {-1, 0, -1, -1, -1};
-    tree.index = num;
-    tree.output_index();
+        index.nodes[c] = {num, static_cast<int>(index.cliques[c].size()) - 1, 0, -1, -1};
+    index.nodes[num] = {-1, 0, -1, -1, -1};
+    tandor::writeIndex(dir.dir(), index);
 }
 
 std::vector<std::vector<int>> parseLines(const std::string& text, int perLine) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <queue>
 #include <random>
 #include <set>
@@ -12,31 +13,42 @@
 
 #include "graph_fixture.h"
 #include "tandor/cliques.h"
-#include "tandor/tree.h"
+#include "tandor/index_files.h"
+#include "tandor/index_query.h"
+#include "tandor/naive_index_query.h"
 #include "tests/support/case_name.h"
 
 using namespace tandor;
 
 namespace {
 
-// An index assembled in memory, as load_index would leave it.
+// An index assembled in memory, as loadIndex would return it, and one query
+// object of each kind over it, made at their first use.
 struct Index {
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques;
-    common::Csr<int> node2clique;
-    OATTreeArray tree{"mem/", 0, 0, mst, cliques, node2clique};
+    OatIndex tree;
+    std::optional<IndexQuery> indexQuery;
+    std::optional<NaiveIndexQuery> naiveQuery;
 
     // `nodes` in field order {parent, weight, depth, lChild, rChild}, super-root last.
     Index(std::vector<std::vector<int>> cliqueList, std::vector<OATNode> nodes, int nodeCount) {
-        cliques = csrOf(cliqueList);
-        node2clique = cliquesOfNodes(cliques, nodeCount);
+        tree.path = "mem/";
+        tree.cliques = csrOf(cliqueList);
+        tree.node2clique = cliquesOfNodes(tree.cliques, nodeCount);
         tree.nodes = std::move(nodes);
-        tree.num = static_cast<int>(cliques.size());
+        tree.num = static_cast<int>(tree.cliques.size());
         tree.index = static_cast<int>(tree.nodes.size()) - 1;
     }
 
-    std::vector<int> answer(std::set<int> query) { return tree.queryProcess(query); }
-    int best(std::set<int> query) { return tree.queryNaiveProcess(query); }
+    std::vector<int> answer(std::set<int> query) {
+        if (!indexQuery) indexQuery.emplace(tree);
+        return indexQuery->queryProcess(query);
+    }
+    NaiveIndexQuery& naive() {
+        if (!naiveQuery) naiveQuery.emplace(tree);
+        return *naiveQuery;
+    }
+    int best(std::set<int> query) { return naive().queryNaiveProcess(query); }
+    int helper(std::vector<int> start) { return naive().queryHelper(start); }
 };
 
 const OATNode kSuperRoot{-1, 0, -1, -1, -1};
@@ -179,16 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QueryHelper, ReturnsTheLevelOfItsStartNodes) {
     Index two = twoCliques();
-    std::vector<int> root{2};
-    EXPECT_EQ(two.tree.queryHelper(root), 2);
+    EXPECT_EQ(two.helper({2}), 2);
     Index single({{0}, {1, 2}}, {{2, 0, 0, -1, -1}, {2, 1, 0, -1, -1}, kSuperRoot}, 3);
-    std::vector<int> lone{0}, none{};
-    EXPECT_EQ(single.tree.queryHelper(lone), -1);
-    EXPECT_EQ(single.tree.queryHelper(none), -1);
+    EXPECT_EQ(single.helper({0}), -1);
+    EXPECT_EQ(single.helper({}), -1);
     Index three = threeCliques();
-    std::vector<int> leaves{0, 1, 2}, inner{3};
-    EXPECT_EQ(three.tree.queryHelper(leaves), 2);
-    EXPECT_EQ(three.tree.queryHelper(inner), 1);
+    EXPECT_EQ(three.helper({0, 1, 2}), 2);
+    EXPECT_EQ(three.helper({3}), 1);
 }
 
 // Reads whole lines of blank-separated integers.
@@ -219,10 +228,9 @@ class GoldenIndex : public testing::TestWithParam<const char*> {};
 TEST_P(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
     const char* net = GetParam();
     const std::string golden = std::string(SUITE_TEST_DATA) + "/golden/" + net;
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques, node2clique;
-    OATTreeArray tree(golden + "/expected/tandor-t/", 0, 0, mst, cliques, node2clique);
-    tree.load_index();
+    const OatIndex tree = loadIndex(golden + "/expected/tandor-t/");
+    IndexQuery indexQuery(tree);
+    NaiveIndexQuery naiveQuery(tree);
     std::vector<std::vector<int>> queries = readRows(golden + "/tandor/query1.txt");
     std::vector<std::vector<int>> answers = readRows(golden + "/expected/tandor-o/answers.txt");
     std::vector<std::vector<int>> bests = readRows(golden + "/expected/tandor-i/bests.txt");
@@ -230,14 +238,14 @@ TEST_P(GoldenIndex, AnswersAndBestsOfTheRecordedQueries) {
     ASSERT_EQ(bests.size(), 10u);
     for (size_t q = 0; q < 10; ++q) {
         std::set<int> query{queries.at(q).at(0)};
-        EXPECT_EQ(tree.queryProcess(query), answers[q]) << "query " << q + 1;
-        EXPECT_EQ(tree.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
+        EXPECT_EQ(indexQuery.queryProcess(query), answers[q]) << "query " << q + 1;
+        EXPECT_EQ(naiveQuery.queryNaiveProcess(query), bests[q].at(0)) << "query " << q + 1;
     }
 }
 
 // The index query exactly as first described: node by node up every chain,
 // fresh arrays per query, the answer in an ordered set.
-std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& query) {
+std::vector<int> referenceAnswer(const OatIndex& t, const std::set<int>& query) {
     std::vector<char> visited(t.nodes.size());
     std::vector<uint32_t> mask(t.nodes.size());
     std::priority_queue<OATSearchNode> heap;
@@ -245,7 +253,7 @@ std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& que
     uint32_t ordinal = 0;
     for (int q : query) {
         uint32_t bit = 1u << (ordinal++ % 32);
-        for (int c : (*t.node2clique)[q]) {
+        for (int c : t.node2clique[q]) {
             mask[c] |= bit;
             if (!visited[c]) heap.push({c, t.nodes[c].depth}), visited[c] = 1;
         }
@@ -268,11 +276,11 @@ std::vector<int> referenceAnswer(const OATTreeArray& t, const std::set<int>& que
 
 TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
     const char* net = GetParam();
-    std::vector<std::vector<std::pair<int, int>>> mst;
-    common::Csr<int> cliques, node2clique;
-    OATTreeArray tree(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/", 0, 0,
-                      mst, cliques, node2clique);
-    tree.load_index();
+    const OatIndex tree =
+        loadIndex(std::string(SUITE_TEST_DATA) + "/golden/" + net + "/expected/tandor-t/");
+    const CliqueList& cliques = tree.cliques;
+    const NodeCliqueLists& node2clique = tree.node2clique;
+    IndexQuery indexQuery(tree);
     std::vector<std::set<int>> queries;
     for (int v = 0; v < static_cast<int>(node2clique.size()); ++v) queries.push_back({v});
     // Nodes of two to four cliques met along a walk, so that many answers are not empty.
@@ -295,7 +303,7 @@ TEST_P(GoldenIndex, QueriesAgreeWithTheNodeByNodeClimb) {
     for (std::set<int>& q : queries) {
         std::vector<int> expected = referenceAnswer(tree, q);
         nonEmpty += !expected.empty();
-        ASSERT_EQ(tree.queryProcess(q), expected);
+        ASSERT_EQ(indexQuery.queryProcess(q), expected);
     }
     EXPECT_GT(nonEmpty, queries.size() / 2);
 }

@@ -1,11 +1,11 @@
-#include "tandor/tree.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "graph_fixture.h"
+#include "tandor/index_files.h"
 #include "tandor/index_manifest.h"
+#include "tandor/oat_build.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
 
@@ -23,9 +23,9 @@ std::vector<int> asInts(const OATNode& x) {
     return {x.parent, x.weight, x.depth, x.lChild, x.rChild};
 }
 
-std::vector<std::vector<int>> allNodes(const OATTreeArray& tree) {
+std::vector<std::vector<int>> allNodes(const OatIndex& index) {
     std::vector<std::vector<int>> out;
-    for (const OATNode& x : tree.nodes) out.push_back(asInts(x));
+    for (const OATNode& x : index.nodes) out.push_back(asInts(x));
     return out;
 }
 
@@ -50,40 +50,28 @@ void writeManifestOf(const ScratchDir& d) {
     d.write(indexsum::kManifest, indexsum::format(m));
 }
 
-// Builds the tree of `cliques` with `forest` in d (output captured and
-// dropped), then loads what the build wrote, so that `tree.nodes` holds its records.
+// Builds the tree of `cliques` with `forest` and writes it into d (output
+// captured and dropped), then loads what was written.
 struct Built {
     Lists cliques;
     Lists node2clique;
     Forest forest;
-    OATTreeArray tree;
+    OatIndex index;
     Built(const ScratchDir& d, Lists c, Lists n2c, Forest f)
-        : cliques(std::move(c)),
-          node2clique(std::move(n2c)),
-          forest(std::move(f)),
-          tree(d.dir(), static_cast<int>(cliques.size()), 0, forest, cliques, node2clique) {
-        testsupport::capture([&] { tree.buildOATTree(lines); });
-        EXPECT_TRUE(tree.nodes.empty());
-        tree.load_index();
+        : cliques(std::move(c)), node2clique(std::move(n2c)), forest(std::move(f)) {
+        testsupport::capture([&] {
+            writeIndex(d.dir(), buildOATTree(forest, cliques, node2clique, lines), cliques,
+                       node2clique);
+        });
+        index = loadIndex(d.dir());
     }
 };
 
-// A tree with nothing loaded, over the index files in `dir`, and the lists
-// `load_index` fills.
-struct Unloaded {
-    Lists cliques;
-    Lists node2clique;
-    Forest forest;
-    OATTreeArray tree;
-    explicit Unloaded(const std::string& dir) : tree(dir, 0, 0, forest, cliques, node2clique) {}
-};
-
-// Writes the loaded `tree` into a new folder: each of the four index files
+// Writes the loaded `index` into a new folder: each of the four index files
 // must come out as the one in `first`.
-void expectRewrittenAsIn(const ScratchDir& first, OATTreeArray& tree) {
+void expectRewrittenAsIn(const ScratchDir& first, const OatIndex& index) {
     ScratchDir second;
-    tree.path = second.dir();
-    tree.output_index();
+    writeIndex(second.dir(), index);
     for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
         EXPECT_EQ(first.read(f), second.read(f)) << f;
 }
@@ -131,9 +119,9 @@ TEST(OATTree, NodesOfTheExamples) {
     for (const Case& c : cases) {
         ScratchDir d;
         Built b(d, c.cliques, c.node2clique, c.forest);
-        EXPECT_EQ(allNodes(b.tree), c.nodes) << c.name;
-        EXPECT_EQ(b.tree.index, static_cast<int>(c.nodes.size()) - 1) << c.name;
-        EXPECT_EQ(b.tree.num, static_cast<int>(c.cliques.size())) << c.name;
+        EXPECT_EQ(allNodes(b.index), c.nodes) << c.name;
+        EXPECT_EQ(b.index.index, static_cast<int>(c.nodes.size()) - 1) << c.name;
+        EXPECT_EQ(b.index.num, static_cast<int>(c.cliques.size())) << c.name;
     }
 }
 
@@ -142,8 +130,10 @@ TEST(OATTree, PrintsItsLinesInOrder) {
     Lists cliques = {{0, 1, 2}, {1, 2, 3}};
     Lists node2clique = {{0}, {0, 1}, {0, 1}, {1}};
     Forest forest = {{}, {}, {{0, 1}}};
-    OATTreeArray tree(d.dir(), 2, 0, forest, cliques, node2clique);
-    const testsupport::Captured shown = testsupport::capture([&] { tree.buildOATTree(lines); });
+    const testsupport::Captured shown = testsupport::capture([&] {
+        writeIndex(d.dir(), buildOATTree(forest, cliques, node2clique, lines), cliques,
+                   node2clique);
+    });
     EXPECT_EQ(shown.err, "finish building\n");
     const std::string& out = shown.out;
     // 4 x 6 clique entries + 4 x 6 list entries + 20 x 3 nodes = 108 bytes.
@@ -162,11 +152,10 @@ TEST(IndexFiles, BytesOfTheTwoCliqueExample) {
     // The first record as the hexadecimal dump shows it.
     EXPECT_EQ(d.read("index.bin").substr(0, 8), std::string("\x04\0\0\0\x02\0\0\0", 8));
 
-    Unloaded loaded(d.dir());
-    loaded.tree.load_index();
-    EXPECT_EQ(loaded.tree.num, 2);
-    EXPECT_EQ(loaded.tree.index, 3);
-    EXPECT_EQ(allNodes(loaded.tree), allNodes(b.tree));
+    const OatIndex loaded = loadIndex(d.dir());
+    EXPECT_EQ(loaded.num, 2);
+    EXPECT_EQ(loaded.index, 3);
+    EXPECT_EQ(allNodes(loaded), allNodes(b.index));
     EXPECT_EQ(loaded.cliques, b.cliques);
     EXPECT_EQ(loaded.node2clique, b.node2clique);
 }
@@ -187,9 +176,7 @@ TEST(IndexFiles, WriteLoadWriteGivesIdenticalBytes) {
     testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
     for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin"})
         EXPECT_GT(first.read(f).size(), 4u) << f;
-    Unloaded loaded(first.dir());
-    loaded.tree.load_index();
-    expectRewrittenAsIn(first, loaded.tree);
+    expectRewrittenAsIn(first, loadIndex(first.dir()));
 }
 
 // Files of several read chunks (a path of 40,000 nodes: 39,999 cliques,
@@ -203,11 +190,10 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
     first.writeGraph(40000, path);
     testsupport::capture([&] { Tandor().buildOAT(first.dir()); });
     {
-        Unloaded loaded(first.dir());
-        loaded.tree.load_index();
+        const OatIndex loaded = loadIndex(first.dir());
         EXPECT_EQ(loaded.cliques.size(), 39999u);
         EXPECT_EQ(rowsOf(loaded.cliques)[39998], (std::vector<int>{39998, 39999}));
-        expectRewrittenAsIn(first, loaded.tree);
+        expectRewrittenAsIn(first, loaded);
     }
     struct Case {
         const char* name;
@@ -233,9 +219,8 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
         std::memcpy(bytes.data() + c.word * 4, &c.value, 4);
         d.write(c.file, bytes);
         if (c.manifest) writeManifestOf(d);
-        Unloaded loaded(d.dir());
         try {
-            loaded.tree.load_index();
+            loadIndex(d.dir());
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const common::FatalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
@@ -306,10 +291,9 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
             d.write(c.file, c.bytes);
         }
         writeManifestOf(d);
-        Unloaded loaded(d.dir());
         const size_t descriptors = openDescriptors();
         try {
-            loaded.tree.load_index();
+            loadIndex(d.dir());
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const common::FatalError& e) {
             std::string what = e.what();
@@ -317,8 +301,6 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
             EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
         }
         EXPECT_EQ(openDescriptors(), descriptors) << c.name << ": a descriptor left open";
-        EXPECT_TRUE(loaded.tree.nodes.empty()) << c.name;
-        EXPECT_TRUE(loaded.cliques.empty()) << c.name;
     }
 }
 
@@ -342,9 +324,8 @@ TEST(IndexFiles, MixedSetsAreRefused) {
             set += b_ ? 'B' : 'A';
         }
         const bool whole = fromB == 0 || fromB == (1u << names.size()) - 1;
-        Unloaded loaded(d.dir());
         try {
-            loaded.tree.load_index();
+            const OatIndex loaded = loadIndex(d.dir());
             EXPECT_TRUE(whole) << set << ": a mixed set loaded";
             EXPECT_EQ(loaded.cliques, (fromB ? builtB : builtA).cliques) << set;
         } catch (const common::FatalError& e) {
@@ -363,14 +344,14 @@ TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
     Lists cliques = {{0, 1}};
     Lists node2clique = {{0}, {0}};
     Forest forest = {{}, {}};
-    OATTreeArray tree(missing, 1, 0, forest, cliques, node2clique);
-    EXPECT_THROW(testsupport::capture([&] { tree.buildOATTree(lines); }), common::FatalError);
+    OATBuildReport silent;
+    const BuiltTree tree = buildOATTree(forest, cliques, node2clique, silent);
+    EXPECT_THROW(writeIndex(missing, tree, cliques, node2clique), common::FatalError);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     // A final name taken by a directory: the rename fails and no temporary stays.
     std::filesystem::create_directory(d.dir() + "mc.bin");
-    tree.path = d.dir();
-    EXPECT_THROW(tree.output_index(), common::FatalError);
+    EXPECT_THROW(writeIndex(d.dir(), tree, cliques, node2clique), common::FatalError);
     for (const auto& entry : std::filesystem::directory_iterator(d.dir()))
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
 }

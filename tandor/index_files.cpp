@@ -1,13 +1,8 @@
-// The four index files. Every number is a 32-bit signed little-endian integer,
-// with no header or padding:
-//   "index.bin": N, then N records of parent, weight, depth, lChild, rChild;
-//   "meta.bin":  num, index;
-//   "mc.bin":    C, then per clique its length L and L node ids;
-//   "imci.bin":  V, then per node its list length L and L clique ids.
-// Writing goes through temporary files renamed into place after the manifest
-// "index.sum" (index_manifest.h); reading first checks every file against the
-// manifest, then every count against the bytes left in the file before sizing
-// anything, and that the four files agree (N = index + 1, C = num, ids in range).
+// The index files (see index_files.h). Reading first checks every file
+// against the manifest, then every count against the bytes left in the file
+// before sizing anything, and that the four files agree.
+#include "tandor/index_files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +17,6 @@
 #include "common/file_read.h"
 #include "common/text_sink.h"
 #include "tandor/index_manifest.h"
-#include "tandor/tree.h"
 
 namespace tandor {
 
@@ -279,34 +273,50 @@ void checkMemberships(const std::string& path, const common::Csr<int>& cliques,
         if (next[v] != start[v + 1]) return checkMembershipsBySearch(path, cliques, lists);
 }
 
-}  // namespace
-
-// All four files are written and synced under temporary names first; the
-// manifest naming their sizes and checksums is renamed into place before
-// them, so a failed or killed build leaves either the previous index whole or
-// a set that the loader refuses.
-void OATTreeArray::output_index() {
-    IntWriter tree(path + "index.bin");
-    tree.put(static_cast<int>(recordCount()));
-    forEachRecord([&](const OATNode& x) {
+// The four files from `records`, a call of put(record) per tree record in id
+// order, then the manifest, then the renames.
+template <class Records>
+void writeIndexFiles(const std::string& dir, size_t recordCount, Records records, int num,
+                     int index, const CliqueList& cliques, const NodeCliqueLists& node2clique) {
+    IntWriter tree(dir + "index.bin");
+    tree.put(static_cast<int>(recordCount));
+    records([&](const OATNode& x) {
         for (int field : {x.parent, x.weight, x.depth, x.lChild, x.rChild}) tree.put(field);
     });
     tree.finish();
-    IntWriter meta(path + "meta.bin");
+    IntWriter meta(dir + "meta.bin");
     meta.put(num);
     meta.put(index);
     meta.finish();
-    IntWriter mc(path + "mc.bin");
-    writeLists(mc, *cliques);
-    IntWriter imci(path + "imci.bin");
-    writeLists(imci, *node2clique);
-    common::AtomicFile manifest(path + indexsum::kManifest);
+    IntWriter mc(dir + "mc.bin");
+    writeLists(mc, cliques);
+    IntWriter imci(dir + "imci.bin");
+    writeLists(imci, node2clique);
+    common::AtomicFile manifest(dir + indexsum::kManifest);
     manifest.write(indexsum::format({tree.entry(), meta.entry(), mc.entry(), imci.entry()}));
     manifest.commit();
     for (IntWriter* out : {&tree, &meta, &mc, &imci}) out->commit();
 }
 
-void OATTreeArray::load_index() {
+}  // namespace
+
+void writeIndex(const std::string& dir, const BuiltTree& tree, const CliqueList& cliques,
+                const NodeCliqueLists& node2clique) {
+    writeIndexFiles(
+        dir, tree.recordCount(), [&](auto put) { tree.forEachRecord(cliques, put); }, tree.num,
+        tree.index, cliques, node2clique);
+}
+
+void writeIndex(const std::string& dir, const OatIndex& index) {
+    writeIndexFiles(
+        dir, index.nodes.size(),
+        [&](auto put) {
+            for (const OATNode& x : index.nodes) put(x);
+        },
+        index.num, index.index, index.cliques, index.node2clique);
+}
+
+OatIndex loadIndex(const std::string& path) {
     const indexsum::Manifest sums = indexsum::read(path);
     std::vector<OATNode> loaded;
     {
@@ -355,11 +365,14 @@ void OATTreeArray::load_index() {
                                                          std::to_string(c) +
                                                          " has no node-to-clique list");
     checkMemberships(path, loadedCliques, loadedLists);
-    nodes = std::move(loaded);
-    num = loadedNum;
-    index = loadedIndex;
-    *cliques = std::move(loadedCliques);
-    *node2clique = std::move(loadedLists);
+    OatIndex index;
+    index.path = path;
+    index.num = loadedNum;
+    index.index = loadedIndex;
+    index.nodes = std::move(loaded);
+    index.cliques = std::move(loadedCliques);
+    index.node2clique = std::move(loadedLists);
+    return index;
 }
 
 }  // namespace tandor
