@@ -92,6 +92,26 @@ def check_chart(root):
     return problems
 
 
+# Mode q's standard output and the summary line the demo makes of it for node 5.
+COMMUNITY_CASES = [
+    ("no community", "1\t0\t0\t\n", "node 5: no community"),
+    ("one community", "1\t4\t3\t2 5 9\n", "node 5: k = 4, 3 nodes: 2 5 9"),
+    ("a long one first, two more", "1\t3\t14\t" + " ".join(map(str, range(14))) +
+     "\n1\t2\t3\t5 6 7\n1\t2\t2\t5 8\n",
+     "node 5: k = 3, 14 nodes: 0 1 2 3 4 5 6 7 8 9 10 11 ...; 2 more at smaller k"),
+]
+
+
+def check_community_line(root):
+    demo = load_demo(root)
+    problems = []
+    for name, out, want in COMMUNITY_CASES:
+        got = demo.community_line(5, demo.parse_q(out))
+        if got != want:
+            problems.append(f"demo's community line, {name}: {got!r}, not {want!r}")
+    return problems
+
+
 def check_paths(root):
     problems = []
     for top, dirs, files in os.walk(root):
@@ -138,7 +158,7 @@ def main():
     ap.add_argument("--root", required=True)
     root = os.path.abspath(ap.parse_args().root)
     problems = (check_chart(root) + check_paths(root) + check_limits(root) +
-                check_guide_figures(root))
+                check_guide_figures(root) + check_community_line(root))
     return report(problems)
 
 
