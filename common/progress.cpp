@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio_ext.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,10 +109,12 @@ class Relay {
             return;
         }
         if (relayOut) {
-            // The C library picks a stream's buffering when it first writes,
-            // from what the descriptor is then: keep the terminal's.
+            // The C library picks a stream's buffering at its first write, from
+            // what the descriptor is then: a stream that has not chosen yet gets
+            // the line buffering of the terminal; one that has (a program's own
+            // setvbuf, or a write already) keeps its choice.
             std::fflush(stdout);
-            std::setvbuf(stdout, nullptr, _IOLBF, 0);
+            if (__fbufsize(stdout) == 0) std::setvbuf(stdout, nullptr, _IOLBF, 0);
         }
         if (::dup2(ends[1], STDERR_FILENO) < 0 ||
             (relayOut && ::dup2(ends[1], STDOUT_FILENO) < 0)) {

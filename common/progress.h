@@ -13,8 +13,8 @@
 // erases the line before it passes on anything else and draws it again once
 // that output ends with a newline (after a partial line nothing is drawn
 // until the line is complete). The bytes passed on are exactly those
-// written, in the order written; standard output keeps the line buffering
-// it has on a terminal. Only the newest living object's line is shown. The
+// written, in the order written; standard output keeps the buffering it
+// would have on the terminal. Only the newest living object's line is shown. The
 // line is cut to the terminal's width so that erasing it clears all of it.
 // When the last object ends, both descriptors point at the terminal again
 // and the relay has passed on every byte before the destructor returns; a
