@@ -19,34 +19,18 @@
 
 #include "common/error.h"
 #include "common/fault_switch.h"
+#include "common/process_start.h"
 
 namespace common {
 
 namespace {
 
-// Temporaries created and not yet renamed or removed. `fatal` ends the process
-// through std::exit, which runs no destructor, so an exit handler removes them:
-// a failure while several files are open leaves none of them behind.
-std::vector<std::string>& liveTemporaries() {
-    static auto* live = new std::vector<std::string>;  // outlives every exit handler
-    return *live;
-}
+// Temporaries created and not yet renamed or removed are listed for removal
+// at exit and on SIGINT and SIGTERM (common/process_start.h): `fatal` ends
+// the process through std::exit, which runs no destructor.
+void track(const std::string& tmp) { trackTemporary(tmp); }
 
-void removeLiveTemporaries() {
-    for (const std::string& tmp : liveTemporaries()) std::remove(tmp.c_str());
-}
-
-void track(const std::string& tmp) {
-    static const bool registered = std::atexit(removeLiveTemporaries) == 0;
-    (void)registered;
-    liveTemporaries().push_back(tmp);
-}
-
-void untrack(const std::string& tmp) {
-    std::vector<std::string>& live = liveTemporaries();
-    auto it = std::find(live.begin(), live.end(), tmp);
-    if (it != live.end()) live.erase(it);
-}
+void untrack(const std::string& tmp) { untrackTemporary(tmp); }
 
 // The directory part of `path` ("." when there is none), with its separator.
 std::string directoryOf(const std::string& path) {
@@ -119,8 +103,15 @@ AtomicFile::AtomicFile(std::string path, Durability durability)
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tmp_ = stem + randomTag();
+        // Listed before it exists: a signal between the creation and the
+        // listing would leave it behind.
+        track(tmp_);
         fd = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0) break;
+        const int e = errno;
+        untrack(tmp_);
+        errno = e;
+        if (e != EEXIST) break;
     }
     if (fd < 0) fatal("cannot create %s: %s", path_.c_str(), errnoText().c_str());
     fp_ = ::fdopen(fd, "wb");
@@ -128,9 +119,9 @@ AtomicFile::AtomicFile(std::string path, Durability durability)
         std::string reason = errnoText();
         ::close(fd);
         std::remove(tmp_.c_str());
+        untrack(tmp_);
         fatal("cannot create %s: %s", path_.c_str(), reason.c_str());
     }
-    track(tmp_);
 }
 
 AtomicFile::~AtomicFile() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/error.h"
 
@@ -55,12 +56,19 @@ std::string readFailureText() {
     return errnoText();
 }
 
-bool readFile(const std::string& path, std::string& data) {
+namespace {
+
+// Reads the file whole, or (`text`) up to the end of the first 64 KiB block
+// that holds a NUL byte.
+bool readBlocks(const std::string& path, std::string& data, bool text) {
     data.clear();
     int fd = openRegularFile(path);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    const bool sized = ::fstat(fd, &st) == 0 && st.st_size > 0;
+    // A text file is sized for only once its first block shows no NUL byte:
+    // a huge binary file then costs one block, not an allocation of its size.
+    if (sized && !text) data.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buf, sizeof buf);
@@ -73,14 +81,28 @@ bool readFile(const std::string& path, std::string& data) {
         }
         if (got == 0) break;
         data.append(buf, static_cast<size_t>(got));
+        if (text) {
+            if (std::memchr(buf, '\0', static_cast<size_t>(got))) break;
+            if (sized && data.size() == static_cast<size_t>(got))
+                data.reserve(static_cast<size_t>(st.st_size));
+        }
     }
     ::close(fd);
     return true;
 }
 
+}  // namespace
+
+bool readFile(const std::string& path, std::string& data) { return readBlocks(path, data, false); }
+
+bool readTextFile(const std::string& path, std::string& data) {
+    return readBlocks(path, data, true);
+}
+
 std::string readFileOrDie(const std::string& path) {
     std::string data;
-    if (!readFile(path, data)) fatal("cannot open %s: %s", path.c_str(), readFailureText().c_str());
+    if (!readTextFile(path, data))
+        fatal("cannot open %s: %s", path.c_str(), readFailureText().c_str());
     return data;
 }
 

@@ -15,11 +15,18 @@ namespace common {
 // gives the reason.
 bool readFile(const std::string& path, std::string& data);
 
+// Reads a text file as `readFile` does, but stops after the first block of
+// 64 KiB that holds a NUL byte: the text readers end their input at a NUL
+// byte or reject it, so nothing after it is ever looked at, and a binary file
+// (a disk image, a file of zeros) costs one block instead of a read (and an
+// allocation) of its whole size.
+bool readTextFile(const std::string& path, std::string& data);
+
 // The reason the last failed `readFile` gave: the errno text, or "not a
 // regular file" (naming the kind) for a device, FIFO or socket.
 std::string readFailureText();
 
-// Reads the whole file or ends the process with
+// Reads the text file (as `readTextFile`) or ends the process with
 // "<program>: cannot open <path>: <reason>".
 std::string readFileOrDie(const std::string& path);
 

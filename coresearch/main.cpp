@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/error.h"
+#include "common/process_start.h"
 #include "coresearch/core_index.h"
 #include "coresearch/index_search.h"
 
@@ -40,7 +41,7 @@ void keepSmallBlocksOnTheHeap() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    common::setProgramName("coresearch");
+    common::startProgram("coresearch");
     keepSmallBlocksOnTheHeap();
     common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc < 3) {

@@ -5,6 +5,7 @@
 
 #include "common/command_line.h"
 #include "common/error.h"
+#include "common/folder_lock.h"
 #include "common/int_scan.h"
 #include "graphprep/graph.h"
 
@@ -30,21 +31,22 @@ std::string dirArg(const char* text) { return common::dataDirArgument(text, "gra
 struct Command {
     const char* name;
     int extraArgs;  // arguments after the command name
+    int folderArg;  // the argument naming the folder the job writes
     const char* usage;
     void (*run)(char** args);
 };
 
 // In the order in which names are compared.
 constexpr Command kCommands[] = {
-    {"graph-ecc", 1, "graph-ecc DIR/", [](char** a) { Graph::create_graph_ecc(dirArg(a[0])); }},
-    {"query-ecc", 2, "query-ecc DIR/ COUNT",
+    {"graph-ecc", 1, 0, "graph-ecc DIR/", [](char** a) { Graph::create_graph_ecc(dirArg(a[0])); }},
+    {"query-ecc", 2, 0, "query-ecc DIR/ COUNT",
      [](char** a) { Graph::create_query_ecc(dirArg(a[0]), parseCount(a[1], "query-ecc")); }},
-    {"graph-cp", 1, "graph-cp DIR/", [](char** a) { Graph::create_graph_clip(dirArg(a[0])); }},
-    {"query-cp", 2, "query-cp DIR/ COUNT",
+    {"graph-cp", 1, 0, "graph-cp DIR/", [](char** a) { Graph::create_graph_clip(dirArg(a[0])); }},
+    {"query-cp", 2, 0, "query-cp DIR/ COUNT",
      [](char** a) { Graph::create_query_clip(dirArg(a[0]), parseCount(a[1], "query-cp")); }},
-    {"gen-graph", 3, "gen-graph DIR/ PREFIX COUNT",
+    {"gen-graph", 3, 0, "gen-graph DIR/ PREFIX COUNT",
      [](char** a) { Graph::gen_graph(dirArg(a[0]), a[1], parseCount(a[2], "gen-graph")); }},
-    {"graph-compact", 2, "graph-compact IN/ OUT/",
+    {"graph-compact", 2, 1, "graph-compact IN/ OUT/",
      [](char** a) { Graph::graph_compact(dirArg(a[0]), dirArg(a[1])); }},
 };
 
@@ -68,6 +70,8 @@ constexpr const char* kUsage =
 // Returns the exit status.
 int dispatch(int argc, char** argv) {
     if (argc < 2) {
+        common::FolderLock lock(defaultDataDir(), common::FolderLock::kExclusive,
+                                common::FolderLock::kUnlocked);
         test_gen_graph();
         return 0;
     }
@@ -75,6 +79,10 @@ int dispatch(int argc, char** argv) {
         if (std::strcmp(argv[1], c.name) != 0) continue;
         if (argc - 2 < c.extraArgs)
             common::fatal("%s: missing arguments; usage: graphprep %s", c.name, c.usage);
+        // Every job writes files of one data folder: it holds the folder's lock, so
+        // that a tandor or coresearch run on the folder waits for the new files.
+        common::FolderLock lock(dirArg(argv[2 + c.folderArg]), common::FolderLock::kExclusive,
+                                common::FolderLock::kUnlocked);
         c.run(argv + 2);
         return 0;
     }

@@ -1,3 +1,7 @@
+#include "common/process_start.h"
 #include "graphprep/command_line.h"
 
-int main(int argc, char** argv) { return graphprep::graphprepMain(argc, argv); }
+int main(int argc, char** argv) {
+    common::startProgram("graphprep");
+    return graphprep::graphprepMain(argc, argv);
+}

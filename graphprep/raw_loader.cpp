@@ -65,7 +65,8 @@ int Graph::get_num_cnt(std::string dir) {
     int counted = 0;
     const char* s;
     size_t len;
-    while (in.next(s, len) && counted < 10) {
+    // A binary file ends the count at its first block: the loader then stops at its NUL byte.
+    while (in.next(s, len) && counted < 10 && !in.sawNul()) {
         if (!in.startsLine() || !startsWithDigit(s, len)) continue;
         int tokens = countTokens(s, len);
         if (tokens < 2) continue;

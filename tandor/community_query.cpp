@@ -2,6 +2,7 @@
 #include "tandor/community_query.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace tandor {
@@ -10,7 +11,7 @@ CommunityQuery::CommunityQuery(const OatIndex& index)
     : index_(index),
       stamp_(index.nodes.size(), 0),
       slot_(index.nodes.size(), 0),
-      nodeStamp_(index.nodeCount(), 0) {
+      seen_((index.nodeCount() + 63) / 64, 0) {
     const LevelTops tops = levelTops(index);
     node_.resize(index.nodes.size());
     for (size_t id = 0; id < node_.size(); ++id)
@@ -151,13 +152,18 @@ void CommunityQuery::findAtK(std::span<const int> query, int t) {
 }
 
 // Appends the community of tree node x at k: the union of the cliques below
-// x, ascending.
+// x, ascending. Its nodes are marked in `seen_` as they are met and listed in
+// the order met; the marks are then read back in id order by a scan of the
+// words between the smallest and the largest node when that span is short
+// against the node count (a large community), and the list is sorted
+// otherwise. Either way every mark set is cleared again.
 void CommunityQuery::addCommunity(int x, int k) {
-    if (++nodeCurrent_ == 0) {
-        std::fill(nodeStamp_.begin(), nodeStamp_.end(), 0);
-        nodeCurrent_ = 1;
-    }
-    const size_t first = unordered_.nodes.size();
+    // Locals, so that the appends do not make the loop reload the marks' address.
+    uint64_t* const seen = seen_.data();
+    std::vector<int>& met = unordered_.nodes;
+    const size_t first = met.size();
+    int lowest = INT32_MAX;
+    int highest = -1;
     stack_.assign(1, x);
     while (!stack_.empty()) {
         const int y = stack_.back();
@@ -168,12 +174,34 @@ void CommunityQuery::addCommunity(int x, int k) {
             continue;
         }
         for (int v : index_.cliques[y]) {
-            if (nodeStamp_[v] == nodeCurrent_) continue;
-            nodeStamp_[v] = nodeCurrent_;
-            unordered_.nodes.push_back(v);
+            const size_t w = static_cast<size_t>(v) >> 6;
+            const uint64_t bit = uint64_t{1} << (v & 63);
+            const uint64_t word = seen[w];
+            if (word & bit) continue;
+            seen[w] = word | bit;
+            met.push_back(v);
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
         }
     }
-    std::sort(unordered_.nodes.begin() + static_cast<ptrdiff_t>(first), unordered_.nodes.end());
+    const size_t count = unordered_.nodes.size() - first;
+    if (count > 0) {
+        const size_t from = static_cast<size_t>(lowest) >> 6;
+        const size_t to = static_cast<size_t>(highest) >> 6;
+        if (to - from < kScanPerNode * count) {
+            int* out = unordered_.nodes.data() + first;
+            for (size_t w = from; w <= to; ++w) {
+                for (uint64_t bits = seen_[w]; bits != 0; bits &= bits - 1)
+                    *out++ = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+                seen_[w] = 0;
+            }
+        } else {
+            std::sort(unordered_.nodes.begin() + static_cast<ptrdiff_t>(first),
+                      unordered_.nodes.end());
+            for (size_t i = first; i < unordered_.nodes.size(); ++i)
+                seen_[static_cast<size_t>(unordered_.nodes[i]) >> 6] = 0;
+        }
+    }
     unordered_.k.push_back(k);
     unordered_.start.push_back(unordered_.nodes.size());
 }

@@ -90,8 +90,12 @@ class CommunityQuery {
     std::vector<uint32_t> stamp_;
     std::vector<int> slot_;
     uint32_t current_ = 0;
-    std::vector<uint32_t> nodeStamp_;  // per graph node, for the union of cliques
-    uint32_t nodeCurrent_ = 0;
+    // One bit per graph node, set while a community's union of cliques is
+    // formed and cleared again before the next one.
+    std::vector<uint64_t> seen_;
+    // A community's nodes are read back by a scan of the marks when the scan
+    // spans fewer than this many words per node, and sorted otherwise.
+    static constexpr size_t kScanPerNode = 4;
 
     size_t words_ = 0;  // 64-bit words per bit set
     std::vector<uint64_t> bits_;

@@ -15,6 +15,7 @@
 #include "common/atomic_file.h"
 #include "common/error.h"
 #include "common/file_read.h"
+#include "common/memory_budget.h"
 #include "common/text_sink.h"
 #include "tandor/index_manifest.h"
 
@@ -316,8 +317,24 @@ void writeIndex(const std::string& dir, const OatIndex& index) {
         index.num, index.index, index.cliques, index.node2clique);
 }
 
+// Ends the process, before anything is read, when the index the files
+// describe would not fit in the memory left. The loaded index takes what the
+// files hold and 4 bytes more per list (its row starts are 8 bytes, the
+// files' lengths 4), and the queries 16 or so bytes per tree node beside it:
+// twice the files bound both.
+void requireIndexMemory(const std::string& path, const indexsum::Manifest& sums) {
+    uint64_t files = 0;
+    for (const indexsum::Entry& e : sums) files += e.size;
+    const uint64_t need = 2 * files;
+    const uint64_t available = common::availableMemory();
+    if (need > available)
+        common::fatal("%s: the index needs %s in memory, but only %s is available", path.c_str(),
+                      common::gigabytes(need).c_str(), common::gigabytes(available).c_str());
+}
+
 OatIndex loadIndex(const std::string& path) {
     const indexsum::Manifest sums = indexsum::read(path);
+    requireIndexMemory(path, sums);
     std::vector<OATNode> loaded;
     {
         IntReader in(path, 0, sums[0]);

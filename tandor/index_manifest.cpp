@@ -62,7 +62,7 @@ std::string format(const Manifest& m) {
 Manifest read(const std::string& dir) {
     const std::string path = dir + kManifest;
     std::string text;
-    if (!common::readFile(path, text))
+    if (!common::readTextFile(path, text))
         common::fatal(
             "cannot open %s: %s; the index is missing or its build did not finish: "
             "run mode t again",

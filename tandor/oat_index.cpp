@@ -13,11 +13,17 @@ void checkQueryNodes(const OatIndex& index, const std::set<int>& query) {
 }
 
 // Parents first, by descending id: every parent has a larger id than its
-// children, which the loop checks as it goes.
+// children, which the loop checks as it goes; then every inner node must
+// have two children that name it as their parent.
 LevelTops levelTops(const OatIndex& index) {
     const std::vector<OATNode>& nodes = index.nodes;
     if (index.index < 0 || nodes.size() != static_cast<size_t>(index.index) + 1)
         common::fatal("index of %s is not loaded", index.path.c_str());
+    const OATNode& superRoot = nodes[index.index];
+    if (superRoot.parent != -1 || superRoot.weight != 0 || superRoot.lChild != -1 ||
+        superRoot.rChild != -1)
+        common::fatal("damaged index in %s: the super-root %d is not {-1, 0, _, -1, -1}",
+                      index.path.c_str(), index.index);
     std::vector<int> topOf(nodes.size(), index.index);
     LevelTops tops{std::vector<int>(nodes.size(), index.index), std::vector<char>(nodes.size(), 0)};
     for (int id = index.index - 1; id >= 0; --id) {
@@ -30,6 +36,11 @@ LevelTops levelTops(const OatIndex& index) {
         tops.up[id] = topOf[p];
         tops.isTop[id] = top;
     }
+    for (int id = index.num; id < index.index; ++id)
+        for (int c : {nodes[id].lChild, nodes[id].rChild})
+            if (c < 0 || c >= id || nodes[c].parent != id)
+                common::fatal("damaged index in %s: tree node %d has child %d", index.path.c_str(),
+                              id, c);
     return tops;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/command_line.h"
 #include "common/error.h"
+#include "common/folder_lock.h"
 #include "common/memory_budget.h"
 #include "common/progress.h"
 #include "tandor/cliques.h"
@@ -45,13 +46,23 @@ std::string firstInput(const std::string& option) {
     return "query1.txt";
 }
 
+// The modes that write files of the data folder hold its lock alone; every
+// other mode only reads and shares it, so it waits for a writer in progress
+// (an index build) instead of meeting its files half replaced.
+common::FolderLock::Mode folderLockOf(const std::string& option) {
+    return option == "t" || option == "b" || option == "g" ? common::FolderLock::kExclusive
+                                                           : common::FolderLock::kShared;
+}
+
 }  // namespace
 
 int tandorMain(int argc, char** argv) {
     common::setProgramName("tandor");
     common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc == 1) {
-        run_baseline(common::defaultDataDir("tandor"));
+        const std::string dir = common::defaultDataDir("tandor");
+        common::FolderLock lock(dir, common::FolderLock::kExclusive, common::FolderLock::kUnlocked);
+        run_baseline(dir);
         return 0;
     }
     if (argc != 3 && argc != 4) {
@@ -62,6 +73,7 @@ int tandorMain(int argc, char** argv) {
     }
     std::string option = argv[2];
     std::string dir = common::dataDirArgument(argv[1], firstInput(option));
+    common::FolderLock lock(dir, folderLockOf(option), common::FolderLock::kUnlocked);
     Tandor tandor;
     if (option == "o") {
         tandor.runOAT(dir);

@@ -11,6 +11,7 @@
 // one summary line; dir + "cpm_query.csv" is replaced whole (through a
 // temporary) by a header and one row per query.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +33,8 @@ constexpr const char* kReportHeader =
 
 void appendInt(std::string& out, long long v) {
     char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%lld", v);
-    out.append(buf, static_cast<size_t>(n));
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
 // The lines of query number q's communities.

@@ -101,7 +101,7 @@ void Tandor::loadQuery(std::string dir) {
     queryNodeSets.resize(1);
     std::string path = dir + "query" + std::to_string(1) + ".txt";
     std::string text;
-    if (!common::readFile(path, text)) {
+    if (!common::readTextFile(path, text)) {
         printAndFlush("generate query node set please\n");
         std::exit(1);
     }
@@ -210,6 +210,9 @@ void Tandor::generateQuery(std::string dir) {
     const OatIndex index = loadShownIndex(dir);
     const NodeCliqueLists& node2clique = index.node2clique;
     const int n = static_cast<int>(node2clique.size());
+    if (n == 0)
+        common::fatal("%sindex.bin: the indexed graph has no node to draw queries from",
+                      dir.c_str());
     std::printf("%d\n", n);
     std::fflush(stdout);
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -4,6 +4,7 @@
 
 #include "common/command_line.h"
 #include "common/error.h"
+#include "common/process_start.h"
 #include "trusssearch/truss_batch.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    common::setProgramName("trusssearch");
+    common::startProgram("trusssearch");
     common::handleHelpAndVersion(argc, argv, kUsage);
     if (argc < 2) {
         std::fprintf(stderr, "usage: trusssearch <data directory>/\n");

@@ -229,7 +229,8 @@ def main():
                 failures += check_graph(args.bin, f"data/{net}", pairs, answers)
                 checked += 1
     else:
-        print(f"note: {args.shared_data} absent, real networks skipped")
+        print(f"{args.shared_data} absent: real networks skipped")
+        return 77
 
     return report(failures, f"{checked} graphs checked, {len(failures)} failures")
 

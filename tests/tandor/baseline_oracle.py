@@ -163,6 +163,7 @@ def main():
                                lambda net=net, n=n, edges=edges: expected_answers(net, n, edges)))
     else:
         print(f"{args.shared_data} is absent: skipped")
+        return 77
 
     failures = []
     with tempfile.TemporaryDirectory() as scratch:

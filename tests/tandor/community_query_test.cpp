@@ -59,9 +59,22 @@ OatIndex indexOf(int n, const EdgeList& edges) {
 // the second, an edge {8,9} and the isolated node 10. k = 4: the two
 // 4-cliques; k = 3: those and the triangle; k = 2: nodes 0 to 9.
 const OatIndex& sharedNode() {
-    static const OatIndex index = indexOf(
-        11, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {0, 4}, {0, 5}, {0, 6}, {4, 5}, {4, 6},
-             {5, 6}, {6, 7}, {6, 8}, {7, 8}, {8, 9}});
+    static const OatIndex index = indexOf(11, {{0, 1},
+                                               {0, 2},
+                                               {0, 3},
+                                               {1, 2},
+                                               {1, 3},
+                                               {2, 3},
+                                               {0, 4},
+                                               {0, 5},
+                                               {0, 6},
+                                               {4, 5},
+                                               {4, 6},
+                                               {5, 6},
+                                               {6, 7},
+                                               {6, 8},
+                                               {7, 8},
+                                               {8, 9}});
     return index;
 }
 
@@ -109,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no k, an edge passes to its level", sharedNode, {9}, 0, {{2, kAllTen}}},
         Case{"no k, a lone node is no community", sharedNode, {10}, 0, {}},
         Case{"no k, a lone node blocks the others", sharedNode, {3, 10}, 0, {}},
-        Case{"k, overlapping communities", sharedNode, {0}, 3,
+        Case{"k, overlapping communities",
+             sharedNode,
+             {0},
+             3,
              {{3, {0, 1, 2, 3}}, {3, {0, 4, 5, 6}}}},
         Case{"k, node in two", sharedNode, {6}, 3, {{3, {0, 4, 5, 6}}, {3, {6, 7, 8}}}},
         Case{"k, no community holds both", sharedNode, {1, 4}, 3, {}},
@@ -125,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no k, 70 nodes of one clique", bigClique, range(0, 70), 0, {{70, range(0, 70)}}},
         // Ordinals 64 and beyond, and those 32 apart, stay apart: node 70 is
         // ordinal 68, which shares a 32-bit mask bit with node 6.
-        Case{"no k, 69 nodes, the last outside the clique", bigClique, range(2, 71), 0,
+        Case{"no k, 69 nodes, the last outside the clique",
+             bigClique,
+             range(2, 71),
+             0,
              {{2, range(0, 71)}}},
         Case{"k, 69 nodes, the last outside the clique", bigClique, range(2, 71), 3, {}},
         Case{"k, 70 nodes of one clique", bigClique, range(0, 70), 70, {{70, range(0, 70)}}}),
@@ -138,6 +157,42 @@ TEST(CommunityQuery, RepeatedQueriesOnOneObjectAgreeWithFreshOnes) {
     for (const auto& [q, k] : queries) {
         CommunityQuery fresh(sharedNode());
         EXPECT_EQ(asPairs(shared.find(q, k)), asPairs(fresh.find(q, k)));
+    }
+}
+
+// The node sets are read down the child links: an inner node must have two
+// children below it that name it as their parent, or the walk could leave
+// the tree or go round in it.
+TEST(CommunityQuery, RefusesBrokenChildLinks) {
+    const struct {
+        const char* name;
+        OATNode second;  // leaf 1
+        OATNode inner;   // node 2
+        const char* message;
+    } cases[] = {
+        {"no right child", {2, 1, 1, -1, -1}, {3, 1, 0, 0, -1}, "tree node 2 has child -1"},
+        {"itself as a child", {2, 1, 1, -1, -1}, {3, 1, 0, 2, 1}, "tree node 2 has child 2"},
+        {"a child naming another parent",
+         {3, 1, 0, -1, -1},
+         {3, 1, 0, 0, 1},
+         "tree node 2 has child 1"},
+    };
+    testsupport::FatalThrows throws;
+    for (const auto& c : cases) {
+        OatIndex index;
+        index.path = "mem/";
+        index.cliques = {{0, 1}, {1, 2}};
+        index.node2clique = cliquesOfNodes(index.cliques, 3);
+        index.num = 2;
+        index.index = 3;
+        index.nodes = {{2, 1, 1, -1, -1}, c.second, c.inner, {-1, 0, -1, -1, -1}};
+        try {
+            CommunityQuery query(index);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const common::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
+        }
     }
 }
 
@@ -185,7 +240,8 @@ Answer unionOfCliques(const OatIndex& index, const std::vector<int>& query, int 
             groups[top(a)].insert(index.cliques[a].begin(), index.cliques[a].end());
     Answer out;
     for (const std::set<int>& g : groups)
-        if (!g.empty() && std::all_of(query.begin(), query.end(), [&](int v) { return g.count(v); }))
+        if (!g.empty() &&
+            std::all_of(query.begin(), query.end(), [&](int v) { return g.count(v); }))
             out.emplace_back(k, std::vector<int>(g.begin(), g.end()));
     std::sort(out.begin(), out.end());
     return out;
@@ -217,8 +273,8 @@ std::vector<std::vector<int>> walkQueries(const OatIndex& index, unsigned seed) 
 class GoldenCommunities : public testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenCommunities, AgreeWithTheIndexQueryAndTheUnionOfCliques) {
-    const OatIndex index = loadIndex(std::string(SUITE_TEST_DATA) + "/golden/" + GetParam() +
-                                     "/expected/tandor-t/");
+    const OatIndex index =
+        loadIndex(std::string(SUITE_TEST_DATA) + "/golden/" + GetParam() + "/expected/tandor-t/");
     CommunityQuery query(index);
     IndexQuery indexQuery(index);
     int largest = 0;
@@ -335,8 +391,9 @@ TEST(RunCommunityQuery, PrintsLinesSummaryAndReport) {
     d.write("cpm_query.csv", "an older report\n");
     const testsupport::Captured o =
         testsupport::capture([&] { Tandor().runCommunityQuery(d.dir(), d.file("q.txt")); });
-    const std::string all = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "
-                            "26 27 28 29 30 31 32 33";
+    const std::string all =
+        "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "
+        "26 27 28 29 30 31 32 33";
     EXPECT_EQ(o.out,
               "1\t4\t4\t8 30 32 33\n"
               "1\t4\t4\t23 29 32 33\n"
@@ -346,9 +403,9 @@ TEST(RunCommunityQuery, PrintsLinesSummaryAndReport) {
                   "\n"
                   "2\t5\t6\t0 1 2 3 7 13\n"
                   "3\t0\t0\t\n");
-    EXPECT_TRUE(std::regex_match(o.err,
-                                 std::regex("3 queries, 5 communities; time per query: median "
-                                            "[0-9]+ ns, mean [0-9]+ ns\n")))
+    EXPECT_TRUE(
+        std::regex_match(o.err, std::regex("3 queries, 5 communities; time per query: median "
+                                           "[0-9]+ ns, mean [0-9]+ ns\n")))
         << o.err;
     EXPECT_TRUE(std::regex_match(
         d.read("cpm_query.csv"),

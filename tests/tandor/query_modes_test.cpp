@@ -15,6 +15,7 @@
 #include "tandor/index_files.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
+#include "tests/support/fatal_throws.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -164,14 +165,22 @@ TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
     }
 }
 
-TEST(GenerateQuery, EmptyIndexWritesZeros) {
+// A graph without nodes has none to draw: every line would name node 0.
+TEST(GenerateQuery, EmptyIndexIsRefused) {
     DataDir dir;
     writeIndex(dir, {}, 0);
-    Output o = capture([&] { Tandor().generateQuery(dir.dir()); });
-    EXPECT_EQ(o.out, "0\n");
-    std::string zeros;
-    for (int l = 0; l < 20; ++l) zeros += "0 0 0 0 0 \n";
-    EXPECT_EQ(dir.read("query_100_5.txt"), zeros);
+    testsupport::FatalThrows throws;
+    try {
+        capture([&] { Tandor().generateQuery(dir.dir()); });
+        ADD_FAILURE() << "no error";
+    } catch (const common::FatalError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(dir.file("index.bin") + ": the indexed graph has no node"),
+            std::string::npos)
+            << e.what();
+    }
+    for (int s : {2, 5, 10, 20, 30})
+        EXPECT_FALSE(dir.exists("query_100_" + std::to_string(s) + ".txt"));
 }
 
 }  // namespace

@@ -144,13 +144,13 @@ def main():
             path = os.path.join(args.shared, args.only, "graph.txt")
             if not os.path.exists(path):
                 print(f"{path} absent: skipped")
-                return 0
+                return 77
             return 0 if check(args.tool, path, reference_text(read_edge_list(path)),
                               f"shared/{args.only}", scratch) else 1
         if args.shared_sweep:
             if not os.path.isdir(args.shared):
                 print(f"{args.shared} absent: shared graphs skipped")
-                return 0
+                return 77
             for net in sorted(set(os.listdir(args.shared)) - set(args.skip)):
                 path = os.path.join(args.shared, net, "graph.txt")
                 if os.path.exists(path):
