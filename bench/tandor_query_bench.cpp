@@ -1,5 +1,6 @@
 // The two index queries of `tandor` on one-node queries, on indexes built by
-// mode "t" (see tandor_query_bench.sh, which prepares them).
+// mode "t" (see tandor_query_bench.sh, which prepares them), and mode b2's
+// query (findThreshold on the clique adjacency graph) on the same queries.
 //
 // Data: the directories named in TANDOR_QUERY_BENCH_DIRS (colon-separated,
 // each ending in '/'); default build-bench/data/astro-ph/ and
@@ -21,9 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "common/memory_budget.h"
+#include "tandor/baseline2.h"
 #include "tandor/index_files.h"
 #include "tandor/index_query.h"
 #include "tandor/naive_index_query.h"
+#include "tandor/sharing_pairs.h"
 
 using namespace tandor;
 
@@ -90,6 +94,28 @@ void BM_QueryNaiveProcess(benchmark::State& state, std::string dir) {
         benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Mode b2's query as it times one: findThreshold on the clique adjacency graph
+// that mode b2 builds once (listing and build outside the timed loop, as there).
+void BM_Baseline2Query(benchmark::State& state, std::string dir) {
+    Dataset& d = dataset(dir);
+    static std::map<std::string, std::unique_ptr<BaselineState>> built;
+    static std::map<std::string, uint64_t> largest;
+    auto& slot = built[dir];
+    if (!slot) {
+        slot = std::make_unique<BaselineState>();
+        std::vector<std::set<int>> none;
+        loadCliques(*slot, dir, none, largest[dir]);
+        buildCliqueAdjacency(*slot, common::availableMemory());
+    }
+    for (auto _ : state)
+        for (std::set<int>& q : d.queries)
+            benchmark::DoNotOptimize(findThreshold(*slot, q, largest[dir]));
+    double queries = static_cast<double>(d.queries.size()) * state.iterations();
+    state.counters["queries"] = static_cast<double>(d.queries.size());
+    state.counters["time/query"] =
+        benchmark::Counter(queries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 std::vector<std::string> benchDirs() {
     const char* env = std::getenv("TANDOR_QUERY_BENCH_DIRS");
     std::string list = env ? env : "build-bench/data/astro-ph/:build-bench/data/planted/";
@@ -106,6 +132,8 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("QueryNaiveProcess/" + dir).c_str(), BM_QueryNaiveProcess,
                                      dir)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Baseline2Query/" + dir).c_str(), BM_Baseline2Query, dir)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -11,10 +11,15 @@ tracked tree):
 
 The runs without arguments use the data that the build places in
 <build>/share/communitysearch/. The run ends with a summary table on standard
-output. `tandor DIR/ o` prints whole microseconds, and an index query takes
-less than one; with --query-bench (the Google Benchmark binary
-bench/tandor_query_bench) the index query's time per query comes from that
-benchmark over many queries, and the summary says so.
+output. `tandor DIR/ o` and `tandor DIR/ b2` print whole microseconds, and
+their queries take less than one; with --query-bench (the Google Benchmark
+binary bench/tandor_query_bench) the time per query of both comes from that
+benchmark over many one-node queries, and the labels say so. Without it, a
+time that rounds to 0 is shown as "< 1" (its bar reaches the 1 us mark, the
+bound it is known to be below) and has no ratio.
+
+When the tandor built supports mode q (its --help lists it), the summary ends
+with the community of one query node as mode q reports it.
 """
 import argparse
 import collections
@@ -154,24 +159,43 @@ def csv_mean_time(path):
     return sum(rows) / len(rows) if rows else 0.0
 
 
+CHART_FONT = 13
+CHAR_WIDTH = 0.62 * CHART_FONT  # a generous average advance of a sans-serif character
+
+
+def text_width(text):
+    """Width of a chart text in pixels, an upper estimate for the chart's font."""
+    return len(text) * CHAR_WIDTH
+
+
 def write_chart(path, bars):
-    """Horizontal bars of per-query time in microseconds on a log10 axis."""
-    width, left, top, row = 760, 230, 50, 34
+    """Horizontal bars of per-query time in microseconds on a log10 axis.
+
+    The margins grow with the longest label and the longest value so that every text lies
+    inside the chart; every bar is at least 3 pixels wide. A time of 0 (whole microseconds
+    that rounded down) is drawn to 1 us, the bound it is below, in a paler shade.
+    """
+    top, row, pad = 50, 34, 12
+    left = pad + max([text_width(label) for label, _ in bars] + [100]) + 8
+    right = max([text_width(shown_us(v)) for _, v in bars] + [30]) + 6 + pad
+    plot = 500
+    width = math.ceil(left + plot + right)
     height = top + row * len(bars) + 60
-    positive = [v for _, v in bars if v > 0] or [1.0]
-    lo = math.floor(math.log10(min(positive))) - 1
-    hi = max(math.ceil(math.log10(max(positive))), lo + 2)
-    plot = width - left - 40
+    values = [v if v > 0 else 1.0 for _, v in bars] or [1.0]
+    lo = math.floor(math.log10(min(values))) - 1
+    hi = max(math.ceil(math.log10(max(values))), lo + 2)
 
     def x(v):
         v = max(v, 10 ** lo)
         return left + plot * (math.log10(v) - lo) / (hi - lo)
 
+    title = f"Per-query time by method ({SAMPLE_NAME}, log scale)"
+    width = max(width, math.ceil(text_width(title) * 16 / CHART_FONT) + 2 * pad)
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-           f'font-family="sans-serif" font-size="13">',
+           f'font-family="sans-serif" font-size="{CHART_FONT}">',
            f'<rect width="{width}" height="{height}" fill="white"/>',
            f'<text x="{width / 2}" y="24" text-anchor="middle" font-size="16">'
-           f'Per-query time by method ({SAMPLE_NAME}, log scale)</text>']
+           f'{escape(title)}</text>']
     for e in range(lo, hi + 1):
         gx = x(10 ** e)
         out.append(f'<line x1="{gx:.1f}" y1="{top - 6}" x2="{gx:.1f}" '
@@ -183,11 +207,14 @@ def write_chart(path, bars):
     colors = ["#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02"]
     for i, (label, v) in enumerate(bars):
         y = top + i * row
+        end = x(v if v > 0 else 1.0)
         out.append(f'<text x="{left - 8}" y="{y + row / 2 + 4}" text-anchor="end">'
                    f'{escape(label)}</text>')
-        out.append(f'<rect x="{left}" y="{y + 5}" width="{max(x(v) - left, 1):.1f}" '
-                   f'height="{row - 10}" fill="{colors[i % len(colors)]}"/>')
-        out.append(f'<text x="{x(v) + 6:.1f}" y="{y + row / 2 + 4}">{escape(shown_us(v))}</text>')
+        shade = "" if v > 0 else ' fill-opacity="0.4"'
+        out.append(f'<rect x="{left}" y="{y + 5}" width="{max(end - left, 3):.1f}" '
+                   f'height="{row - 10}" fill="{colors[i % len(colors)]}"{shade}/>')
+        out.append(f'<text x="{max(end, left + 3) + 6:.1f}" y="{y + row / 2 + 4}">'
+                   f'{escape(shown_us(v))}</text>')
     out.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
@@ -202,15 +229,44 @@ def shown_us(v):
     return "< 1"
 
 
-def bench_query_us(binary, work):
-    """Mean time of one index query (queryProcess) over the benchmark's many one-node queries."""
+def bench_query_us(binary, work, name):
+    """Mean time of one query over the benchmark's many one-node queries: `name` is
+    QueryProcess (mode o's index query) or Baseline2Query (mode b2's query)."""
     env = dict(os.environ, TANDOR_QUERY_BENCH_DIRS=work)
-    r = subprocess.run([binary, "--benchmark_filter=^QueryProcess/", "--benchmark_format=json"],
+    r = subprocess.run([binary, f"--benchmark_filter=^{name}/", "--benchmark_format=json"],
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
     if r.returncode != 0:
         sys.exit(f"demo: {binary} failed: {r.stderr[-2000:]}")
     run = json.loads(r.stdout)["benchmarks"][0]
     return run["time/query"] * 1e6, int(run["queries"])
+
+
+def has_mode_q(tandor):
+    """Whether this tandor answers query files (mode q), by its --help."""
+    r = subprocess.run([tandor, "--help"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True)
+    return re.search(r"^\s*tandor DIR/ q\b", r.stdout, re.M) is not None
+
+
+def parse_q(out):
+    """Mode q's lines "query TAB k TAB node count TAB ids" as (query, k, count, ids)."""
+    rows = []
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) == 4 and f[0].isdigit():
+            rows.append((int(f[0]), int(f[1]), int(f[2]), [int(v) for v in f[3].split()]))
+    return rows
+
+
+def community_line(node, rows):
+    """The summary's line for the communities mode q reported for one node."""
+    found = [r for r in rows if r[2] > 0]
+    if not found:
+        return f"node {node}: no community"
+    q, k, count, ids = found[0]
+    shown = " ".join(map(str, ids[:12])) + (" ..." if len(ids) > 12 else "")
+    more = f"; {len(found) - 1} more at smaller k" if len(found) > 1 else ""
+    return f"node {node}: k = {k}, {count} nodes: {shown}{more}"
 
 
 def write_summary_csv(path, rows):
@@ -253,14 +309,26 @@ def main():
     o_label = "index query, per query (o)"
     if args.query_bench:
         print("query benchmark: the index query over many one-node queries")
-        o_us, count = bench_query_us(args.query_bench, p.work)
-        o_label = f"index query, per query (query benchmark, {count:,} queries)"
+        o_us, count = bench_query_us(args.query_bench, p.work, "QueryProcess")
+        o_label = f"index query, per query (o; query benchmark, {count:,} queries)"
     out, _ = p.run("tandor", p.work, "i")
     i_us = number_after("average processing time/query =", out)
     out, _ = p.run("tandor", p.work, "b")
     b_us = number_after("agv:", out)
     out, err = p.run("tandor", p.work, "b2")
     b2_us = number_after("avg:", out + err)
+    b2_label = "clique-adjacency baseline, per query (b2)"
+    if args.query_bench:
+        print("query benchmark: mode b2's query over the same one-node queries")
+        b2_us, count = bench_query_us(args.query_bench, p.work, "Baseline2Query")
+        b2_label = f"clique-adjacency baseline, per query (b2; query benchmark, {count:,} queries)"
+    community = None
+    if has_mode_q(p.bin["tandor"]):
+        node = int(open(p.work + "query1.txt").read().split()[0])
+        with open(p.work + "demo_q.txt", "w") as f:
+            f.write(f"{node}\n")
+        out, _ = p.run("tandor", p.work, "q", p.work + "demo_q.txt")
+        community = community_line(node, parse_q(out))
 
     print("coresearch and trusssearch: (node, k) queries made from the sample")
     core = core_numbers(adj)
@@ -287,12 +355,15 @@ def main():
     write_chart(chart, [("o: index query (benchmark)" if args.query_bench else "o: index query",
                          o_us), ("i: naive index query", i_us),
                         ("b: clique-graph baseline", b_us),
-                        ("b2: clique-adjacency baseline", b2_us),
+                        ("b2: clique-adjacency baseline (benchmark)" if args.query_bench
+                         else "b2: clique-adjacency baseline", b2_us),
                         ("k-core search", core_ms * 1000), ("k-truss search", truss_ms * 1000)])
 
-    # Ratios to o only where o has a resolution that makes them mean something.
+    # Ratios to o only where o has a resolution that makes them mean something, and never
+    # for a time that rounded to 0.
     def ratio(v):
-        return f"{v / o_us:,.1f}x" if o_us >= 1 or args.query_bench and o_us > 0 else "n/a"
+        measured = o_us >= 1 or args.query_bench and o_us > 0
+        return f"{v / o_us:,.1f}x" if measured and v > 0 else "n/a"
 
     print()
     print(f"Summary ({SAMPLE_NAME})")
@@ -301,17 +372,19 @@ def main():
         (o_label, o_us, "1.0x" if ratio(o_us) != "n/a" else "n/a"),
         ("naive index query, per query (i)", i_us, ratio(i_us)),
         ("clique-graph baseline, per query (b)", b_us, ratio(b_us)),
-        ("clique-adjacency baseline, per query (b2)", b2_us, ratio(b2_us)),
+        (b2_label, b2_us, ratio(b2_us)),
         ("core index build (coresearch -i)", core_index_ms * 1000, ""),
         ("k-core search, per query (coresearch -s)", core_ms * 1000, ""),
         ("k-truss search, per query (trusssearch)", truss_ms * 1000, ""),
     ]
     w = max(len(r[0]) for r in rows)
-    print(f"  {'step':<{w}}  {'time':>14}  {'vs o':>8}")
+    print(f"  {'step':<{w}}  {'time':>14}  {'vs o':>12}")
     for name, us, r in rows:
         t = f"{us / 1000:,.3f} ms" if name.endswith("build (tandor t)") or "index build" in name \
             else f"{shown_us(us)} us"
-        print(f"  {name:<{w}}  {t:>14}  {r:>8}")
+        print(f"  {name:<{w}}  {t:>14}  {r:>12}")
+    if community:
+        print(f"  community (tandor q): {community}")
     summary = os.path.join(p.demo, "summary.csv")
     write_summary_csv(summary, rows)
     print()
@@ -322,6 +395,8 @@ def main():
     print(f"  core index:     {p.work}core_index.txt")
     print(f"  core results:   {p.work}core_query_index.csv, {p.work}corecom/")
     print(f"  truss results:  {p.work}truss_query.csv, {p.work}trusscom/")
+    if community:
+        print(f"  mode q:         {p.work}demo_q.txt -> {p.work}cpm_query.csv")
     print(f"  program output: {p.log}/")
     print(f"  defaults:       {share}/tandor/, {share}/graphprep/")
     print(f"Chart: {chart}")
