@@ -48,6 +48,7 @@ struct Dataset {
     NaiveIndexQuery naive;
     CommunityQuery community;
     std::vector<std::set<int>> queries;
+    size_t nextCommunityQuery = 0;  // where BM_CommunityQuery goes on
 
     explicit Dataset(const std::string& dir)
         : index(loadIndex(dir)), query(index), naive(index), community(index) {
@@ -106,16 +107,25 @@ void BM_QueryNaiveProcess(benchmark::State& state, std::string dir) {
     setTimePerQuery(state, d.queries.size());
 }
 
-// The same one-node queries as BM_QueryProcess, answered with their node sets.
+// The same one-node queries as BM_QueryProcess, answered with their node sets,
+// one query per iteration in the same order, each run going on where the last
+// one stopped: a query that lists a large component costs as much as listing
+// it (planted: every node's answer holds the whole component, 44 ms), so a
+// pass over all of them would take over an hour there.
 void BM_CommunityQuery(benchmark::State& state, std::string dir) {
     Dataset& d = dataset(dir);
-    for (auto _ : state) {
-        for (const std::set<int>& q : d.queries) {
-            const int v = *q.begin();
-            benchmark::DoNotOptimize(d.community.find(std::span<const int>(&v, 1), 0).size());
-        }
+    if (d.queries.empty()) {
+        state.SkipWithError("no node lies in a clique");
+        return;
     }
-    setTimePerQuery(state, d.queries.size());
+    for (auto _ : state) {
+        const int v = *d.queries[d.nextCommunityQuery].begin();
+        d.nextCommunityQuery = (d.nextCommunityQuery + 1) % d.queries.size();
+        benchmark::DoNotOptimize(d.community.find(std::span<const int>(&v, 1), 0).size());
+    }
+    state.counters["time/query"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The queries of one query file, read and checked against the index once.
