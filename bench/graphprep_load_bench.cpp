@@ -44,7 +44,7 @@ void BM_GraphprepLoad(benchmark::State& state) {
     for (auto _ : state) {
         Adjacency adj = Graph::load(dir);
         lines = adj.m;
-        benchmark::DoNotOptimize(adj.neighbours.data());
+        benchmark::DoNotOptimize(adj.neighbours.values().data());
     }
     state.counters["adjacency entries"] = static_cast<double>(lines);
     std::filesystem::remove_all(dir);

@@ -5,6 +5,7 @@
 #   g++, cmake      build the generator, the peers and the suite in Release
 #   libbenchmark-dev  Google Benchmark, for the kernel benchmarks (-DSUITE_BENCH=ON)
 #   python3         runs bench/compare
+#   python3-networkx  the networkx peer of mode q (bench/peers/nx_cpm_query.py)
 #   time, util-linux  GNU time (peak RSS of each run) and prlimit (memory limit)
 # Idempotent: apt-get skips packages that are already installed.
 set -euo pipefail
@@ -15,4 +16,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "${sudo_cmd[@]}" apt-get update
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
-  libigraph-dev pkg-config g++ cmake make libbenchmark-dev python3 time util-linux
+  libigraph-dev pkg-config g++ cmake make libbenchmark-dev python3 python3-networkx time \
+  util-linux
