@@ -17,6 +17,46 @@ CommunityQuery::CommunityQuery(const OatIndex& index)
     for (size_t id = 0; id < node_.size(); ++id)
         node_[id] = {tops.up[id], index.nodes[id].depth, index.nodes[id].weight,
                      static_cast<uint32_t>(tops.isTop[id])};
+    layOutLeaves();
+}
+
+// Leaf counts by ascending id (children before parents), then the first
+// position of every subtree by descending id (parents before children: a
+// tree root takes the next free range, an inner node hands the start of its
+// range to its left child and the rest to its right one), then the cliques'
+// entries in that order.
+void CommunityQuery::layOutLeaves() {
+    const std::vector<OATNode>& nodes = index_.nodes;
+    const int num = index_.num;
+    const int superRoot = index_.index;
+    std::vector<int> leaves(nodes.size(), 1);
+    for (int x = num; x < superRoot; ++x)
+        leaves[x] = leaves[nodes[x].lChild] + leaves[nodes[x].rChild];
+    firstLeaf_.assign(nodes.size(), 0);
+    int next = 0;
+    for (int x = superRoot - 1; x >= 0; --x) {
+        if (nodes[x].parent == superRoot) {
+            firstLeaf_[x] = next;
+            next += leaves[x];
+        }
+        if (x >= num) {
+            firstLeaf_[nodes[x].lChild] = firstLeaf_[x];
+            firstLeaf_[nodes[x].rChild] = firstLeaf_[x] + leaves[nodes[x].lChild];
+        }
+    }
+    lastLeaf_.resize(nodes.size());
+    for (size_t x = 0; x < nodes.size(); ++x) lastLeaf_[x] = firstLeaf_[x] + leaves[x];
+    std::vector<int> leafAt(static_cast<size_t>(num));
+    for (int c = 0; c < num; ++c) leafAt[static_cast<size_t>(firstLeaf_[c])] = c;
+    entryStart_.assign(1, 0);
+    entryStart_.reserve(static_cast<size_t>(num) + 1);
+    entries_.clear();
+    entries_.reserve(index_.cliques.values().size());
+    for (int c : leafAt) {
+        const std::span<const int> clique = index_.cliques[c];
+        entries_.insert(entries_.end(), clique.begin(), clique.end());
+        entryStart_.push_back(entries_.size());
+    }
 }
 
 // A new stamp for the tree nodes; after 2^32 - 1 queries the stamps start over.
@@ -152,11 +192,10 @@ void CommunityQuery::findAtK(std::span<const int> query, int t) {
 }
 
 // Appends the community of tree node x at k: the union of the cliques below
-// x, ascending. Its nodes are marked in `seen_` as they are met and listed in
-// the order met; the marks are then read back in id order by a scan of the
-// words between the smallest and the largest node when that span is short
-// against the node count (a large community), and the list is sorted
-// otherwise. Either way every mark set is cleared again.
+// x, ascending, which are one run of entries_. Its nodes are marked in `seen_` as they are met and
+// listed in the order met; the marks are then read back in id order by a scan of the words between
+// the smallest and the largest node when that span is short against the node count (a large
+// community), and the list is sorted otherwise. Either way every mark set is cleared again.
 void CommunityQuery::addCommunity(int x, int k) {
     // Locals, so that the appends do not make the loop reload the marks' address.
     uint64_t* const seen = seen_.data();
@@ -164,25 +203,18 @@ void CommunityQuery::addCommunity(int x, int k) {
     const size_t first = met.size();
     int lowest = INT32_MAX;
     int highest = -1;
-    stack_.assign(1, x);
-    while (!stack_.empty()) {
-        const int y = stack_.back();
-        stack_.pop_back();
-        if (y >= index_.num) {
-            stack_.push_back(index_.nodes[y].rChild);
-            stack_.push_back(index_.nodes[y].lChild);
-            continue;
-        }
-        for (int v : index_.cliques[y]) {
-            const size_t w = static_cast<size_t>(v) >> 6;
-            const uint64_t bit = uint64_t{1} << (v & 63);
-            const uint64_t word = seen[w];
-            if (word & bit) continue;
-            seen[w] = word | bit;
-            met.push_back(v);
-            lowest = std::min(lowest, v);
-            highest = std::max(highest, v);
-        }
+    const int* entry = entries_.data() + entryStart_[static_cast<size_t>(firstLeaf_[x])];
+    const int* const end = entries_.data() + entryStart_[static_cast<size_t>(lastLeaf_[x])];
+    for (; entry != end; ++entry) {
+        const int v = *entry;
+        const size_t w = static_cast<size_t>(v) >> 6;
+        const uint64_t bit = uint64_t{1} << (v & 63);
+        const uint64_t word = seen[w];
+        if (word & bit) continue;
+        seen[w] = word | bit;
+        met.push_back(v);
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
     const size_t count = unordered_.nodes.size() - first;
     if (count > 0) {

@@ -76,6 +76,7 @@ class CommunityQuery {
         int lastSeen;  // the last ordinal counted
     };
 
+    void layOutLeaves();
     void nextStamp();
     void findReported(std::span<const int> query);
     void findAtK(std::span<const int> query, int t);
@@ -105,7 +106,15 @@ class CommunityQuery {
     std::vector<int> found_;
     std::vector<Root> roots_;
     std::vector<int> path_;
-    std::vector<int> stack_;
+
+    // The leaves in depth-first order, so that the leaves below every tree
+    // node are one range of positions, firstLeaf_[x] to lastLeaf_[x]; the
+    // cliques' entries in that order, those of the leaf at position p from
+    // entryStart_[p] on. A community's union of cliques is one run of entries.
+    std::vector<int> firstLeaf_;
+    std::vector<int> lastLeaf_;
+    std::vector<size_t> entryStart_;
+    std::vector<int> entries_;
 
     Communities unordered_;
     Communities answer_;
