@@ -2,15 +2,18 @@
 // each piece runs up to and including the next line feed, or holds 1023 bytes
 // when no line feed comes sooner; the last piece may end without one.
 //
-// The file is read in 1 MiB blocks, so each piece costs one memchr over at
-// most 1023 bytes and no copy. Pieces are views into the reader's buffer,
-// valid until the next call of `next`. Open and read failures end the process
-// with a message naming the file.
+// The file is read in 1 MiB blocks through InputStream, so a compressed file
+// gives the pieces of its text; each piece costs one memchr over at most 1023
+// bytes and no copy. Pieces are views into the reader's buffer, valid until
+// the next call of `next`. Open, read and decompression failures end the
+// process with a message naming the file.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "graphprep/input_stream.h"
 
 namespace graphprep {
 
@@ -19,9 +22,6 @@ class PieceReader {
     static constexpr size_t kPieceMax = 1023;
 
     explicit PieceReader(std::string path);
-    ~PieceReader();
-    PieceReader(const PieceReader&) = delete;
-    PieceReader& operator=(const PieceReader&) = delete;
 
     // Hands out the next piece; returns false at the end of the file.
     bool next(const char*& data, size_t& len);
@@ -40,8 +40,7 @@ class PieceReader {
    private:
     void refill();
 
-    std::string path_;
-    int fd_ = -1;
+    InputStream in_;
     std::vector<char> buf_;
     size_t pos_ = 0;
     size_t end_ = 0;
