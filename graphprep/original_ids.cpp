@@ -53,9 +53,8 @@ bool endsWithNumbered(std::string_view name, std::string_view stem, std::string_
 // The ids of NET/node_ids.txt in both directions.
 class IdTable {
    public:
-    IdTable(const std::string& net, bool needNames) : path_(net + "node_ids.txt") {
-        text_ = common::readFileOrDie(path_);
-        std::string_view rest = text_;
+    IdTable(std::string path, std::string_view text, bool needNames) : path_(std::move(path)) {
+        std::string_view rest = text;
         while (!rest.empty()) {
             const size_t end = rest.find('\n');
             const std::string_view line = rest.substr(0, end);
@@ -92,7 +91,6 @@ class IdTable {
 
    private:
     std::string path_;
-    std::string text_;
     std::vector<std::string_view> originals_;
     std::unordered_map<std::string_view, int> compact_;
 };
@@ -184,7 +182,7 @@ void mapTokens(std::string_view line, const Mapper& m, std::string& out, IsNode 
 
 constexpr std::string_view kCsvHeader = "node id,";
 
-std::string mapText(const std::string& text, Layout layout, Mapper& m) {
+std::string mapText(std::string_view text, Layout layout, Mapper& m) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     std::string_view rest = text;
@@ -326,6 +324,13 @@ std::optional<Layout> layoutOfFile(const std::string& path) {
     return std::nullopt;
 }
 
+std::string mapIdsText(std::string_view text, const std::string& file, Layout layout,
+                       const std::string& idsPath, std::string_view idsText, bool toOriginal) {
+    const IdTable ids(idsPath, idsText, !toOriginal);
+    Mapper m(ids, file, toOriginal);
+    return mapText(text, layout, m);
+}
+
 void mapOriginalIds(const char* job, const std::string& net, const std::string& file,
                     std::optional<Layout> layout, bool toOriginal) {
     if (!layout) layout = layoutOfFile(file);
@@ -335,9 +340,9 @@ void mapOriginalIds(const char* job, const std::string& net, const std::string& 
             "with --layout (%s)",
             job, file.c_str(), layoutNames());
     const std::string text = common::readFileOrDie(file);
-    const IdTable ids(net, !toOriginal);
-    Mapper m(ids, file, toOriginal);
-    writeAll(mapText(text, *layout, m));
+    const std::string idsPath = net + "node_ids.txt";
+    const std::string idsText = common::readFileOrDie(idsPath);
+    writeAll(mapIdsText(text, file, *layout, idsPath, idsText, toOriginal));
 }
 
 }  // namespace graphprep

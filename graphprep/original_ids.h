@@ -52,6 +52,11 @@ std::optional<Layout> layoutOfFile(const std::string& path);
 // "nodes, counted, ...": the names that layoutNamed takes.
 const char* layoutNames();
 
+// The text of a file named `file` in messages, with its node ids mapped
+// through `idsText`, the text of the node_ids.txt named `idsPath`.
+std::string mapIdsText(std::string_view text, const std::string& file, Layout layout,
+                       const std::string& idsPath, std::string_view idsText, bool toOriginal);
+
 // Writes `file` with its node ids mapped to standard output; `net` is the
 // folder prefix of node_ids.txt; `job` names the job in messages.
 void mapOriginalIds(const char* job, const std::string& net, const std::string& file,

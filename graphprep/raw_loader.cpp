@@ -94,7 +94,7 @@ std::string noEdgeReason(const RawEdges& raw) {
     const LoadCounts& c = raw.counts;
     if (c.notDigit == c.lines)
         return "no line starts with a digit; for node names use graphprep graph-compact --labels";
-    if (c.loops > 0) return "every edge line is a self loop";
+    if (c.columns == 0 && c.noNumber == 0) return "every edge line is a self loop";
     // A column count of 100 with no line of 100 columns: no line starting with a digit
     // holds a second token.
     if (raw.numCnt == 100 && c.noNumber == 0)

@@ -64,7 +64,7 @@ std::vector<LoadCase> loadCases() {
          {{1, {2}}, {2, {1}}, {3, {4}}, {4, {3}}, {5, {6}}, {6, {5}}}},
         {"MinusSignSeparatesButCannotStartALine", "1 -2\n-1 3\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"LeadingBlankOrTabSkipsTheLine", " 1 2\n\t3 4\n5 6\n", 2, 7, 2, {{5, {6}}, {6, {5}}}},
-        {"NoCountedLineGivesEmptyGraph", "# comment\n% other\n\nx 1 2\n", 100, 0, 0, {}},
+        {"EmptyFileGivesEmptyGraph", "", 100, 0, 0, {}},
         {"IdGapsGiveEmptyLists", "0 9\n", 2, 10, 2, {{0, {9}}, {9, {0}}}},
         {"PublishedStyleHeaderTabsCrLf",
          "# Undirected graph: g\r\n# FromNodeId\tToNodeId\r\n0\t1\r\n1\t2\r\n2\t0\r\n1\t0\r\n",
@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EmptyFile", "", {0, 0, 0, 0, 0, 0}}),
     testsupport::CaseName());
 
-// Compressed and binary files end the load with a message instead of a few stray edges.
+// Binary files and files of lines without an edge end the load with a
+// message instead of a few stray edges or an empty graph.
 struct BinaryCase {
     const char* name;
     std::string bytes;
@@ -240,7 +241,7 @@ void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
 
 class GraphprepLoadRejects : public testing::TestWithParam<BinaryCase> {};
 
-TEST_P(GraphprepLoadRejects, CompressedAndBinaryFiles) {
+TEST_P(GraphprepLoadRejects, BinaryAndEdgelessFiles) {
     const BinaryCase& c = GetParam();
     testsupport::FatalThrows throws;
     ScratchDir d;
@@ -253,19 +254,55 @@ TEST_P(GraphprepLoadRejects, CompressedAndBinaryFiles) {
     }
 }
 
+// The first bytes of a compressed file: in a build without the format's
+// library, the file is refused naming the format; with it, the file is read
+// (and these bytes, which are no whole stream, are damaged data).
+struct MagicCase {
+    const char* format;
+    std::string bytes;
+};
+
+void PrintTo(const MagicCase& c, std::ostream* os) { *os << c.format; }
+
+class GraphprepCompressed : public testing::TestWithParam<MagicCase> {};
+
+TEST_P(GraphprepCompressed, ReadOrRefusedNamingTheFormat) {
+    const MagicCase& c = GetParam();
+    testsupport::FatalThrows throws;
+    ScratchDir d;
+    d.write("graph.txt", c.bytes);
+    try {
+        testsupport::capture([&] { Graph::load(d.dir()); });
+        ADD_FAILURE() << c.format << " bytes accepted";
+    } catch (const common::FatalError& e) {
+        const std::string path = d.dir() + "graph.txt";
+        const std::string read = path + ": cannot decompress its " + c.format + " data: ";
+        const std::string refused = path + " is " + c.format +
+                                    "-compressed, and this graphprep was built without " +
+                                    c.format + " (install ";
+        const std::string what = e.what();
+        EXPECT_TRUE(what.find(read) != std::string::npos || what.find(refused) != std::string::npos)
+            << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphprepLoadRejects,
-    testing::Values(
-        BinaryCase{"Gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n", "is gzip-compressed"},
-        BinaryCase{"Bzip2", "BZh91AY&SY0 1\n", "is bzip2-compressed"},
-        BinaryCase{"Xz",
-                   std::string("\xfd"
-                               "7zXZ\0\0",
-                               7) +
-                       "1 2\n",
-                   "is xz-compressed"},
-        BinaryCase{"Zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n", "is zstd-compressed"},
-        BinaryCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12), "graph.txt line 2: a NUL byte"}),
+    testing::Values(BinaryCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12),
+                               "graph.txt line 2: a NUL byte"},
+                    BinaryCase{"NoCountedLine", "# comment\n% other\n\nx 1 2\n",
+                               "graph.txt gives no edge: no line starts with a digit"}),
+    testsupport::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphprepCompressed,
+    testing::Values(MagicCase{"gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n"},
+                    MagicCase{"bzip2", "BZh91AY&SY0 1\n"},
+                    MagicCase{"xz", std::string("\xfd"
+                                                "7zXZ\0\0",
+                                                7) +
+                                        "1 2\n"},
+                    MagicCase{"zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n"}),
     testsupport::CaseName());
 
 }  // namespace
