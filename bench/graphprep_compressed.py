@@ -24,8 +24,7 @@ import subprocess
 import sys
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "build-bench")
+from graphprep_bench import OUT, graphprep_and_generator
 
 # name, compressing command (reads standard input, writes standard output)
 FORMATS = [("gzip", ["gzip", "-6", "-c"]), ("bzip2", ["bzip2", "-9", "-c"]),
@@ -34,20 +33,6 @@ FORMATS = [("gzip", ["gzip", "-6", "-c"]), ("bzip2", ["bzip2", "-9", "-c"]),
 NETWORKX = ("import sys, networkx as nx; "
             "g = nx.read_edgelist(sys.argv[1], nodetype=int); "
             "print(g.number_of_nodes(), g.number_of_edges())")
-
-
-def ensure_tools():
-    suite = os.path.join(OUT, "suite")
-    graphprep = os.path.join(suite, "graphprep", "graphprep")
-    if not os.path.exists(graphprep):
-        subprocess.run(["cmake", "-S", ROOT, "-B", suite, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DSUITE_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", suite, "-j", "4", "--target", "graphprep"], check=True,
-                   stdout=subprocess.DEVNULL)
-    gen = os.path.join(OUT, "gen")
-    if not os.path.exists(gen):
-        subprocess.run([os.path.join(ROOT, "bench", "build_gen.sh"), gen], check=True)
-    return graphprep, gen
 
 
 def timed(cmd):
@@ -69,7 +54,7 @@ def main():
     ap.add_argument("--no-networkx", action="store_true")
     args = ap.parse_args()
 
-    graphprep, gen = ensure_tools()
+    graphprep, gen = graphprep_and_generator()
     base = os.path.join(OUT, f"graphprep-compressed-rmat{args.scale}")
     plain = os.path.join(base, "plain") + "/"
     if not os.path.exists(plain + "graph.txt"):

@@ -89,9 +89,6 @@ LabelledEdges readLabelledEdges(const std::string& dir) {
     const char* s;
     size_t len;
     while (in.next(s, len)) {
-        if (in.sawNul() && std::memchr(s, '\0', len))
-            common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
-                          read.path.c_str(), in.lineNumber());
         shown.set(in.lineNumber());
         const std::string_view piece(s, len);
         const bool ends = piece.back() == '\n';

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "common/error.h"
+
 namespace graphprep {
 
-PieceReader::PieceReader(std::string path) : in_(std::move(path)), buf_(1 << 20) {}
+PieceReader::PieceReader(std::string path) : path_(path), in_(std::move(path)), buf_(1 << 20) {}
 
 void PieceReader::refill() {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
@@ -30,6 +32,9 @@ bool PieceReader::next(const char*& data, size_t& len) {
     startsLine_ = lastEndedLine_;
     if (lastEndedLine_) ++line_;
     lastEndedLine_ = lf != nullptr;
+    if (sawNul_ && std::memchr(start, '\0', len))
+        common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
+                      path_.c_str(), line_);
     return true;
 }
 

@@ -6,7 +6,9 @@
 // gives the pieces of its text; each piece costs one memchr over at most 1023
 // bytes and no copy. Pieces are views into the reader's buffer, valid until
 // the next call of `next`. Open, read and decompression failures end the
-// process with a message naming the file.
+// process with a message naming the file, and so does a piece holding a NUL
+// byte (a binary file, never text): "<path> line L: a NUL byte; ..." (one
+// memchr per 1 MiB block finds whether any piece needs the check).
 #pragma once
 
 #include <cstddef>
@@ -26,10 +28,6 @@ class PieceReader {
     // Hands out the next piece; returns false at the end of the file.
     bool next(const char*& data, size_t& len);
 
-    // Whether any block read so far holds a NUL byte (pieces handed out so far
-    // or still to come); one memchr per 1 MiB block.
-    bool sawNul() const { return sawNul_; }
-
     // The 1-based number of the line the last piece handed out belongs to.
     long long lineNumber() const { return line_; }
 
@@ -40,6 +38,7 @@ class PieceReader {
    private:
     void refill();
 
+    std::string path_;
     InputStream in_;
     std::vector<char> buf_;
     size_t pos_ = 0;
@@ -48,7 +47,7 @@ class PieceReader {
     long long line_ = 0;
     bool lastEndedLine_ = true;
     bool startsLine_ = true;
-    bool sawNul_ = false;
+    bool sawNul_ = false;  // some block read so far holds a NUL byte
 };
 
 }  // namespace graphprep

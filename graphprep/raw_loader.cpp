@@ -54,9 +54,6 @@ RawEdges readRawEdges(const std::string& dir) {
     const char* s;
     size_t len;
     while (in.next(s, len)) {
-        if (in.sawNul() && std::memchr(s, '\0', len))
-            common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
-                          raw.path.c_str(), in.lineNumber());
         shown.set(in.lineNumber());
         // The rest of a long line (a comment, say) is never an edge line of its own.
         if (!in.startsLine()) continue;

@@ -26,7 +26,7 @@ CASES = [
     ("missing directory", ["graph-ecc"], {}, 1,
      r"graphprep: graph-ecc: missing arguments; usage: graphprep graph-ecc DIR/\n"),
     ("missing count", ["query-cp", "{D}"], {}, 1,
-     r"graphprep: query-cp: missing arguments; usage: graphprep query-cp DIR/ COUNT\n"),
+     r"graphprep: query-cp: missing arguments; usage: graphprep query-cp DIR/ COUNT \[SEED\]\n"),
     ("missing gen-graph count", ["gen-graph", "{D}", "set_"], {}, 1,
      r"graphprep: gen-graph: missing arguments; usage: graphprep gen-graph DIR/ PREFIX COUNT\n"),
     ("negative count", ["query-ecc", "{D}", "-3"], {"graph.txt": K5}, 1,

@@ -2,6 +2,7 @@
 // duplicate-free lists it builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -229,80 +230,59 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EmptyFile", "", {0, 0, 0, 0, 0, 0}}),
     testsupport::CaseName());
 
-// Binary files and files of lines without an edge end the load with a
-// message instead of a few stray edges or an empty graph.
-struct BinaryCase {
+// Binary files, compressed files whose bytes are no whole stream, and files of
+// lines without an edge end the load with a message instead of a few stray
+// edges or an empty graph. A compressed file is refused, naming its format,
+// in a build without the format's library: either message will do.
+struct RejectCase {
     const char* name;
     std::string bytes;
-    std::string message;  // a part of the message
+    std::vector<std::string> messages;  // one of them is a part of the message
 };
 
-void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
-class GraphprepLoadRejects : public testing::TestWithParam<BinaryCase> {};
-
-TEST_P(GraphprepLoadRejects, BinaryAndEdgelessFiles) {
-    const BinaryCase& c = GetParam();
-    testsupport::FatalThrows throws;
-    ScratchDir d;
-    d.write("graph.txt", c.bytes);
-    try {
-        testsupport::capture([&] { Graph::load(d.dir()); });
-        ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const common::FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+RejectCase compressed(const char* format, std::string bytes) {
+    const std::string f = format;
+    return {format,
+            std::move(bytes),
+            {"graph.txt: cannot decompress its " + f + " data: ",
+             "graph.txt is " + f + "-compressed, and this graphprep was built without " + f +
+                 " (install "}};
 }
 
-// The first bytes of a compressed file: in a build without the format's
-// library, the file is refused naming the format; with it, the file is read
-// (and these bytes, which are no whole stream, are damaged data).
-struct MagicCase {
-    const char* format;
-    std::string bytes;
-};
+class GraphprepLoadRejects : public testing::TestWithParam<RejectCase> {};
 
-void PrintTo(const MagicCase& c, std::ostream* os) { *os << c.format; }
-
-class GraphprepCompressed : public testing::TestWithParam<MagicCase> {};
-
-TEST_P(GraphprepCompressed, ReadOrRefusedNamingTheFormat) {
-    const MagicCase& c = GetParam();
+TEST_P(GraphprepLoadRejects, BinaryDamagedAndEdgelessFiles) {
+    const RejectCase& c = GetParam();
     testsupport::FatalThrows throws;
     ScratchDir d;
     d.write("graph.txt", c.bytes);
     try {
         testsupport::capture([&] { Graph::load(d.dir()); });
-        ADD_FAILURE() << c.format << " bytes accepted";
+        ADD_FAILURE() << "accepted";
     } catch (const common::FatalError& e) {
-        const std::string path = d.dir() + "graph.txt";
-        const std::string read = path + ": cannot decompress its " + c.format + " data: ";
-        const std::string refused = path + " is " + c.format +
-                                    "-compressed, and this graphprep was built without " +
-                                    c.format + " (install ";
         const std::string what = e.what();
-        EXPECT_TRUE(what.find(read) != std::string::npos || what.find(refused) != std::string::npos)
-            << what;
+        EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(), [&](const std::string& m) {
+            return what.find(m) != what.npos;
+        })) << what;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphprepLoadRejects,
-    testing::Values(BinaryCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12),
-                               "graph.txt line 2: a NUL byte"},
-                    BinaryCase{"NoCountedLine", "# comment\n% other\n\nx 1 2\n",
-                               "graph.txt gives no edge: no line starts with a digit"}),
-    testsupport::CaseName());
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GraphprepCompressed,
-    testing::Values(MagicCase{"gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n"},
-                    MagicCase{"bzip2", "BZh91AY&SY0 1\n"},
-                    MagicCase{"xz", std::string("\xfd"
-                                                "7zXZ\0\0",
-                                                7) +
-                                        "1 2\n"},
-                    MagicCase{"zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n"}),
+    testing::Values(
+        RejectCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12), {"graph.txt line 2: a NUL byte"}},
+        RejectCase{"NoCountedLine",
+                   "# comment\n% other\n\nx 1 2\n",
+                   {"graph.txt gives no edge: no line starts with a digit"}},
+        compressed("gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n"),
+        compressed("bzip2", "BZh91AY&SY0 1\n"),
+        compressed("xz", std::string("\xfd"
+                                     "7zXZ\0\0",
+                                     7) +
+                             "1 2\n"),
+        compressed("zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n")),
     testsupport::CaseName());
 
 }  // namespace
