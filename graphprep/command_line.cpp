@@ -44,6 +44,9 @@ uint64_t parseSeed(const char* text, const char* command) {
 // directory holding no prefixed graph.txt is read as that directory.
 std::string dirArg(const char* text) { return common::dataDirArgument(text, "graph.txt"); }
 
+// The network folder of to-original and from-original, whose input is node_ids.txt.
+std::string netArg(const char* text) { return common::dataDirArgument(text, "node_ids.txt"); }
+
 // The arguments after the job's name: options ("--labels", "--layout NAME")
 // wherever they stand, the rest in order.
 struct Arguments {
@@ -92,11 +95,11 @@ constexpr Command kCommands[] = {
      }},
     {"to-original", 2, "--layout", false, "to-original NET/ FILE [--layout LAYOUT]",
      [](const Arguments& a) {
-         mapOriginalIds("to-original", dirArg(a.plain[0]), a.plain[1], a.layout, true);
+         mapOriginalIds("to-original", netArg(a.plain[0]), a.plain[1], a.layout, true);
      }},
     {"from-original", 2, "--layout", false, "from-original NET/ FILE [--layout LAYOUT]",
      [](const Arguments& a) {
-         mapOriginalIds("from-original", dirArg(a.plain[0]), a.plain[1], a.layout, false);
+         mapOriginalIds("from-original", netArg(a.plain[0]), a.plain[1], a.layout, false);
      }},
 };
 

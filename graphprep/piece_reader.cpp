@@ -32,10 +32,22 @@ bool PieceReader::next(const char*& data, size_t& len) {
     startsLine_ = lastEndedLine_;
     if (lastEndedLine_) ++line_;
     lastEndedLine_ = lf != nullptr;
-    if (sawNul_ && std::memchr(start, '\0', len))
-        common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
-                      path_.c_str(), line_);
+    if (sawNul_ && std::memchr(start, '\0', len)) rejectBinary();
     return true;
+}
+
+void PieceReader::rejectBinary() const {
+    // A tar header holds "ustar" at byte 257; its NUL bytes come first, so the
+    // first block is still in the buffer's first bytes when line 1 is refused.
+    constexpr size_t kTarMagic = 257;
+    if (line_ == 1 && end_ >= kTarMagic + 5 &&
+        std::memcmp(buf_.data() + kTarMagic, "ustar", 5) == 0)
+        common::fatal(
+            "%s is a tar archive, not a text edge list; extract the edge list from it first "
+            "(tar -xf %s)",
+            path_.c_str(), path_.c_str());
+    common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
+                  path_.c_str(), line_);
 }
 
 }  // namespace graphprep

@@ -8,7 +8,9 @@
 // the next call of `next`. Open, read and decompression failures end the
 // process with a message naming the file, and so does a piece holding a NUL
 // byte (a binary file, never text): "<path> line L: a NUL byte; ..." (one
-// memchr per 1 MiB block finds whether any piece needs the check).
+// memchr per 1 MiB block finds whether any piece needs the check), or
+// "<path> is a tar archive ..." when the text starts with a tar header (a
+// published .tar.gz or .tar.bz2 holds its edge list inside one).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,8 @@ class PieceReader {
 
    private:
     void refill();
+    // Ends the process for a piece holding a NUL byte, naming a tar archive as such.
+    [[noreturn]] void rejectBinary() const;
 
     std::string path_;
     InputStream in_;

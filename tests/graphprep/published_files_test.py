@@ -4,7 +4,8 @@
 Four tables of command lines, each row with what it must do:
   COMPRESSED  every job on graph.txt compressed with gzip, bzip2, xz and zstd
               (and gzip in two members) writes the same files and prints the
-              same lines as on the plain file; cut-short or damaged data fails
+              same lines as on the plain file; cut-short or damaged data and
+              tar archives fail
   NO_EDGE     a file of lines that gives no edge fails with the reason; an
               empty file still gives the empty graph
   LABELS      graph-compact --labels on files of names
@@ -17,12 +18,14 @@ import bz2
 import ctypes
 import ctypes.util
 import gzip
+import io
 import lzma
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -159,6 +162,22 @@ def check_compressed():
                     ".+"))
     damaged.append(("only the gzip magic", b"\x1f\x8b", "gzip",
                     "the file ends inside the compressed data"))
+    # A published .tar.bz2 holds its edge list inside a tar archive.
+    archive = io.BytesIO()
+    with tarfile.open(fileobj=archive, mode="w") as tar:
+        member = tarfile.TarInfo("out.edges")
+        member.size = len(GRAPH)
+        tar.addfile(member, io.BytesIO(GRAPH.encode()))
+    for fmt, data in (("plain", archive.getvalue()), ("bzip2", bz2.compress(archive.getvalue()))):
+        with tempfile.TemporaryDirectory() as scratch:
+            d = scratch + "/"
+            status, _, err = run(["graph-cp", "{D}"], d, {"graph.txt": data})
+            if missing(fmt, err):
+                continue
+            want = (f"graphprep: {d}graph.txt is a tar archive, not a text edge list; extract the "
+                    f"edge list from it first (tar -xf {d}graph.txt)\n")
+            if status != 1 or err != want:
+                problems.append(f"tar archive, {fmt}: status {status}, stderr {err!r}")
     for what, data, fmt, reason in damaged:
         with tempfile.TemporaryDirectory() as scratch:
             d = scratch + "/"
