@@ -217,7 +217,8 @@ std::string mapText(std::string_view text, Layout layout, Mapper& m) {
                 mapTokens(line, m, out, [&](int, std::string_view t) { return t != "-1"; });
                 break;
             case Layout::kQueries:
-                if (!line.empty() && line[0] == '#') {
+                if (const size_t first = line.find_first_not_of(" \t\r");
+                    first != std::string_view::npos && line[first] == '#') {
                     out.append(line);
                     break;
                 }

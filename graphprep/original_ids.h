@@ -16,7 +16,7 @@
 //              lines "node id,..." (core_query_index.csv, truss_query.csv);
 //              a name holding a comma or a double quote is written quoted
 //   queries    tandor q's query files: every token but a first "k=K"; blank
-//              lines and lines starting with "#" are copied
+//              lines and lines whose first non-blank byte is "#" are copied
 //   answers    tandor q's output: the tokens after the third tab of each line
 //   none       nothing (cpm_query.csv has no node column)
 // A compact id is decimal digits naming a line of node_ids.txt; an original
