@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -112,6 +113,20 @@ InputStream::~InputStream() {
 size_t InputStream::read(char* out, size_t size) {
     if (decoder_) return decoder_->read(out, size);
     return readSome(fd_, path_, out, size);
+}
+
+std::string readText(const std::string& path) {
+    InputStream in(path);
+    std::string text;
+    size_t used = 0;
+    for (;;) {
+        text.resize(used + std::max<size_t>(kBlock, used / 2));
+        const size_t got = in.read(text.data() + used, text.size() - used);
+        if (got == 0) break;
+        used += got;
+    }
+    text.resize(used);
+    return text;
 }
 
 }  // namespace graphprep

@@ -48,4 +48,7 @@ class InputStream {
     std::unique_ptr<Decoder> decoder_;
 };
 
+// The whole text of `path`, read through an InputStream (so decompressed).
+std::string readText(const std::string& path);
+
 }  // namespace graphprep

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/file_read.h"
+#include "graphprep/input_stream.h"
 
 namespace graphprep {
 
@@ -340,9 +340,9 @@ void mapOriginalIds(const char* job, const std::string& net, const std::string& 
             "%s: %s is no file of the suite that it knows by name; name its layout "
             "with --layout (%s)",
             job, file.c_str(), layoutNames());
-    const std::string text = common::readFileOrDie(file);
+    const std::string text = readText(file);
     const std::string idsPath = net + "node_ids.txt";
-    const std::string idsText = common::readFileOrDie(idsPath);
+    const std::string idsText = readText(idsPath);
     writeAll(mapIdsText(text, file, *layout, idsPath, idsText, toOriginal));
 }
 

@@ -32,6 +32,8 @@ void requireQueryNode(const Adjacency& g, const std::string& dir, int q) {
                   dir.c_str());
 }
 
+// The query nodes of one run: unseeded rand() without a seed, the Mersenne
+// Twister started from it with one.
 class QueryDraw {
    public:
     explicit QueryDraw(std::optional<uint64_t> seed) {

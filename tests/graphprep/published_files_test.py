@@ -3,6 +3,7 @@
 
 Four tables of command lines, each row with what it must do:
   COMPRESSED  every job on graph.txt compressed with gzip, bzip2, xz and zstd
+              (and gen-graph on a gzip node-set file)
               (and gzip in two members) writes the same files and prints the
               same lines as on the plain file; cut-short or damaged data and
               tar archives fail
@@ -65,10 +66,10 @@ def missing(fmt, err):
         return False
     package = {"gzip": "zlib1g-dev", "bzip2": "libbz2-dev", "xz": "liblzma-dev",
                "zstd": "libzstd-dev"}[fmt]
-    pattern = (rf"graphprep: \S+graph\.txt is {fmt}-compressed, and this graphprep was built "
+    pattern = (rf"(^|\n)graphprep: (\S+) is {fmt}-compressed, and this graphprep was built "
                rf"without {fmt} \(install {package} and build it again, or decompress the file: "
-               rf"{fmt} -dc \S+graph\.txt > FILE\)\n")
-    if not re.fullmatch(pattern, err):
+               rf"{fmt} -dc \2 > FILE\)\n\Z")
+    if not re.search(pattern, err):
         sys.exit(f"the refusal of {fmt} does not read {pattern!r}: {err!r}")
     print(f"skipped: {fmt}, which this build of graphprep does not read")
     return True
@@ -145,6 +146,16 @@ def check_compressed():
             if got != plain:
                 problems.append(f"{' '.join(args)} on {fmt}: {got[:3]} differs from the plain "
                                 f"file's {plain[:3]}, or the files written differ")
+    # A node-set file is read as graph.txt is.
+    induced = []
+    for node_set in (NODE_SET.encode(), gzip.compress(NODE_SET.encode())):
+        with tempfile.TemporaryDirectory() as scratch:
+            d = scratch + "/"
+            status, _, err = run(["gen-graph", "{D}", "set_", "1"], d,
+                                 {"graph.txt": GRAPH, "set_1.txt": node_set})
+            induced.append(open(d + "set_edge_1.txt").read() if status == 0 else err)
+    if induced[1] != induced[0] and not missing("gzip", induced[1]):
+        problems.append(f"gen-graph on a gzip node-set file: {induced[1]!r}, not {induced[0]!r}")
     # Cut short, damaged, or followed by bytes that are no member: nothing written.
     damaged = []
     for fmt, compress in COMPRESSORS:
@@ -314,6 +325,7 @@ MAPPING = [
     ("tandor q's output", "answers.txt", "1\t3\t3\t0 1 2\n2\t0\t0\t\n", "answers", 0,
      "1\t3\t3\tann bob cy\n2\t0\t0\t\n"),
     ("a layout named for a known file", "net/query1.txt", "0 1\n", "node-k", 0, "ann 1\n"),
+    ("a gzip file", "net/query1.txt", gzip.compress(b"1\n"), None, 0, "bob\n"),
     ("an id outside node_ids.txt", "net/corecom/1.txt", "0 1\n-1\n1 5\n", None, 1,
      r"graphprep: {D}net/corecom/1\.txt line 3: \"5\" is not a compact node id of "
      r"{D}net/node_ids\.txt \(0 to 4\)\n"),
@@ -356,9 +368,11 @@ def check_mapping():
                     files[path] = text
                 args = [job, "{D}net/", "{D}" + path] + (["--layout", layout] if layout else [])
                 got, out, err = run(args, d, files)
+                if isinstance(text, bytes) and missing("gzip", err):
+                    continue
                 if status == 0:
                     ok = got == 0 and out == expected and err == ""
-                    if ok and layout != "node-k":
+                    if ok and layout != "node-k" and isinstance(text, str):
                         # The round trip gives the file back.
                         files[path + ".orig"] = out
                         back = run(["from-original", "{D}net/", "{D}" + path + ".orig", "--layout",
