@@ -23,7 +23,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "build-bench")
 
 
-def ensure_tools():
+def graphprep_and_generator():
+    """Builds what is missing of graphprep (build-bench/suite) and the generator; returns
+    their paths."""
     suite = os.path.join(OUT, "suite")
     graphprep = os.path.join(suite, "graphprep", "graphprep")
     if not os.path.exists(graphprep):
@@ -34,6 +36,11 @@ def ensure_tools():
     gen = os.path.join(OUT, "gen")
     if not os.path.exists(gen):
         subprocess.run([os.path.join(ROOT, "bench", "build_gen.sh"), gen], check=True)
+    return graphprep, gen
+
+
+def ensure_tools():
+    graphprep, gen = graphprep_and_generator()
     subprocess.run(["make", "-s", "-C", os.path.join(ROOT, "bench", "peers"),
                     f"OUT={os.path.join(OUT, 'peers')}"], check=True)
     return graphprep, gen, os.path.join(OUT, "peers", "peer_readwrite")

@@ -7,7 +7,8 @@
 // renumbered in place, then sorted and deduplicated by the loader's
 // adjacency builder. Time O(file size + E log d); memory that of the load
 // plus 1.5 bits per id up to the largest (a 64-bit word and a 32-bit count per
-// 64 ids).
+// 64 ids). With labels, the names are numbered as they are read
+// (label_edges.h) and node_ids.txt lists them by number.
 #include <sys/stat.h>
 
 #include <bit>
@@ -21,6 +22,7 @@
 #include "common/text_sink.h"
 #include "graphprep/adjacency_build.h"
 #include "graphprep/graph.h"
+#include "graphprep/label_edges.h"
 #include "graphprep/raw_edges.h"
 
 namespace graphprep {
@@ -79,27 +81,40 @@ void rejectSameFile(const std::string& in, const std::string& out) {
 
 }  // namespace
 
-void Graph::graph_compact(std::string in, std::string out) {
+void Graph::graph_compact(std::string in, std::string out, bool labels) {
     rejectSameFile(in + "graph.txt", out + "graph.txt");
-    RawEdges raw = readRawEdges(in);
-    std::printf("Deduplicating...\n");
     Adjacency g;
-    IdRanks ranks(raw.n);
-    {
-        common::Progress shown("graphprep: renumbering and sorting the edges");
-        raw.edges.forEach([&](EdgeList::Edge& e) {
-            ranks.mark(e.u);
-            ranks.mark(e.v);
-        });
-        const int nodes = ranks.finish();
-        raw.edges.forEach([&](EdgeList::Edge& e) {
-            e.u = ranks.rank(e.u);
-            e.v = ranks.rank(e.v);
-        });
-        g = buildAdjacency(std::move(raw.edges), nodes);
+    IdRanks ranks(0);
+    LabelledEdges named;
+    if (labels) {
+        named = readLabelledEdges(in);
+        std::printf("Deduplicating...\n");
+        {
+            common::Progress shown("graphprep: sorting the edges");
+            g = buildAdjacency(std::move(named.edges), named.names.size());
+        }
+        std::printf("Graph compacted: n=%d, m=%lld\n", g.n, g.m);
+        reportLabelledLoad(named, g.m / 2);
+    } else {
+        RawEdges raw = readRawEdges(in);
+        std::printf("Deduplicating...\n");
+        ranks = IdRanks(raw.n);
+        {
+            common::Progress shown("graphprep: renumbering and sorting the edges");
+            raw.edges.forEach([&](EdgeList::Edge& e) {
+                ranks.mark(e.u);
+                ranks.mark(e.v);
+            });
+            const int nodes = ranks.finish();
+            raw.edges.forEach([&](EdgeList::Edge& e) {
+                e.u = ranks.rank(e.u);
+                e.v = ranks.rank(e.v);
+            });
+            g = buildAdjacency(std::move(raw.edges), nodes);
+        }
+        std::printf("Graph compacted: n=%d, m=%lld\n", g.n, g.m);
+        reportLoad(raw, g.m / 2);
     }
-    std::printf("Graph compacted: n=%d, m=%lld\n", g.n, g.m);
-    reportLoad(raw, g.m / 2);
 
     makeOutputFolder(out);
     common::Progress shown("graphprep: writing " + out + "graph.txt and " + out + "node_ids.txt");
@@ -108,7 +123,10 @@ void Graph::graph_compact(std::string in, std::string out) {
         for (int v : g.neighbours[u])
             if (u < v) edges.pairLine(u, v);
     common::FileSink ids(out + "node_ids.txt");
-    ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });
+    if (labels)
+        for (int u = 0; u < g.n; ++u) ids.text(named.names.name(u)).put('\n');
+    else
+        ranks.forEachMarked([&](int id) { ids.number(id).put('\n'); });
     // node_ids.txt is the guard: while the two files change, it is missing.
     common::AtomicFile::commitTogether({&edges.written(), &ids.written()});
 }

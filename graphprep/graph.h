@@ -23,6 +23,8 @@
 // A node id above `kMaxNodeId` ends the run with a message naming the line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,10 +73,14 @@ class Graph {
     // "graph.meta" (the header line) and "graph.e" (the edge lines), the
     // graph files of `tandor`, replaced together, graph.meta last.
     static void create_graph_clip(std::string dir);
-    // "query_ecc.txt": the line "q", then q lines "1 r".
-    static void create_query_ecc(std::string dir, int q);
-    // "query1.txt": q lines "r".
-    static void create_query_clip(std::string dir, int q);
+    // "query_ecc.txt": the line "q", then q lines "1 r". Without a seed the
+    // nodes are drawn with the unseeded rand(); with one, from a generator
+    // started from it (query_files.cpp).
+    static void create_query_ecc(std::string dir, int q,
+                                 std::optional<uint64_t> seed = std::nullopt);
+    // "query1.txt": q lines "r"; nodes drawn as for create_query_ecc.
+    static void create_query_clip(std::string dir, int q,
+                                  std::optional<uint64_t> seed = std::nullopt);
     // For i = 1 .. count: reads the node set dir + prefix + i + ".txt" and
     // writes the edges it induces into dir + prefix + "edge_" + i + ".txt".
     static void gen_graph(std::string dir, std::string prefix, int count);
@@ -85,8 +91,11 @@ class Graph {
     // is the original id of node i. The output folder is created when `out`
     // ends with "/" and does not exist; `out` must not lead to in's graph.txt.
     // The two files are replaced together, node_ids.txt last: a run stopped
-    // meanwhile leaves node_ids.txt missing, never one of another run.
-    static void graph_compact(std::string in, std::string out);
+    // meanwhile leaves node_ids.txt missing, never one of another run. With
+    // `labels`, in + "graph.txt" is read as an edge list of names
+    // (label_edges.h): nodes are numbered in order of first appearance and
+    // line i of node_ids.txt is the name of node i.
+    static void graph_compact(std::string in, std::string out, bool labels = false);
 };
 
 }  // namespace graphprep

@@ -5,17 +5,18 @@
 // after the c-th id is read. A missing file, a missing or negative count,
 // fewer ids than the count, or an id outside 0..n-1 ends the run with a
 // message naming the file. The induced edge file holds the number of edges,
-// then each edge "u v" with u < v, ordered by u and then v.
+// then each edge "u v" with u < v, ordered by u and then v. A node-set file
+// is read as graph.txt is (input_stream.h): a compressed one as its text.
 // Time per file O(file size + n + m); memory n bytes for the marks.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "common/error.h"
-#include "common/file_read.h"
 #include "common/int_scan.h"
 #include "common/text_sink.h"
 #include "graphprep/graph.h"
+#include "graphprep/input_stream.h"
 
 namespace graphprep {
 
@@ -42,7 +43,7 @@ bool scanInteger(const std::string& text, size_t& pos, int64_t& value) {
 
 // The marks of the node set in `path`: mark[u] is 1 exactly for the ids it lists.
 std::vector<unsigned char> readNodeSet(const std::string& path, int n) {
-    std::string text = common::readFileOrDie(path);
+    std::string text = readText(path);
     size_t pos = 0;
     int64_t count;
     if (!scanInteger(text, pos, count))

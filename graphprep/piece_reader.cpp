@@ -1,39 +1,22 @@
 #include "graphprep/piece_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "common/error.h"
-#include "common/file_read.h"
 
 namespace graphprep {
 
-PieceReader::PieceReader(std::string path) : path_(std::move(path)), buf_(1 << 20) {
-    fd_ = common::openRegularFile(path_);
-    if (fd_ < 0)
-        common::fatal("cannot open %s: %s", path_.c_str(), common::readFailureText().c_str());
-}
-
-PieceReader::~PieceReader() { ::close(fd_); }
+PieceReader::PieceReader(std::string path) : path_(path), in_(std::move(path)), buf_(1 << 20) {}
 
 void PieceReader::refill() {
     std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
     while (!eof_ && end_ < buf_.size()) {
-        ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            common::fatal("cannot read %s: %s", path_.c_str(), common::errnoText().c_str());
-        }
+        const size_t got = in_.read(buf_.data() + end_, buf_.size() - end_);
         if (got == 0) eof_ = true;
-        if (!sawNul_ && std::memchr(buf_.data() + end_, '\0', static_cast<size_t>(got)))
-            sawNul_ = true;
-        end_ += static_cast<size_t>(got);
+        if (!sawNul_ && std::memchr(buf_.data() + end_, '\0', got)) sawNul_ = true;
+        end_ += got;
     }
 }
 
@@ -49,7 +32,22 @@ bool PieceReader::next(const char*& data, size_t& len) {
     startsLine_ = lastEndedLine_;
     if (lastEndedLine_) ++line_;
     lastEndedLine_ = lf != nullptr;
+    if (sawNul_ && std::memchr(start, '\0', len)) rejectBinary();
     return true;
+}
+
+void PieceReader::rejectBinary() const {
+    // A tar header holds "ustar" at byte 257; its NUL bytes come first, so the
+    // first block is still in the buffer's first bytes when line 1 is refused.
+    constexpr size_t kTarMagic = 257;
+    if (line_ == 1 && end_ >= kTarMagic + 5 &&
+        std::memcmp(buf_.data() + kTarMagic, "ustar", 5) == 0)
+        common::fatal(
+            "%s is a tar archive, not a text edge list; extract the edge list from it first "
+            "(tar -xf %s)",
+            path_.c_str(), path_.c_str());
+    common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
+                  path_.c_str(), line_);
 }
 
 }  // namespace graphprep

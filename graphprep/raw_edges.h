@@ -1,21 +1,24 @@
 // The first half of every graphprep job: "graph.txt" read leniently (rules in
 // graph.h) into an edge list, with a count of everything the rules dropped.
 //
-// `readRawEdges` rejects, before it parses anything, a file that starts with
-// the magic bytes of gzip, bzip2, xz or zstd, and, once met, a file holding a
-// NUL byte (both are binary files, never an edge list): each ends the process
-// with a message naming the file, status 1, before any job writes a file.
-// It prints the loader's standard-output lines ("Loading text, num_cnt=..",
-// "<count> lines finished") and, while it reads, a progress line on a
-// terminal. O(file size) time; memory 8 bytes per accepted line.
+// `readRawEdges` reads a gzip, bzip2, xz or zstd file as its text
+// (input_stream.h) and rejects, once met, a text holding a NUL byte (a binary
+// file, never an edge list): the process ends with a message naming the
+// file, status 1, before any job writes a file. It prints the loader's
+// standard-output lines ("Loading text, num_cnt=..", "<count> lines
+// finished") and, while it reads, a progress line on a terminal. O(file size)
+// time; memory 8 bytes per accepted line.
 //
-// `reportLoad` writes the one summary line of a load on standard error, and a
-// second line when the file gave no edge at all:
+// `reportLoad` writes the one summary line of a load on standard error:
 //   graphprep: D/graph.txt: L lines read, E edges kept; skipped: A not starting
 //   with a digit, B not of C columns, D without a number in column 2, S self
 //   loops, R repeats
 // "Lines" are the pieces of graph.h (a line longer than 1023 bytes counts as
 // several); repeats are accepted lines whose edge an earlier line already gave.
+// A file that has lines but gives no edge then ends the process, status 1,
+// with "D/graph.txt gives no edge: <why>" (no line starts with a digit, every
+// edge line is a self loop, or no line has the file's column count); an
+// empty file gives the empty graph.
 #pragma once
 
 #include <string>

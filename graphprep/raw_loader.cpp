@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/error.h"
 #include "common/progress.h"
@@ -13,42 +14,6 @@
 #include "graphprep/raw_edges.h"
 
 namespace graphprep {
-
-namespace {
-
-struct Magic {
-    const char* bytes;
-    size_t size;
-    const char* format;
-    const char* tool;
-};
-
-constexpr Magic kCompressed[] = {
-    {"\x1f\x8b", 2, "gzip", "gunzip"},
-    {"BZh", 3, "bzip2", "bunzip2"},
-    {"\xfd"
-     "7zXZ\0",
-     6, "xz", "unxz"},
-    {"\x28\xb5\x2f\xfd", 4, "zstd", "unzstd"},
-};
-
-// Ends the process when the file starts like a compressed file. A file that
-// cannot be opened is left to the reader, which names the reason.
-void rejectCompressed(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
-    char head[6] = {};
-    const size_t got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    for (const Magic& m : kCompressed)
-        if (got >= m.size && std::memcmp(head, m.bytes, m.size) == 0)
-            common::fatal(
-                "%s is %s-compressed, not a text edge list; decompress it first "
-                "(%s %s)",
-                path.c_str(), m.format, m.tool, path.c_str());
-}
-
-}  // namespace
 
 bool Graph::get_edge(char* line, int& u, int& v, int num_cnt) {
     size_t len = std::strlen(line);
@@ -65,8 +30,8 @@ int Graph::get_num_cnt(std::string dir) {
     int counted = 0;
     const char* s;
     size_t len;
-    // A binary file ends the count at its first block: the loader then stops at its NUL byte.
-    while (in.next(s, len) && counted < 10 && !in.sawNul()) {
+    // A binary file is refused by the reader at its first NUL byte.
+    while (in.next(s, len) && counted < 10) {
         if (!in.startsLine() || !startsWithDigit(s, len)) continue;
         int tokens = countTokens(s, len);
         if (tokens < 2) continue;
@@ -79,8 +44,8 @@ int Graph::get_num_cnt(std::string dir) {
 RawEdges readRawEdges(const std::string& dir) {
     RawEdges raw;
     raw.path = dir + "graph.txt";
-    raw.numCnt = Graph::get_num_cnt(dir);  // refuses devices, FIFOs and folders first
-    rejectCompressed(raw.path);
+    // Refuses devices, FIFOs, folders and compressed formats this build cannot read first.
+    raw.numCnt = Graph::get_num_cnt(dir);
     PieceReader in(raw.path);
     std::printf("Loading text, num_cnt=%d...\n", raw.numCnt);
 
@@ -90,9 +55,6 @@ RawEdges readRawEdges(const std::string& dir) {
     const char* s;
     size_t len;
     while (in.next(s, len)) {
-        if (in.sawNul() && std::memchr(s, '\0', len))
-            common::fatal("%s line %lld: a NUL byte; this is a binary file, not a text edge list",
-                          raw.path.c_str(), in.lineNumber());
         shown.set(in.lineNumber());
         // The rest of a long line (a comment, say) is never an edge line of its own.
         if (!in.startsLine()) continue;
@@ -123,6 +85,24 @@ RawEdges readRawEdges(const std::string& dir) {
     return raw;
 }
 
+namespace {
+
+// Why a file of lines gave no edge, in the terms of the loading rules.
+std::string noEdgeReason(const RawEdges& raw) {
+    const LoadCounts& c = raw.counts;
+    if (c.notDigit == c.lines)
+        return "no line starts with a digit; for node names use graphprep graph-compact --labels";
+    if (c.columns == 0 && c.noNumber == 0) return "every edge line is a self loop";
+    // A column count of 100 with no line of 100 columns: no line starting with a digit
+    // holds a second token.
+    if (raw.numCnt == 100 && c.noNumber == 0)
+        return "no line that starts with a digit holds a second node id";
+    return "no line that starts with a digit holds two node ids in a file of " +
+           std::to_string(raw.numCnt) + " columns";
+}
+
+}  // namespace
+
 void reportLoad(const RawEdges& raw, long long distinctEdges) {
     const LoadCounts& c = raw.counts;
     common::warn(
@@ -131,11 +111,8 @@ void reportLoad(const RawEdges& raw, long long distinctEdges) {
         "%lld repeats",
         raw.path.c_str(), c.lines, distinctEdges, c.notDigit, c.columns, raw.numCnt, c.noNumber,
         c.loops, c.accepted - distinctEdges);
-    if (distinctEdges == 0)
-        common::warn(
-            "%s gives no edge: no line that starts with a digit holds two different "
-            "node ids in a file of %d columns",
-            raw.path.c_str(), raw.numCnt);
+    if (distinctEdges == 0 && c.lines > 0)
+        common::fatal("%s gives no edge: %s", raw.path.c_str(), noEdgeReason(raw).c_str());
 }
 
 Adjacency Graph::load(std::string dir) {

@@ -122,18 +122,21 @@ CASES = help_cases() + [
          files={"net/graph.txt": "# SNAP header\n 4 5\n1 2\n2 1\n1 2 7\n3 .5\n6 6\n1 2\n2 1\n"
                                  "2 3\n"},
          created=["net/edges.txt"]),
-    Case("graphprep, gzip file", ["graphprep", "graph-cp", "net/"], 1, echo("graph-cp", "net/"),
-         r"graphprep: net/graph\.txt is gzip-compressed, not a text edge list; decompress "
-         r"it first \(gunzip net/graph\.txt\)\n",
+    Case("graphprep, gzip file cut short", ["graphprep", "graph-cp", "net/"], 1,
+         echo("graph-cp", "net/"),
+         r"graphprep: net/graph\.txt(: cannot decompress its gzip data: the file ends inside "
+         r"the compressed data| is gzip-compressed, and this graphprep was built without gzip "
+         r".*)\n",
          files={"net/graph.txt": b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03"},
          absent=["net/graph.meta", "net/graph.e"]),
     Case("graphprep, NUL byte", ["graphprep", "graph-cp", "net/"], 1, echo("graph-cp", "net/") + ".*",
          r"graphprep: net/graph\.txt line 2: a NUL byte; this is a binary file, not a text "
          r"edge list\n", files={"net/graph.txt": b"0 1\n1 \x002\n"},
          absent=["net/graph.meta", "net/graph.e"]),
-    Case("graphprep, no edge at all", ["graphprep", "graph-ecc", "net/"], 0, r".*",
+    Case("graphprep, no edge at all", ["graphprep", "graph-ecc", "net/"], 1, r".*",
          r"graphprep: .*: 2 lines read, 0 edges kept; .*\ngraphprep: net/graph\.txt gives no "
-         r"edge: .*\n", files={"net/graph.txt": "# a\n 1 2\n"}, created=["net/edges.txt"]),
+         r"edge: no line starts with a digit; for node names use graphprep graph-compact "
+         r"--labels\n", files={"net/graph.txt": "# a\n 1 2\n"}, absent=["net/edges.txt"]),
     # 5. graph-compact
     Case("graphprep graph-compact, sparse SNAP ids", ["graphprep", "graph-compact", "raw/", "out/"],
          0, echo("graph-compact", "raw/", "out/") + r"Loading text, num_cnt=2\.\.\.\n"

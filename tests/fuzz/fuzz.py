@@ -31,6 +31,11 @@ SEPARATOR = b"=#=#"
 
 # Small hand-made seeds that reach branches the real files do not.
 NODE_SET = [b"3\n0 1 2\n", b"0\n", b"2 5 4"]
+# node_ids.txt, separator, a file: the first byte picks the layout (fuzz_original_ids.cpp).
+ORIGINAL_IDS = [b"\x00ann\nbob\ncy\n=#=#0 1\n2\n", b"\x04718828\n9\n=#=#0 1\n-1\n",
+                b"\x05a\nb,c\n=#=#node id,query k\n1,2,1,0.5\n", b"\x06a\nb\n=#=#k=3 0 1\n# x\n",
+                b"\x07a\nb\n=#=#1\t3\t2\t0 1\n"]
+NAMES = [b"# names\nann bob\nbob cy\r\ncy ann\tx\n", b"a a\nb\n%c d\n"]
 
 # target -> the parts of one input, each a path under tests/golden/<net>/ or literal bytes
 TARGETS = {
@@ -45,6 +50,8 @@ TARGETS = {
                    "coretruss/core_querynodes.txt"],
     "truss_query": ["coretruss/graph.txt", "coretruss/truss_querynodes.txt"],
     "gen_graph_nodes": ["graphprep/graph.txt", NODE_SET],
+    "graphprep_labels": [NAMES],
+    "original_ids": [ORIGINAL_IDS],
 }
 
 LIMITS = ["-rss_limit_mb=2048", "-malloc_limit_mb=1024", "-timeout=10"]

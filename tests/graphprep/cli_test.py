@@ -26,7 +26,7 @@ CASES = [
     ("missing directory", ["graph-ecc"], {}, 1,
      r"graphprep: graph-ecc: missing arguments; usage: graphprep graph-ecc DIR/\n"),
     ("missing count", ["query-cp", "{D}"], {}, 1,
-     r"graphprep: query-cp: missing arguments; usage: graphprep query-cp DIR/ COUNT\n"),
+     r"graphprep: query-cp: missing arguments; usage: graphprep query-cp DIR/ COUNT \[SEED\]\n"),
     ("missing gen-graph count", ["gen-graph", "{D}", "set_"], {}, 1,
      r"graphprep: gen-graph: missing arguments; usage: graphprep gen-graph DIR/ PREFIX COUNT\n"),
     ("negative count", ["query-ecc", "{D}", "-3"], {"graph.txt": K5}, 1,
@@ -37,9 +37,10 @@ CASES = [
      r'graphprep: query-cp: the count "3000000000" is not a non-negative number\n'),
     ("graph.txt missing", ["graph-cp", "{D}"], {}, 1,
      r"graphprep: cannot open {D}graph.txt: No such file or directory\n"),
-    ("gzip-compressed graph.txt", ["graph-cp", "{D}"], {"graph.txt": b"\x1f\x8b\x08 0 1\n"}, 1,
-     r"graphprep: {D}graph.txt is gzip-compressed, not a text edge list; decompress it "
-     r"first \(gunzip {D}graph.txt\)\n"),
+    ("gzip-compressed graph.txt cut short", ["graph-cp", "{D}"],
+     {"graph.txt": b"\x1f\x8b\x08 0 1\n"}, 1,
+     r"graphprep: {D}graph.txt(: cannot decompress its gzip data: | is gzip-compressed, and this "
+     r"graphprep was built without gzip ).+\n"),
     ("graph.txt a directory", ["graph-ecc", "{D}"], {"graph.txt/": ""}, 1,
      r"graphprep: cannot open {D}graph.txt: Is a directory\n"),
     ("output cannot be created", ["graph-cp", "{D}" + LONG], {LONG + "graph.txt": TRIANGLE}, 1,
@@ -53,7 +54,7 @@ CASES = [
      r"graphprep: {D}graph.txt: line 2: node id out of range .*\n"),
     ("line number counts lines, not pieces", ["graph-cp", "{D}"],
      {"graph.txt": "0 1" + " " * 2000 + "\n1 99999999999\n"}, 1, r"graphprep: .*: line 2: .*\n"),
-    ("query on an empty graph", ["query-cp", "{D}", "10"], {"graph.txt": "# none\n"}, 1,
+    ("query on an empty graph", ["query-cp", "{D}", "10"], {"graph.txt": ""}, 1,
      r"graphprep: {D}graph.txt: no node has four or more neighbours, so no query node can be drawn\n"),
     ("query without a node of degree four", ["query-ecc", "{D}", "1"], {"graph.txt": TRIANGLE}, 1,
      r"graphprep: {D}graph.txt: no node has four or more neighbours.*\n"),
@@ -106,11 +107,11 @@ def check(binary, case):
         if not out.startswith(echo):
             problems.append(f"stdout does not start with the argument echo: {out!r}")
         if args[0] not in ("graph-ecc", "query-ecc", "graph-cp", "query-cp", "gen-graph",
-                           "graph-compact") and out != echo:
+                           "graph-compact", "to-original", "from-original") and out != echo:
             problems.append(f"an unknown command printed more than the echo: {out!r}")
         pattern = re.escape(d).join(err.split("{D}"))
         # The load's summary lines come before any later error; they are checked elsewhere.
-        errors = re.sub(r"graphprep: \S*graph\.txt(: \d+ lines read, | gives no edge: ).*\n", "",
+        errors = re.sub(r"graphprep: \S*graph\.txt: \d+ lines read, .*\n", "",
                         r.stderr.decode())
         if not re.fullmatch(pattern, errors, re.DOTALL):
             problems.append(f"stderr {errors!r} does not match {pattern!r}")

@@ -34,9 +34,9 @@ TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
 }
 
-TEST(GraphprepGraphFiles, NoAcceptedLineGivesHeaderOnly) {
+TEST(GraphprepGraphFiles, EmptyFileGivesHeaderOnly) {
     ScratchDir d;
-    d.write("graph.txt", "# nothing here\n");
+    d.write("graph.txt", "");
     testsupport::capture([&] { Graph::create_graph_ecc(d.dir()); });
     testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
     EXPECT_EQ(d.read("edges.txt"), "0 0\n");
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "1\n2\n3\n"},
                     CompactCase{"WordBoundaries", "128 63\n64 127\n63 64\n1000000 0\n",
                                 "0 5\n1 2\n1 4\n2 3\n", "0\n63\n64\n127\n128\n1000000\n"},
-                    CompactCase{"NoEdge", "# none\n7 7\n", "", ""}),
+                    CompactCase{"EmptyFile", "", "", ""}),
     testsupport::CaseName());
 
 TEST(GraphprepInducedEdges, NodeSetFiles) {

@@ -2,6 +2,7 @@
 // duplicate-free lists it builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -64,7 +65,7 @@ std::vector<LoadCase> loadCases() {
          {{1, {2}}, {2, {1}}, {3, {4}}, {4, {3}}, {5, {6}}, {6, {5}}}},
         {"MinusSignSeparatesButCannotStartALine", "1 -2\n-1 3\n", 2, 3, 2, {{1, {2}}, {2, {1}}}},
         {"LeadingBlankOrTabSkipsTheLine", " 1 2\n\t3 4\n5 6\n", 2, 7, 2, {{5, {6}}, {6, {5}}}},
-        {"NoCountedLineGivesEmptyGraph", "# comment\n% other\n\nx 1 2\n", 100, 0, 0, {}},
+        {"EmptyFileGivesEmptyGraph", "", 100, 0, 0, {}},
         {"IdGapsGiveEmptyLists", "0 9\n", 2, 10, 2, {{0, {9}}, {9, {0}}}},
         {"PublishedStyleHeaderTabsCrLf",
          "# Undirected graph: g\r\n# FromNodeId\tToNodeId\r\n0\t1\r\n1\t2\r\n2\t0\r\n1\t0\r\n",
@@ -229,43 +230,59 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EmptyFile", "", {0, 0, 0, 0, 0, 0}}),
     testsupport::CaseName());
 
-// Compressed and binary files end the load with a message instead of a few stray edges.
-struct BinaryCase {
+// Binary files, compressed files whose bytes are no whole stream, and files of
+// lines without an edge end the load with a message instead of a few stray
+// edges or an empty graph. A compressed file is refused, naming its format,
+// in a build without the format's library: either message will do.
+struct RejectCase {
     const char* name;
     std::string bytes;
-    std::string message;  // a part of the message
+    std::vector<std::string> messages;  // one of them is a part of the message
 };
 
-void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
-class GraphprepLoadRejects : public testing::TestWithParam<BinaryCase> {};
+RejectCase compressed(const char* format, std::string bytes) {
+    const std::string f = format;
+    return {format,
+            std::move(bytes),
+            {"graph.txt: cannot decompress its " + f + " data: ",
+             "graph.txt is " + f + "-compressed, and this graphprep was built without " + f +
+                 " (install "}};
+}
 
-TEST_P(GraphprepLoadRejects, CompressedAndBinaryFiles) {
-    const BinaryCase& c = GetParam();
+class GraphprepLoadRejects : public testing::TestWithParam<RejectCase> {};
+
+TEST_P(GraphprepLoadRejects, BinaryDamagedAndEdgelessFiles) {
+    const RejectCase& c = GetParam();
     testsupport::FatalThrows throws;
     ScratchDir d;
     d.write("graph.txt", c.bytes);
     try {
         testsupport::capture([&] { Graph::load(d.dir()); });
-        ADD_FAILURE() << "accepted: " << c.message;
+        ADD_FAILURE() << "accepted";
     } catch (const common::FatalError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        const std::string what = e.what();
+        EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(), [&](const std::string& m) {
+            return what.find(m) != what.npos;
+        })) << what;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphprepLoadRejects,
     testing::Values(
-        BinaryCase{"Gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n", "is gzip-compressed"},
-        BinaryCase{"Bzip2", "BZh91AY&SY0 1\n", "is bzip2-compressed"},
-        BinaryCase{"Xz",
-                   std::string("\xfd"
-                               "7zXZ\0\0",
-                               7) +
-                       "1 2\n",
-                   "is xz-compressed"},
-        BinaryCase{"Zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n", "is zstd-compressed"},
-        BinaryCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12), "graph.txt line 2: a NUL byte"}),
+        RejectCase{"NulByte", std::string("0 1\n1 2\0 3\n", 12), {"graph.txt line 2: a NUL byte"}},
+        RejectCase{"NoCountedLine",
+                   "# comment\n% other\n\nx 1 2\n",
+                   {"graph.txt gives no edge: no line starts with a digit"}},
+        compressed("gzip", std::string("\x1f\x8b\x08\x00", 4) + "0 1\n"),
+        compressed("bzip2", "BZh91AY&SY0 1\n"),
+        compressed("xz", std::string("\xfd"
+                                     "7zXZ\0\0",
+                                     7) +
+                             "1 2\n"),
+        compressed("zstd", std::string("\x28\xb5\x2f\xfd", 4) + "1 2\n")),
     testsupport::CaseName());
 
 }  // namespace

@@ -7,7 +7,8 @@ that start with a blank, NUL bytes (which make the file rejected) and lines
 longer than one 1023-byte piece. The model below restates the rules (pieces as fgets with a 1024-byte
 buffer cuts them, of which only those that start a line count, tokens of digits and periods, the column count of the
 first ten counted pieces); `graphprep graph-ecc` must write exactly the
-edges.txt it predicts.
+edges.txt it predicts, or, for a file of lines that gives no edge, end with
+the reason.
 
     random_lines_test.py GRAPHPREP
 """
@@ -111,6 +112,11 @@ def main():
                         "binary file, not a text edge list\n")
             else:
                 want = expected_edges_txt(data)
+                if want.startswith("0 0\n") and data:
+                    # Lines, but no edge: the job ends with the reason, after the summary.
+                    want = got if re.fullmatch(rf"graphprep: {re.escape(d)}graph\.txt: .*\n"
+                                               rf"graphprep: {re.escape(d)}graph\.txt gives no "
+                                               r"edge: .+\n", got) else "a no-edge message"
             if got != want:
                 failures += 1
                 print(f"file {i} differs:\n{data!r}\nexpected:\n{want}got:\n{got}")
