@@ -301,12 +301,7 @@ EdgeList plantedGraph(std::mt19937& rng, int n, int cliques, int maxSize) {
     return EdgeList(edges.begin(), edges.end());
 }
 
-Lists cliquesOf(const std::string& dir) {
-    CliqueList cliques;
-    uint64_t maxSize = 0;
-    Cliques::getMaxCliques(dir, cliques, maxSize);
-    return rowsOf(cliques);
-}
+Lists cliquesOf(const std::string& dir) { return rowsOf(maximalCliques(dir).cliques); }
 
 uint64_t widestPlusOne(const Lists& sets) {
     size_t widest = 0;
