@@ -128,13 +128,13 @@ Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
             ++r.total;
         }
     }
-    UF uf(n);
+    UnionFind uf(n);
     r.forest.resize(maxSize);
     for (size_t w = r.buckets.size(); w-- > 1;)
         for (auto [u, v] : r.buckets[w])
             if (!uf.connected(u, v)) {
                 r.forest[w].emplace_back(u, v);
-                uf.uni(u, v);
+                uf.unite(u, v);
             }
     return r;
 }
