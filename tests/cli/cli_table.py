@@ -196,6 +196,15 @@ CASES = help_cases() + [
 ]
 
 
+# The report of coresearch -s and trusssearch, as a pattern: its header, and rows that end
+# with a running time.
+CSV_HEADER = r"node id,query k,community number,running time\(ms\)\n"
+
+
+def csv_rows(*rows):
+    return "".join(rf"{r},\d+(\.\d+)?\n" for r in rows)
+
+
 # 7. coresearch: usage, rejected graphs and search inputs, repeated builds, unwritable outputs
 INDEX = "0 2\n1 2\n2 2\n3 1\n4 0\n"  # the core numbers of TRIANGLE_TAIL, and of the extra id n
 ONLY_GRAPH = {"net/graph.txt": TRIANGLE_TAIL}
@@ -288,8 +297,8 @@ def coresearch_cases():
         "net/corecom/0.txt": "0 1\n0 2\n1 2\n-1\n-1\n0 1\n0 2\n1 2\n-1\n",
         "net/corecom/3.txt": "2 3\n1 2\n0 2\n0 1\n-1\n2 3\n1 2\n0 2\n0 1\n-1\n",
         "net/corecom/6.txt": "-1\n",  # the extra id n: an empty community
-        "net/core_query_index.csv": Like(CORE_HEADER + "".join(
-            rf"{q},\d+(\.\d+)?\n" for q in ("0,2,1", "3,2,1", "0,3,1", "3,0,1", "0,2,1", "6,0,1"))),
+        "net/core_query_index.csv": Like(CSV_HEADER + csv_rows("0,2,1", "3,2,1", "0,3,1", "3,0,1",
+                                                              "0,2,1", "6,0,1")),
     }
     for builds in (1, 2):
         cases.append(Case(f"coresearch -s after {builds} build(s)", ["coresearch", "net/", "-s"], 0,
@@ -306,7 +315,7 @@ def coresearch_cases():
              r".*cannot create result folder net/corecom/.*cannot open net/corecom/3\.txt.*",
              files={"net/graph.txt": TRIANGLE_TAIL, "net/core_index.txt": INDEX,
                     "net/core_querynodes.txt": "0 2\n3 1\n", "net/corecom": ""},
-             created={"net/core_query_index.csv": Like(CORE_HEADER)}),
+             created={"net/core_query_index.csv": Like(CSV_HEADER)}),
         Case("coresearch -s, one community file cannot be opened", ["coresearch", "net/", "-s"], 1,
              r"Failed to create output folder\.\n.*",
              r"coresearch: cannot open net/corecom/0\.txt: Is a directory\n",
@@ -328,19 +337,13 @@ def coresearch_cases():
     return cases
 
 
-CORE_HEADER = "node id,query k,community number,running time\\(ms\\)\n"
 
 # 8. trusssearch: two runs in one folder, and bad input files. Each bad-input case starts from
 # K4 on 0..3 plus the edge {3, 4} (n = 5), a query file and an earlier run's results; a rejected
 # graph or query file stops the run before any file is created or changed.
 K4_TAIL = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n3 4\n"
-TRUSS_HEADER = "node id,query k,community number,running time\\(ms\\)\n"
 EARLIER = {"net/graph.txt": K4_TAIL, "net/truss_querynodes.txt": "3 4\n",
            "net/truss_query.csv": "earlier run\n", "net/trusscom/3.txt": "earlier run\n"}
-
-
-def truss_rows(*rows):
-    return "".join(rf"{r},\d+(\.\d+)?\n" for r in rows)
 
 
 def trusssearch_cases():
@@ -379,8 +382,8 @@ def trusssearch_cases():
              r"Failed to create output folder\.\nGraph loading\.\.\.\n"
              r"community search: id= 5, k=3\n",
              files={**EARLIER, "net/truss_querynodes.txt": "5 3\n"},
-             created={"net/truss_query.csv": Like("earlier run\n" + TRUSS_HEADER +
-                                                  truss_rows("5,3,0")),
+             created={"net/truss_query.csv": Like("earlier run\n" + CSV_HEADER +
+                                                  csv_rows("5,3,0")),
                       "net/trusscom/5.txt": ""}),
         # The queries run, but no row promises communities that could not be written.
         Case("trusssearch, the result folder is a file", ["trusssearch", "net/"], 1,
@@ -389,14 +392,14 @@ def trusssearch_cases():
              r"trusssearch: cannot open net/trusscom/3\.txt: Not a directory\n",
              files={**{k: v for k, v in EARLIER.items() if not k.startswith("net/trusscom/")},
                     "net/trusscom": "not a folder\n"},
-             created={"net/truss_query.csv": Like("earlier run\n" + TRUSS_HEADER)}),
+             created={"net/truss_query.csv": Like("earlier run\n" + CSV_HEADER)}),
     ]
     # The same queries twice in one folder: the second run cannot create the folder, says
     # so, and appends to every file.
     queries = {"net/graph.txt": K4_TAIL, "net/truss_querynodes.txt": "3 4\n4 3\n4 2\n0 9\n"}
     searches = (r"Graph loading\.\.\.\ncommunity search: id= 3, k=4\ncommunity search: id= 4, "
                 r"k=3\ncommunity search: id= 4, k=2\ncommunity search: id= 0, k=9\n")
-    rows = TRUSS_HEADER + truss_rows("3,4,1", "4,3,0", "4,2,1", "0,9,0")
+    rows = CSV_HEADER + csv_rows("3,4,1", "4,3,0", "4,2,1", "0,9,0")
     k4 = "0 3\n0 1\n1 3\n0 2\n2 3\n1 2\n-1\n"
     for runs in (1, 2):
         cases.append(Case(f"trusssearch, run {runs} in one folder", ["trusssearch", "net/"], 0,
@@ -472,24 +475,20 @@ def graphprep_cases():
          {"graph.txt": K5, "set_1.txt": "1 0"},
          r"graphprep: cannot open net/set_2\.txt: No such file or directory\n",
          {"net/set_edge_1.txt": "0\n"}),
-        ("node set empty", ["gen-graph", "net/", "set_", "1"], {"graph.txt": K5, "set_1.txt": ""},
-         r"graphprep: net/set_1\.txt: does not start with a node count\n"),
-        ("node set negative count", ["gen-graph", "net/", "set_", "1"],
-         {"graph.txt": K5, "set_1.txt": "-2 0 1"},
-         r"graphprep: net/set_1\.txt: negative node count -2\n"),
-        ("node set too few ids", ["gen-graph", "net/", "set_", "1"],
-         {"graph.txt": K5, "set_1.txt": "4 0 1\n"},
-         r"graphprep: net/set_1\.txt: holds 2 node ids, fewer than its count 4\n"),
-        ("node set junk id", ["gen-graph", "net/", "set_", "1"],
-         {"graph.txt": K5, "set_1.txt": "3 0 x 1"},
-         r"graphprep: net/set_1\.txt: node id 2 of 3 is not a number\n"),
-        ("node set id too large", ["gen-graph", "net/", "set_", "1"],
-         {"graph.txt": K5, "set_1.txt": "2 0 5"},
-         r"graphprep: net/set_1\.txt: node id 5 is outside the graph's nodes 0\.\.4\n"),
-        ("node set id negative", ["gen-graph", "net/", "set_", "1"],
-         {"graph.txt": K5, "set_1.txt": "1 -1"},
-         r"graphprep: net/set_1\.txt: node id -1 is outside the graph's nodes 0\.\.4\n"),
     ]
+    # One node set of K5 cut out by gen-graph: name, set_1.txt, the message after its name
+    bad_node_sets = [
+        ("empty", "", "does not start with a node count"),
+        ("negative count", "-2 0 1", "negative node count -2"),
+        ("too few ids", "4 0 1\n", "holds 2 node ids, fewer than its count 4"),
+        ("junk id", "3 0 x 1", "node id 2 of 3 is not a number"),
+        ("id too large", "2 0 5", "node id 5 is outside the graph's nodes 0..4"),
+        ("id negative", "1 -1", "node id -1 is outside the graph's nodes 0..4"),
+    ]
+    rejected += [(f"node set {name}", ["gen-graph", "net/", "set_", "1"],
+                  {"graph.txt": K5, "set_1.txt": text},
+                  rf"graphprep: net/set_1\.txt: {re.escape(message)}\n")
+                 for name, text, message in bad_node_sets]
     cases = []
     for name, args, files, err, *written in rejected:
         known = args[0] in GRAPHPREP_JOBS  # an unknown job prints the echo alone
