@@ -24,6 +24,7 @@
 // the runs of X; each branch then stamps its neighbours and splits X and P by
 // one stamp test per node, with the same exchanges as a scan of every run.
 #include <algorithm>
+#include <utility>
 
 #include "tandor/cliques.h"
 

@@ -1,6 +1,7 @@
 #include "tandor/sharing_pairs.h"
 
 #include <cinttypes>
+#include <utility>
 
 #include "common/error.h"
 #include "common/memory_budget.h"
