@@ -1,4 +1,4 @@
-// Kernel benchmark of graphprep's lenient loader: Graph::load on a published-
+// Kernel benchmark of graphprep's lenient loader: loadGraph on a published-
 // style edge list (a "#" header, tab-separated columns with a weight column,
 // carriage returns, both orientations of every edge) of an R-MAT graph
 // (a = 0.57, b = c = 0.19, 16 draws per node). The loader's progress lines
@@ -42,7 +42,7 @@ void BM_GraphprepLoad(benchmark::State& state) {
     const std::string dir = publishedStyleGraph(static_cast<int>(state.range(0)));
     long long lines = 0;
     for (auto _ : state) {
-        Adjacency adj = Graph::load(dir);
+        Adjacency adj = loadGraph(dir);
         lines = adj.m;
         benchmark::DoNotOptimize(adj.neighbours.values().data());
     }

@@ -3,7 +3,7 @@
 //   TANDOR_BENCH_DIR=DIR/ build-bench-suite/bench/tandor_baseline_bench
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // (one command line).
-// ModeTListing is Cliques::getMaxCliques into a fresh list, as the index build
+// ModeTListing is maximalCliques into a fresh list, as the index build
 // calls it (graph reading included). ModeBListing is the same listing as one
 // `baseline` call makes it: into the program-wide list, after an earlier query
 // left its cliques, node lists and clique graph behind. ModeBQuery is one whole

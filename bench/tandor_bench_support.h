@@ -26,8 +26,7 @@ inline std::string benchDir() {
 // their number as the benchmark's "cliques" counter.
 inline void listCliques(benchmark::State& state, CliqueList& cliques) {
     cliques.clear();
-    uint64_t size = 0;
-    Cliques::getMaxCliques(benchDir(), cliques, size);
+    cliques = maximalCliques(benchDir()).cliques;
     state.counters["cliques"] = static_cast<double>(cliques.size());
 }
 

@@ -34,7 +34,10 @@ struct Built {
 Built& built() {
     static Built b = [] {
         Built x;
-        x.n = Cliques::getMaxCliques(benchDir(), x.cliques, x.maxCliqueSize);
+        MaximalCliques found = maximalCliques(benchDir());
+        x.cliques = std::move(found.cliques);
+        x.maxCliqueSize = found.largest;
+        x.n = found.nodes;
         x.node2clique = cliquesOfNodes(x.cliques, x.n);
         return x;
     }();
@@ -71,10 +74,8 @@ void GetMaxCliques(benchmark::State& state) {
 void Enumerate(benchmark::State& state) {
     AdjacencyArrays graph = loadGraph(benchDir());
     for (auto _ : state) {
-        CliqueList cliques;
-        uint64_t size = 0;
-        DegeneracyOrder order = Cliques::computeDegeneracyOrderArray(graph);
-        Cliques(benchDir(), cliques, size).listAllMaximalCliquesDegeneracy(order);
+        DegeneracyOrder order = degeneracyOrder(graph);
+        benchmark::DoNotOptimize(listMaximalCliques(order).cliques.size());
     }
 }
 

@@ -74,27 +74,25 @@ struct Command {
 // In the order in which names are compared.
 constexpr Command kCommands[] = {
     {"graph-ecc", 1, 0, "", true, "graph-ecc DIR/",
-     [](const Arguments& a) { Graph::create_graph_ecc(dirArg(a.plain[0])); }},
+     [](const Arguments& a) { writeEccGraph(dirArg(a.plain[0])); }},
     {"query-ecc", 2, 0, "", true, "query-ecc DIR/ COUNT [SEED]",
      [](const Arguments& a) {
-         Graph::create_query_ecc(dirArg(a.plain[0]), parseCount(a.plain[1], "query-ecc"),
-                                 a.seed(2, "query-ecc"));
+         writeEccQueries(dirArg(a.plain[0]), parseCount(a.plain[1], "query-ecc"),
+                         a.seed(2, "query-ecc"));
      }},
     {"graph-cp", 1, 0, "", true, "graph-cp DIR/",
-     [](const Arguments& a) { Graph::create_graph_clip(dirArg(a.plain[0])); }},
+     [](const Arguments& a) { writeCpGraph(dirArg(a.plain[0])); }},
     {"query-cp", 2, 0, "", true, "query-cp DIR/ COUNT [SEED]",
      [](const Arguments& a) {
-         Graph::create_query_clip(dirArg(a.plain[0]), parseCount(a.plain[1], "query-cp"),
-                                  a.seed(2, "query-cp"));
+         writeCpQueries(dirArg(a.plain[0]), parseCount(a.plain[1], "query-cp"),
+                        a.seed(2, "query-cp"));
      }},
     {"gen-graph", 3, 0, "", true, "gen-graph DIR/ PREFIX COUNT",
      [](const Arguments& a) {
-         Graph::gen_graph(dirArg(a.plain[0]), a.plain[1], parseCount(a.plain[2], "gen-graph"));
+         writeInducedEdgeFiles(dirArg(a.plain[0]), a.plain[1], parseCount(a.plain[2], "gen-graph"));
      }},
     {"graph-compact", 2, 1, "--labels", true, "graph-compact [--labels] IN/ OUT/",
-     [](const Arguments& a) {
-         Graph::graph_compact(dirArg(a.plain[0]), dirArg(a.plain[1]), a.labels);
-     }},
+     [](const Arguments& a) { compactGraph(dirArg(a.plain[0]), dirArg(a.plain[1]), a.labels); }},
     {"to-original", 2, -1, "--layout", false, "to-original NET/ FILE [--layout LAYOUT]",
      [](const Arguments& a) {
          mapOriginalIds("to-original", netArg(a.plain[0]), a.plain[1], a.layout, true);
@@ -181,7 +179,7 @@ int dispatch(int argc, char** argv) {
     if (argc < 2) {
         common::FolderLock lock(defaultDataDir(), common::FolderLock::kExclusive,
                                 common::FolderLock::kUnlocked);
-        test_gen_graph();
+        runWithoutArguments();
         return 0;
     }
     const Command* c = findCommand(argv[1]);
@@ -206,7 +204,7 @@ int dispatch(int argc, char** argv) {
 
 std::string defaultDataDir() { return common::defaultDataDir("graphprep"); }
 
-void test_gen_graph() { Graph::gen_graph(defaultDataDir(), "output_ecc_", 100); }
+void runWithoutArguments() { writeInducedEdgeFiles(defaultDataDir(), "output_ecc_", 100); }
 
 int graphprepMain(int argc, char** argv) {
     common::setProgramName("graphprep");

@@ -8,7 +8,7 @@
 //   graphprep graph-compact [--labels] IN/ OUT/   OUT/graph.txt (ids 0..n-1), OUT/node_ids.txt
 //   graphprep to-original NET/ FILE [--layout L]    FILE, ids mapped, on standard output
 //   graphprep from-original NET/ FILE [--layout L]  the reverse
-//   graphprep                                  test_gen_graph()
+//   graphprep                                  gen-graph on the default data (runWithoutArguments)
 //   graphprep -h | --help | --version          the usage or the version, status 0
 //
 // The arguments are echoed first ("argc=..", "argv[i]=.."; not for help and
@@ -30,8 +30,8 @@ namespace graphprep {
 // The data directory of the run without arguments (common::defaultDataDir).
 std::string defaultDataDir();
 
-// `Graph::gen_graph` on the default data directory, prefix "output_ecc_", 100 files.
-void test_gen_graph();
+// `writeInducedEdgeFiles` on the default data directory, prefix "output_ecc_", 100 files.
+void runWithoutArguments();
 
 // Runs one command line as `main` receives it; returns the exit status.
 int graphprepMain(int argc, char** argv);

@@ -1,4 +1,4 @@
-// Graph::graph_compact: an edge list with arbitrary ids rewritten in the
+// compactGraph: an edge list with arbitrary ids rewritten in the
 // strict form of coresearch and trusssearch, with ids 0 to n-1.
 //
 // The ids that end an accepted edge (self loops dropped) are marked in a
@@ -81,7 +81,7 @@ void rejectSameFile(const std::string& in, const std::string& out) {
 
 }  // namespace
 
-void Graph::graph_compact(std::string in, std::string out, bool labels) {
+void compactGraph(const std::string& in, const std::string& out, bool labels) {
     rejectSameFile(in + "graph.txt", out + "graph.txt");
     Adjacency g;
     IdRanks ranks(0);

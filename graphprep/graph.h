@@ -44,58 +44,41 @@ struct Adjacency {
     common::Csr<int> neighbours;
 };
 
-class Graph {
-   public:
-    // Tokenises `line` in place (every separator byte up to the terminating
-    // NUL becomes NUL) when it starts with a digit. Returns true, with the
-    // first two tokens in u and v, when it has exactly `num_cnt` tokens and
-    // both ends are numbers of at most `kMaxNodeId`; otherwise returns false
-    // and leaves u and v untouched. Self loops are returned like any edge.
-    static bool get_edge(char* line, int& u, int& v, int num_cnt);
+// The column count of dir + "graph.txt" (see the loading rules).
+int columnCount(const std::string& dir);
 
-    // The column count of dir + "graph.txt" (see the loading rules).
-    static int get_num_cnt(std::string dir);
+// Loads dir + "graph.txt" as sorted, duplicate-free rows, printing the
+// loader's progress lines on standard output; what every job uses.
+// Time O(file size + m); memory 8 bytes per accepted line for the edge
+// list plus 8 per accepted line for the lists, and 8 bytes per node.
+Adjacency loadGraph(const std::string& dir);
 
-    // Loads dir + "graph.txt" into `adj` (resized to n lists, each ascending
-    // and duplicate-free) and sets n and m, printing the loader's progress
-    // lines on standard output. Callers pass an empty `adj`.
-    static void get_graph_from_txt(std::string dir, std::vector<std::vector<int>>& adj, int& n,
-                                   long long& m);
-
-    // The same load into flat arrays; what every job uses.
-    // Time O(file size + m); memory 8 bytes per accepted line for the edge
-    // list plus 8 per accepted line for the lists, and 8 bytes per node.
-    static Adjacency load(std::string dir);
-
-    // "edges.txt": the header "n E" and every edge once as "u v", u < v,
-    // ordered by u and then v.
-    static void create_graph_ecc(std::string dir);
-    // "graph.meta" (the header line) and "graph.e" (the edge lines), the
-    // graph files of `tandor`, replaced together, graph.meta last.
-    static void create_graph_clip(std::string dir);
-    // "query_ecc.txt": the line "q", then q lines "1 r". Without a seed the
-    // nodes are drawn with the unseeded rand(); with one, from a generator
-    // started from it (query_files.cpp).
-    static void create_query_ecc(std::string dir, int q,
-                                 std::optional<uint64_t> seed = std::nullopt);
-    // "query1.txt": q lines "r"; nodes drawn as for create_query_ecc.
-    static void create_query_clip(std::string dir, int q,
-                                  std::optional<uint64_t> seed = std::nullopt);
-    // For i = 1 .. count: reads the node set dir + prefix + i + ".txt" and
-    // writes the edges it induces into dir + prefix + "edge_" + i + ".txt".
-    static void gen_graph(std::string dir, std::string prefix, int count);
-    // Loads in + "graph.txt" and writes out + "graph.txt" in the strict form
-    // of coresearch and trusssearch: the ids that end an edge renumbered 0 to
-    // n-1 in ascending order of the original ids, every edge once as "u v",
-    // u < v, ordered by u and then v; and out + "node_ids.txt", whose line i
-    // is the original id of node i. The output folder is created when `out`
-    // ends with "/" and does not exist; `out` must not lead to in's graph.txt.
-    // The two files are replaced together, node_ids.txt last: a run stopped
-    // meanwhile leaves node_ids.txt missing, never one of another run. With
-    // `labels`, in + "graph.txt" is read as an edge list of names
-    // (label_edges.h): nodes are numbered in order of first appearance and
-    // line i of node_ids.txt is the name of node i.
-    static void graph_compact(std::string in, std::string out, bool labels = false);
-};
+// graph-ecc, "edges.txt": the header "n E" and every edge once as "u v",
+// u < v, ordered by u and then v.
+void writeEccGraph(const std::string& dir);
+// graph-cp, "graph.meta" (the header line) and "graph.e" (the edge lines),
+// the graph files of `tandor`, replaced together, graph.meta last.
+void writeCpGraph(const std::string& dir);
+// query-ecc, "query_ecc.txt": the line "q", then q lines "1 r". Without a
+// seed the nodes are drawn with the unseeded rand(); with one, from a
+// generator started from it (query_files.cpp).
+void writeEccQueries(const std::string& dir, int q, std::optional<uint64_t> seed = std::nullopt);
+// query-cp, "query1.txt": q lines "r"; nodes drawn as for writeEccQueries.
+void writeCpQueries(const std::string& dir, int q, std::optional<uint64_t> seed = std::nullopt);
+// gen-graph: for i = 1 .. count, reads the node set dir + prefix + i + ".txt"
+// and writes the edges it induces into dir + prefix + "edge_" + i + ".txt".
+void writeInducedEdgeFiles(const std::string& dir, const std::string& prefix, int count);
+// graph-compact: loads in + "graph.txt" and writes out + "graph.txt" in the
+// strict form of coresearch and trusssearch: the ids that end an edge
+// renumbered 0 to n-1 in ascending order of the original ids, every edge once
+// as "u v", u < v, ordered by u and then v; and out + "node_ids.txt", whose
+// line i is the original id of node i. The output folder is created when
+// `out` ends with "/" and does not exist; `out` must not lead to in's
+// graph.txt. The two files are replaced together, node_ids.txt last: a run
+// stopped meanwhile leaves node_ids.txt missing, never one of another run.
+// With `labels`, in + "graph.txt" is read as an edge list of names
+// (label_edges.h): nodes are numbered in order of first appearance and line i
+// of node_ids.txt is the name of node i.
+void compactGraph(const std::string& in, const std::string& out, bool labels = false);
 
 }  // namespace graphprep

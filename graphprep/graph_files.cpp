@@ -1,4 +1,4 @@
-// Graph::create_graph_ecc and Graph::create_graph_clip: the graph written as
+// writeEccGraph and writeCpGraph: the graph written as
 // a header line "n E" and one line "u v" per edge, u < v, in the order of the
 // sorted adjacency lists (u ascending, then v ascending). One pass, O(n + m).
 #include <algorithm>
@@ -23,8 +23,8 @@ void writeEdges(common::FileSink& out, const Adjacency& g) {
 
 }  // namespace
 
-void Graph::create_graph_ecc(std::string dir) {
-    Adjacency g = load(dir);
+void writeEccGraph(const std::string& dir) {
+    Adjacency g = loadGraph(dir);
     common::FileSink out(dir + "edges.txt");
     writeHeader(out, g);
     writeEdges(out, g);
@@ -36,8 +36,8 @@ void Graph::create_graph_ecc(std::string dir) {
 // commitTogether): a failure leaves the old pair, a run stopped in between
 // leaves graph.e without graph.meta, which tandor refuses, and never a
 // graph.meta beside a graph.e of another run.
-void Graph::create_graph_clip(std::string dir) {
-    Adjacency g = load(dir);
+void writeCpGraph(const std::string& dir) {
+    Adjacency g = loadGraph(dir);
     common::FileSink edges(dir + "graph.e");
     writeEdges(edges, g);
     common::FileSink meta(dir + "graph.meta");

@@ -1,4 +1,4 @@
-// Graph::gen_graph: the edges that each node-set file induces.
+// writeInducedEdgeFiles: the edges that each node-set file induces.
 //
 // A node-set file is a whitespace-separated sequence of decimal integers,
 // each an optional sign and digits: a count c, then c node ids in 0..n-1; nothing
@@ -89,8 +89,8 @@ void writeInducedEdges(const Adjacency& g, const std::string& input, const std::
 
 }  // namespace
 
-void Graph::gen_graph(std::string dir, std::string prefix, int count) {
-    Adjacency g = load(dir);
+void writeInducedEdgeFiles(const std::string& dir, const std::string& prefix, int count) {
+    Adjacency g = loadGraph(dir);
     for (int i = 1; i <= count; ++i) {
         std::string input = dir + prefix + std::to_string(i) + ".txt";
         std::string output = dir + prefix + "edge_" + std::to_string(i) + ".txt";

@@ -1,4 +1,4 @@
-// Graph::create_query_ecc and Graph::create_query_clip: random query nodes.
+// writeEccQueries and writeCpQueries: random query nodes.
 //
 // A query node is drawn as r = rand() mod n, repeated until r has at least
 // four distinct neighbours. rand() is never seeded, so a run draws the same
@@ -53,7 +53,7 @@ class QueryDraw {
 };
 
 Adjacency loadForQueries(const std::string& dir, int q) {
-    Adjacency g = Graph::load(dir);
+    Adjacency g = loadGraph(dir);
     std::printf("creating query: n=%d n_query=%d\n", g.n, q);
     requireQueryNode(g, dir, q);
     return g;
@@ -61,7 +61,7 @@ Adjacency loadForQueries(const std::string& dir, int q) {
 
 }  // namespace
 
-void Graph::create_query_ecc(std::string dir, int q, std::optional<uint64_t> seed) {
+void writeEccQueries(const std::string& dir, int q, std::optional<uint64_t> seed) {
     Adjacency g = loadForQueries(dir, q);
     QueryDraw draw(seed);
     common::FileSink out(dir + "query_ecc.txt");
@@ -70,7 +70,7 @@ void Graph::create_query_ecc(std::string dir, int q, std::optional<uint64_t> see
     out.finish();
 }
 
-void Graph::create_query_clip(std::string dir, int q, std::optional<uint64_t> seed) {
+void writeCpQueries(const std::string& dir, int q, std::optional<uint64_t> seed) {
     Adjacency g = loadForQueries(dir, q);
     QueryDraw draw(seed);
     common::FileSink out(dir + "query1.txt");

@@ -1,5 +1,5 @@
-// The lenient loader of "graph.txt": Graph::get_edge, get_num_cnt, load and
-// get_graph_from_txt (rules in graph.h), and readRawEdges (raw_edges.h).
+// The lenient loader of "graph.txt": columnCount and loadGraph (rules in
+// graph.h), and readRawEdges (raw_edges.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,16 +15,7 @@
 
 namespace graphprep {
 
-bool Graph::get_edge(char* line, int& u, int& v, int num_cnt) {
-    size_t len = std::strlen(line);
-    if (!startsWithDigit(line, len)) return false;
-    LineKind kind = classifyLine(line, len, num_cnt, u, v);
-    for (size_t p = 0; p < len; ++p)
-        if (!(static_cast<unsigned char>(line[p] - '0') < 10 || line[p] == '.')) line[p] = '\0';
-    return kind == LineKind::Edge;
-}
-
-int Graph::get_num_cnt(std::string dir) {
+int columnCount(const std::string& dir) {
     PieceReader in(dir + "graph.txt");
     int result = 100;
     int counted = 0;
@@ -45,7 +36,7 @@ RawEdges readRawEdges(const std::string& dir) {
     RawEdges raw;
     raw.path = dir + "graph.txt";
     // Refuses devices, FIFOs, folders and compressed formats this build cannot read first.
-    raw.numCnt = Graph::get_num_cnt(dir);
+    raw.numCnt = columnCount(dir);
     PieceReader in(raw.path);
     std::printf("Loading text, num_cnt=%d...\n", raw.numCnt);
 
@@ -115,25 +106,13 @@ void reportLoad(const RawEdges& raw, long long distinctEdges) {
         common::fatal("%s gives no edge: %s", raw.path.c_str(), noEdgeReason(raw).c_str());
 }
 
-Adjacency Graph::load(std::string dir) {
+Adjacency loadGraph(const std::string& dir) {
     RawEdges raw = readRawEdges(dir);
     std::printf("Deduplicating...\n");
     Adjacency g = buildAdjacency(std::move(raw.edges), raw.n);
     std::printf("Graph loaded: n=%d, m=%lld\n", g.n, g.m);
     reportLoad(raw, g.m / 2);
     return g;
-}
-
-void Graph::get_graph_from_txt(std::string dir, std::vector<std::vector<int>>& adj, int& n,
-                               long long& m) {
-    Adjacency g = load(std::move(dir));
-    adj.resize(static_cast<size_t>(g.n));
-    for (int u = 0; u < g.n; ++u) {
-        auto list = g.neighbours[u];
-        adj[u].assign(list.begin(), list.end());
-    }
-    n = g.n;
-    m = g.m;
 }
 
 }  // namespace graphprep

@@ -69,7 +69,7 @@ uint64_t cliqueAdjacencyBytes(const BaselineState& state) {
            8 * uint64_t(state.dgraph.values().size());
 }
 
-bool isInKCPCCAG(BaselineState& state, int pivot, int t, std::set<int>& query) {
+bool communityHoldsQuery(BaselineState& state, int pivot, int t, std::set<int>& query) {
     const CliqueList& cliques = state.cliques;
     const NodeCliqueLists& node2clique = state.node2clique;
     std::vector<uint32_t>& vcomputed = state.vcomputed;
@@ -129,7 +129,7 @@ int findThreshold(BaselineState& state, std::set<int>& query, uint64_t maxClique
     int lo = 1, hi = int(maxCliqueSize);
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
-        if (isInKCPCCAG(state, pivot, mid, query))
+        if (communityHoldsQuery(state, pivot, mid, query))
             lo = mid + 1;
         else
             hi = mid - 1;

@@ -28,11 +28,11 @@ uint64_t cliqueAdjacencyBytes(const BaselineState& state);
 // True when some community at threshold t that holds a clique of `pivot` holds
 // every node of `query`; a pivot clique of t nodes or fewer is tested on its
 // own nodes, without a walk. Needs `state.dgraph` and `state.weight`.
-bool isInKCPCCAG(BaselineState& state, int pivot, int t, std::set<int>& query);
+bool communityHoldsQuery(BaselineState& state, int pivot, int t, std::set<int>& query);
 
 // Pivot choice (the query node with the fewest cliques, ties to the smaller
 // id, node 0 for an empty query) and binary search over 1 .. maxCliqueSize;
-// returns the largest threshold passing isInKCPCCAG, 0 when none does.
+// returns the largest threshold passing communityHoldsQuery, 0 when none does.
 int findThreshold(BaselineState& state, std::set<int>& query, uint64_t maxCliqueSize);
 
 }  // namespace tandor

@@ -75,21 +75,7 @@ void checkCliqueMemory(const CliqueList& cliques) {
             cliques.size(), common::gigabytes(held).c_str(), common::gigabytes(available).c_str());
 }
 
-LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir) {
-    GraphFile graph = readGraphFile(dir);
-    rejectRepeatedEdges(graph, buildAdjacency(graph), dir + "graph.e");
-    n = graph.n;
-    m = graph.m;
-    LinkedList** lists = new LinkedList*[n]();
-    for (size_t i = 0; i < n; ++i) lists[i] = createLinkedList();
-    for (size_t r = 0; r + 1 < graph.ends.size(); r += 2) {
-        addLast(lists[graph.ends[r]], graph.ends[r + 1]);
-        addLast(lists[graph.ends[r + 1]], graph.ends[r]);
-    }
-    return lists;
-}
-
-DegeneracyOrder Cliques::computeDegeneracyOrderArray(const AdjacencyArrays& graph) {
+DegeneracyOrder degeneracyOrder(const AdjacencyArrays& graph) {
     const int n = static_cast<int>(graph.size());
     const std::span<const size_t> offset = graph.offsets();
     const std::span<const int> adj = graph.values();

@@ -20,7 +20,6 @@
 
 #include "common/csr.h"
 #include "tandor/graph_file.h"
-#include "tandor/list.h"
 
 namespace tandor {
 
@@ -28,14 +27,6 @@ namespace tandor {
 using CliqueList = common::Csr<int>;
 // Per node id, one row of the ids of the cliques holding it, ascending.
 using NodeCliqueLists = common::Csr<int>;
-
-// The graph as one adjacency list per node: for each record (u, v) in file
-// order, v is appended to list u and then u to list v. Bad input is rejected
-// as by loadGraph. The caller frees each of the n lists with
-// destroyLinkedList and then the array with delete[]. The enumeration itself
-// reads the same lists as compressed arrays (AdjacencyArrays), which hold the
-// neighbours in the same order without one allocation per entry.
-LinkedList** readInGraphAdjList(size_t& n, size_t& m, std::string dir);
 
 // One node of the degeneracy order. The neighbour arrays point into the
 // storage of the owning DegeneracyOrder and keep adjacency-list order.
@@ -57,7 +48,8 @@ struct DegeneracyOrder {
 // adjacency-list order; one row per node.
 using AdjacencyArrays = common::Csr<int>;
 
-// Builds the compressed adjacency of validated records (same order as readInGraphAdjList).
+// Builds the compressed adjacency of validated records: for each record (u, v)
+// in file order, v is appended to row u and then u to row v.
 AdjacencyArrays buildAdjacency(const GraphFile& graph);
 
 // readGraphFile, buildAdjacency, and the rejection of edges listed twice;
@@ -81,26 +73,24 @@ inline void watchCliqueMemory(const CliqueList& cliques) {
     if ((cliques.size() & 0xFFFF) == 0) checkCliqueMemory(cliques);
 }
 
-class Cliques {
-   public:
-    std::string path;
-    CliqueList& cliques;
-    uint64_t& maxCliqueSize;
-
-    Cliques(std::string graphPath, CliqueList& out, uint64_t& largest)
-        : path(std::move(graphPath)), cliques(out), maxCliqueSize(largest) {}
-
-    // Reads the graph of `dir`, appends every maximal clique to `cliques` in the
-    // fixed order, raises `maxCliqueSize` to the largest clique size, and
-    // returns the node count narrowed to int. Prints nothing.
-    static int getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCliqueSize);
-
-    // Smallest-last order with front-inserted buckets, always rescanning from
-    // the lowest bucket; ties go to the node most recently moved into a bucket.
-    static DegeneracyOrder computeDegeneracyOrderArray(const AdjacencyArrays& graph);
-
-    // Runs the enumeration over `order` and returns the number of cliques reported.
-    long long listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order);
+// The maximal cliques of a graph, in the fixed order.
+struct MaximalCliques {
+    CliqueList cliques;    // row i is clique i, ascending node ids
+    uint64_t largest = 0;  // the size of the largest clique, 0 for a graph without nodes
+    int nodes = 0;         // the graph's node count
 };
+
+// Smallest-last order with front-inserted buckets, always rescanning from the
+// lowest bucket; ties go to the node most recently moved into a bucket.
+DegeneracyOrder degeneracyOrder(const AdjacencyArrays& graph);
+
+// Runs the enumeration over `order` and returns every maximal clique of its
+// graph. Prints nothing.
+MaximalCliques listMaximalCliques(const DegeneracyOrder& order);
+
+// Reads the graph of `dir` (loadGraph), orders it and lists its maximal
+// cliques; the graph's arrays are freed before the listing starts. Prints
+// nothing.
+MaximalCliques maximalCliques(const std::string& dir);
 
 }  // namespace tandor

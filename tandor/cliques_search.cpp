@@ -24,6 +24,7 @@
 // the runs of X; each branch then stamps its neighbours and splits X and P by
 // one stamp test per node, with the same exchanges as a scan of every run.
 #include <algorithm>
+#include <utility>
 
 #include "tandor/cliques.h"
 
@@ -33,21 +34,20 @@ namespace {
 
 class Search {
    public:
-    Search(const DegeneracyOrder& order, CliqueList& cliques, uint64_t& maxCliqueSize)
+    explicit Search(const DegeneracyOrder& order)
         : order_(order),
-          cliques_(cliques),
-          maxCliqueSize_(maxCliqueSize),
           n_(static_cast<int>(order.entries.size())),
           arrangement_(n_),
           state_(n_),
           pool_(1, 0),
           candidate_((static_cast<size_t>(n_) + 63) / 64, 0) {
         for (int x = 0; x < n_; ++x) arrangement_[x] = state_[x].position = x;
+        found_.nodes = n_;
     }
 
-    long long run() {
+    MaximalCliques run() {
         for (int v = 0; v < n_; ++v) outerStep(v);
-        return total_;
+        return std::move(found_);
     }
 
    private:
@@ -167,12 +167,11 @@ class Search {
     }
 
     void report() {
-        ++total_;
-        if (clique_.size() > maxCliqueSize_) maxCliqueSize_ = clique_.size();
+        if (clique_.size() > found_.largest) found_.largest = clique_.size();
         sorted_.assign(clique_.begin(), clique_.end());
         std::sort(sorted_.begin(), sorted_.end());
-        cliques_.appendRow(sorted_);
-        watchCliqueMemory(cliques_);
+        found_.cliques.appendRow(sorted_);
+        watchCliqueMemory(found_.cliques);
     }
 
     // Narrows the runs of the nodes of [xS, rS) to the candidates [pS, rS)
@@ -300,8 +299,7 @@ class Search {
     }
 
     const DegeneracyOrder& order_;
-    CliqueList& cliques_;
-    uint64_t& maxCliqueSize_;
+    MaximalCliques found_;
     const int n_;
     std::vector<int> arrangement_;
     // What the search keeps per node, in one record so that a node it meets
@@ -325,26 +323,19 @@ class Search {
     std::vector<size_t> excludedStart_;  // their offsets, per open level
     uint32_t stamp_ = 0;
     std::vector<uint64_t> candidate_;  // bit per node: a candidate of the current outer step
-    long long total_ = 0;
 };
 
 }  // namespace
 
-long long Cliques::listAllMaximalCliquesDegeneracy(const DegeneracyOrder& order) {
-    return Search(order, cliques, maxCliqueSize).run();
-}
+MaximalCliques listMaximalCliques(const DegeneracyOrder& order) { return Search(order).run(); }
 
-int Cliques::getMaxCliques(std::string dir, CliqueList& cliques, uint64_t& maxCliqueSize) {
-    Cliques run(dir, cliques, maxCliqueSize);
+MaximalCliques maximalCliques(const std::string& dir) {
     DegeneracyOrder order;
-    int n;
     {
         AdjacencyArrays graph = loadGraph(dir);
-        n = static_cast<int>(graph.size());
-        order = computeDegeneracyOrderArray(graph);
+        order = degeneracyOrder(graph);
     }
-    run.listAllMaximalCliquesDegeneracy(order);
-    return n;
+    return listMaximalCliques(order);
 }
 
 }  // namespace tandor

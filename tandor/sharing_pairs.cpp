@@ -1,6 +1,7 @@
 #include "tandor/sharing_pairs.h"
 
 #include <cinttypes>
+#include <utility>
 
 #include "common/error.h"
 #include "common/memory_budget.h"
@@ -49,8 +50,10 @@ void checkQueryNodes(const std::set<int>& query, int n, const std::string& dir) 
 int loadCliques(BaselineState& state, const std::string& dir,
                 std::span<const std::set<int>> queries, uint64_t& maxCliqueSize) {
     state.cliques.clear();
-    maxCliqueSize = 0;
-    int n = Cliques::getMaxCliques(dir, state.cliques, maxCliqueSize);
+    MaximalCliques found = maximalCliques(dir);
+    state.cliques = std::move(found.cliques);
+    maxCliqueSize = found.largest;
+    const int n = found.nodes;
     buildNode2Clique(state, n);
     for (const std::set<int>& query : queries) checkQueryNodes(query, n, dir);
     return n;

@@ -47,7 +47,7 @@ struct BaselineState {
     // whose neighbour sits at dgraph.values()[k].
     common::Csr<int> dgraph;
     std::vector<int> weight;
-    // Walk scratch of isInKCPCCAG. A clique is visited, and a node is in the
+    // Walk scratch of communityHoldsQuery. A clique is visited, and a node is in the
     // current community, when its entry equals the current walk's stamp; a new
     // stamp clears both in constant time. vq is the walk's queue.
     std::vector<uint32_t> vcomputed;

@@ -170,13 +170,14 @@ void Tandor::buildOAT(std::string dir) {
     timeval start;
     gettimeofday(&start, nullptr);
     progressLine("start computing cliques......");
-    CliqueList cliques;
-    uint64_t maxCliqueSize = 0;
-    int n;
+    MaximalCliques found;
     {
         common::Progress shown("tandor: reading the graph and listing maximal cliques");
-        n = Cliques::getMaxCliques(dir, cliques, maxCliqueSize);
+        found = maximalCliques(dir);
     }
+    CliqueList& cliques = found.cliques;
+    const uint64_t maxCliqueSize = found.largest;
+    const int n = found.nodes;
     progressLine("finish computing cliques......");
     // Tree node ids run up to twice the clique count and are 32-bit in the index files.
     if (cliques.size() > static_cast<size_t>(INT_MAX / 2))

@@ -18,19 +18,19 @@ int findCompress(std::vector<int>& parent, int x) {
 
 }  // namespace
 
-UF::UF(int n) : count(n), parent(n), rank(n, 0) {
+UnionFind::UnionFind(int n) : parent(n), rank(n, 0) {
     for (int i = 0; i < n; ++i) parent[i] = i;
 }
 
-int UF::find(int x) { return findCompress(parent, x); }
+int UnionFind::find(int x) { return findCompress(parent, x); }
 
-bool UF::connected(int p, int q) {
+bool UnionFind::connected(int p, int q) {
     rootP = find(p);
     rootQ = find(q);
     return rootP == rootQ;
 }
 
-void UF::uni(int, int) {
+void UnionFind::unite(int, int) {
     int a = rootP;
     int b = rootQ;
     if (rank[a] < rank[b]) {

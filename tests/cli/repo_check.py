@@ -10,7 +10,8 @@
     summary CSV reads back;
   - no tracked text names an absolute folder of a machine (the shared
     networks are ../shared/data relative to the project root);
-  - the README has a "Limits" section with a row for each program;
+  - the README has a "Limits" section with a row for each program, and its
+    "Layout" section names every top-level folder and only those;
   - the guide's pictures are those scripts/guide_figures.py draws now.
 """
 import argparse
@@ -140,6 +141,20 @@ def check_limits(root):
             if not re.search(rf"^\| `{p}[ `].*\d", m.group(1), re.M)]
 
 
+def check_layout(root):
+    text = open(os.path.join(root, "README.md")).read()
+    m = re.search(r"^## Layout\n\n```\n(.*?)^```", text, re.M | re.S)
+    if not m:
+        return ["README.md has no \"## Layout\" section with a block of folders"]
+    listed = set(re.findall(r"^(\.?[\w-]+)/ ", m.group(1), re.M))
+    # Build folders and the git metadata are not part of the tree.
+    present = {name for name in os.listdir(root) if os.path.isdir(os.path.join(root, name))
+               and name not in SKIP and not name.startswith(("build", "out", ".git"))}
+    return ([f"the Layout section does not name {name}/" for name in sorted(present - listed)] +
+            [f"the Layout section names {name}/, which does not exist"
+             for name in sorted(listed - present)])
+
+
 def check_guide_figures(root):
     loader_info = importlib.util.spec_from_file_location(
         "guide_figures", os.path.join(root, "scripts", "guide_figures.py"))
@@ -157,7 +172,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     root = os.path.abspath(ap.parse_args().root)
-    problems = (check_chart(root) + check_paths(root) + check_limits(root) +
+    problems = (check_chart(root) + check_paths(root) + check_limits(root) + check_layout(root) +
                 check_guide_figures(root) + check_community_line(root))
     return report(problems)
 

@@ -1,4 +1,4 @@
-// Fuzz target: gen-graph's node-set files through `Graph::gen_graph`.
+// Fuzz target: gen-graph's node-set files through `writeInducedEdgeFiles`.
 //
 // Input: graph.txt, separator, the node-set file. Each run reads the node set
 // "ns1.txt" and writes the induced edge file "nsedge_1.txt", removed again.
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz::namesLargeId(parts[0], 1000000, kMaxNodeId)) return 0;
     fuzz::writeScratch("graph.txt", parts[0]);
     fuzz::writeScratch("ns1.txt", parts[1]);
-    fuzz::runReader([] { Graph::gen_graph(fuzz::scratchDir(), "ns", 1); });
+    fuzz::runReader([] { writeInducedEdgeFiles(fuzz::scratchDir(), "ns", 1); });
     std::remove((fuzz::scratchDir() + "nsedge_1.txt").c_str());
     return 0;
 }

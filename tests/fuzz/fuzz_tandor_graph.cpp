@@ -1,5 +1,5 @@
-// Fuzz target: "graph.meta" and "graph.e" through `loadGraph` (the reader of
-// modes t, b and b2) and `readInGraphAdjList`.
+// Fuzz target: "graph.meta" and "graph.e" through `loadGraph`, the reader of
+// modes t, b and b2.
 //
 // Input: graph.meta, separator, graph.e. A graph that loads must satisfy the
 // reader's contract: every listed node id lies in 0..n-1.
@@ -22,13 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AdjacencyArrays adj = loadGraph(fuzz::scratchDir());
         for (int x : adj.values())
             if (x < 0 || size_t(x) >= adj.size()) std::abort();
-    });
-    fuzz::runReader([] {
-        size_t n = 0;
-        size_t m = 0;
-        LinkedList** lists = readInGraphAdjList(n, m, fuzz::scratchDir());
-        for (size_t i = 0; i < n; ++i) destroyLinkedList(lists[i]);
-        delete[] lists;
     });
     return 0;
 }

@@ -27,8 +27,8 @@ const std::string kFiveClique = "0 1\n0 2\n0 3\n0 4\n1 2\n1 3\n1 4\n2 3\n2 4\n3 
 TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
     ScratchDir d;
     d.write("graph.txt", kTriangle);
-    testsupport::capture([&] { Graph::create_graph_ecc(d.dir()); });
-    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { writeEccGraph(d.dir()); });
+    testsupport::capture([&] { writeCpGraph(d.dir()); });
     EXPECT_EQ(d.read("edges.txt"), "4 3\n1 2\n1 3\n2 3\n");
     EXPECT_EQ(d.read("graph.meta"), "4 3\n");
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
@@ -37,8 +37,8 @@ TEST(GraphprepGraphFiles, HeaderAndEdgesInSortedOrder) {
 TEST(GraphprepGraphFiles, EmptyFileGivesHeaderOnly) {
     ScratchDir d;
     d.write("graph.txt", "");
-    testsupport::capture([&] { Graph::create_graph_ecc(d.dir()); });
-    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { writeEccGraph(d.dir()); });
+    testsupport::capture([&] { writeCpGraph(d.dir()); });
     EXPECT_EQ(d.read("edges.txt"), "0 0\n");
     EXPECT_EQ(d.read("graph.meta"), "0 0\n");
     EXPECT_TRUE(d.exists("graph.e"));
@@ -49,7 +49,7 @@ TEST(GraphprepGraphFiles, ReplacesOldFilesAndLeavesNoTemporaries) {
     ScratchDir d;
     d.write("graph.txt", kTriangle);
     d.write("graph.e", "stale content that is longer than the new file\n");
-    testsupport::capture([&] { Graph::create_graph_clip(d.dir()); });
+    testsupport::capture([&] { writeCpGraph(d.dir()); });
     EXPECT_EQ(d.read("graph.e"), "1 2\n1 3\n2 3\n");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(d.dir()))
@@ -75,7 +75,7 @@ TEST_P(GraphprepCompact, RenumbersInAscendingOrderOfTheOriginalIds) {
     const CompactCase& c = GetParam();
     ScratchDir in, out;
     in.write("graph.txt", c.text);
-    testsupport::capture([&] { Graph::graph_compact(in.dir(), out.dir()); });
+    testsupport::capture([&] { compactGraph(in.dir(), out.dir()); });
     EXPECT_EQ(out.read("graph.txt"), c.graph);
     EXPECT_EQ(out.read("node_ids.txt"), c.ids);
 }
@@ -95,7 +95,7 @@ TEST(GraphprepInducedEdges, NodeSetFiles) {
     d.write("set_1.txt", "2 1 2\n");
     d.write("set_2.txt", "0\n");
     d.write("set_3.txt", "3\n3 1\n2 words after the last id are never read");
-    std::string out = testsupport::capture([&] { Graph::gen_graph(d.dir(), "set_", 3); }).out;
+    std::string out = testsupport::capture([&] { writeInducedEdgeFiles(d.dir(), "set_", 3); }).out;
     EXPECT_EQ(d.read("set_edge_1.txt"), "1\n1 2\n");
     EXPECT_EQ(d.read("set_edge_2.txt"), "0\n");
     EXPECT_EQ(d.read("set_edge_3.txt"), "3\n1 2\n1 3\n2 3\n");
@@ -110,16 +110,16 @@ TEST(GraphprepInducedEdges, CountZeroWritesNothing) {
     ScratchDir d;
     d.write("graph.txt", kTriangle);
     d.write("set_1.txt", "2 1 2\n");
-    testsupport::capture([&] { Graph::gen_graph(d.dir(), "set_", 0); });
+    testsupport::capture([&] { writeInducedEdgeFiles(d.dir(), "set_", 0); });
     EXPECT_FALSE(d.exists("set_edge_1.txt"));
 }
 
 TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
     ScratchDir d;
     d.write("graph.txt", kFiveClique);
-    std::string out = testsupport::capture([&] { Graph::create_query_ecc(d.dir(), 40); }).out;
+    std::string out = testsupport::capture([&] { writeEccQueries(d.dir(), 40); }).out;
     EXPECT_NE(out.find("creating query: n=7 n_query=40\n"), std::string::npos);
-    testsupport::capture([&] { Graph::create_query_clip(d.dir(), 40); });
+    testsupport::capture([&] { writeCpQueries(d.dir(), 40); });
 
     std::istringstream ecc(d.read("query_ecc.txt"));
     int q;
@@ -141,8 +141,8 @@ TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
 TEST(GraphprepQueries, ZeroQueries) {
     ScratchDir d;
     d.write("graph.txt", kTriangle);  // no node with four neighbours: nothing is drawn
-    testsupport::capture([&] { Graph::create_query_ecc(d.dir(), 0); });
-    testsupport::capture([&] { Graph::create_query_clip(d.dir(), 0); });
+    testsupport::capture([&] { writeEccQueries(d.dir(), 0); });
+    testsupport::capture([&] { writeCpQueries(d.dir(), 0); });
     EXPECT_EQ(d.read("query_ecc.txt"), "0\n");
     EXPECT_TRUE(d.exists("query1.txt"));
     EXPECT_EQ(d.read("query1.txt"), "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "graphprep/edge_line.h"
 #include "graphprep/graph.h"
 #include "graphprep/raw_edges.h"
 #include "tests/support/capture.h"
@@ -107,16 +108,15 @@ TEST_P(LoadTest, ListsAndCounts) {
     const LoadCase& c = GetParam();
     ScratchDir d;
     d.write("graph.txt", c.text);
-    EXPECT_EQ(Graph::get_num_cnt(d.dir()), c.numCnt);
+    EXPECT_EQ(columnCount(d.dir()), c.numCnt);
 
+    Adjacency g;
+    const std::string out = testsupport::capture([&] { g = loadGraph(d.dir()); }).out;
+
+    EXPECT_EQ(g.n, c.n);
+    EXPECT_EQ(g.m, c.m);
     std::vector<std::vector<int>> adj;
-    int n = -1;
-    long long m = -1;
-    const std::string out =
-        testsupport::capture([&] { Graph::get_graph_from_txt(d.dir(), adj, n, m); }).out;
-
-    EXPECT_EQ(n, c.n);
-    EXPECT_EQ(m, c.m);
+    for (int u = 0; u < g.n; ++u) adj.emplace_back(g.neighbours[u].begin(), g.neighbours[u].end());
     std::vector<std::vector<int>> expected(static_cast<size_t>(c.n));
     for (const auto& [u, list] : c.lists) expected[u] = list;
     EXPECT_EQ(adj, expected);
@@ -128,64 +128,49 @@ TEST_P(LoadTest, ListsAndCounts) {
 INSTANTIATE_TEST_SUITE_P(Graphprep, LoadTest, testing::ValuesIn(loadCases()),
                          testsupport::CaseName());
 
-TEST(GraphprepNumCnt, OnlyTheFirstTenCountedLinesMatter) {
+TEST(GraphprepColumnCount, OnlyTheFirstTenCountedLinesMatter) {
     ScratchDir d;
     d.write("graph.txt", "# 1 2\n" + repeatLine("1 2 3 4\n", 9) + "1 2 3\n" + "1 2\n");
-    EXPECT_EQ(Graph::get_num_cnt(d.dir()), 3);
+    EXPECT_EQ(columnCount(d.dir()), 3);
 }
 
 struct EdgeCase {
     const char* name;
     std::string line;
     int numCnt;
-    bool accepted;
-    int u, v;           // expected values; -1 -1 means untouched
-    std::string after;  // the buffer after the call
+    LineKind kind;
+    int u, v;  // expected values; -1 -1 means untouched
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
-class GraphprepGetEdge : public testing::TestWithParam<EdgeCase> {};
+class GraphprepEdgeLine : public testing::TestWithParam<EdgeCase> {};
 
-TEST_P(GraphprepGetEdge, TokenisesInPlaceAndSetsEndsOnlyOnSuccess) {
+TEST_P(GraphprepEdgeLine, SetsTheEndsOnlyForAnEdge) {
     const EdgeCase& c = GetParam();
-    std::string buf = c.line;
     int u = -1, v = -1;
-    EXPECT_EQ(Graph::get_edge(buf.data(), u, v, c.numCnt), c.accepted) << c.line;
+    EXPECT_EQ(classifyLine(c.line.data(), c.line.size(), c.numCnt, u, v), c.kind) << c.line;
     EXPECT_EQ(u, c.u) << c.line;
     EXPECT_EQ(v, c.v) << c.line;
-    EXPECT_EQ(buf, c.after) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GraphprepGetEdge,
-    testing::Values(EdgeCase{"DecimalFirstColumnCommaSeparator", "12.5,7 x\n", 2, true, 12, 7,
-                             std::string("12.5\0"
-                                         "7\0\0\0",
-                                         9)},
-                    EdgeCase{"SelfLoop", "5 5", 2, true, 5, 5,
-                             std::string("5\0"
-                                         "5",
-                                         3)},
-                    EdgeCase{"ThreeColumnsWhereTwoCount", "1 2 3", 2, false, -1, -1,
-                             std::string("1\0"
-                                         "2\0"
-                                         "3",
-                                         5)},
-                    EdgeCase{"LeadingDot", "1 .5", 2, false, -1, -1, std::string("1\0.5", 4)},
-                    EdgeCase{"IdAtTheIntLimit", "2147483647 1", 2, false, -1, -1,
-                             std::string("2147483647\0"
-                                         "1",
-                                         12)},
-                    EdgeCase{"Comment", "#1 2", 2, false, -1, -1, "#1 2"},
-                    EdgeCase{"LeadingTab", "\t1 2", 2, false, -1, -1, "\t1 2"}),
+    Cases, GraphprepEdgeLine,
+    testing::Values(EdgeCase{"DecimalFirstColumnCommaSeparator", "12.5,7 x\n", 2, LineKind::Edge,
+                             12, 7},
+                    EdgeCase{"SelfLoop", "5 5", 2, LineKind::Edge, 5, 5},
+                    EdgeCase{"ThreeColumnsWhereTwoCount", "1 2 3", 2, LineKind::NoEdge, -1, -1},
+                    EdgeCase{"LeadingDot", "1 .5", 2, LineKind::NoEdge, -1, -1},
+                    EdgeCase{"IdAtTheIntLimit", "2147483647 1", 2, LineKind::IdOutOfRange, -1, -1},
+                    EdgeCase{"Comment", "#1 2", 2, LineKind::NoEdge, -1, -1},
+                    EdgeCase{"LeadingTab", "\t1 2", 2, LineKind::NoEdge, -1, -1}),
     testsupport::CaseName());
 
 TEST(GraphprepLoad, LargestAcceptedIdBelowTheLimitSetsN) {
     ScratchDir d;
     d.write("graph.txt", "0 1\n1 1000000\n");
     Adjacency g;
-    testsupport::capture([&] { g = Graph::load(d.dir()); });
+    testsupport::capture([&] { g = loadGraph(d.dir()); });
     EXPECT_EQ(g.n, 1000001);
     EXPECT_EQ(g.m, 4);
     EXPECT_EQ(g.neighbours.rowSize(999999), 0u);
@@ -259,7 +244,7 @@ TEST_P(GraphprepLoadRejects, BinaryDamagedAndEdgelessFiles) {
     ScratchDir d;
     d.write("graph.txt", c.bytes);
     try {
-        testsupport::capture([&] { Graph::load(d.dir()); });
+        testsupport::capture([&] { loadGraph(d.dir()); });
         ADD_FAILURE() << "accepted";
     } catch (const common::FatalError& e) {
         const std::string what = e.what();

@@ -271,7 +271,7 @@ TEST(CliqueAdjacency, ListsAndWeightsInDiscoveryOrder) {
     EXPECT_EQ(state.weight, (std::vector<int>{1, 2, 1, 1, 1, 1, 2, 1}));
 }
 
-TEST(IsInKCPCCAG, EdgeCases) {
+TEST(CommunityHoldsQuery, EdgeCases) {
     // c0 = {0,1,2}  c1 = {2,3,4,5}  c2 = {4,5,6,7}; node 8 lies in no clique.
     useCliques({{0, 1, 2}, {2, 3, 4, 5}, {4, 5, 6, 7}}, 9);
     buildCliqueAdjacency(state, UINT64_MAX);
@@ -294,7 +294,7 @@ TEST(IsInKCPCCAG, EdgeCases) {
     };
     for (const Case& c : cases) {
         std::set<int> q = c.query;
-        EXPECT_EQ(isInKCPCCAG(state, c.pivot, c.t, q), c.in) << c.pivot << " at " << c.t;
+        EXPECT_EQ(communityHoldsQuery(state, c.pivot, c.t, q), c.in) << c.pivot << " at " << c.t;
     }
     std::set<int> lone = {8}, empty = {}, far = {0, 7};
     EXPECT_EQ(findThreshold(state, lone, 4), 0);
@@ -305,7 +305,7 @@ TEST(IsInKCPCCAG, EdgeCases) {
 // Where every clique of the pivot has more than t nodes, the walk test must
 // agree with the communities of detectKCPC. Random families of node sets
 // serve as clique lists (both methods only need sets).
-TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
+TEST(CommunityHoldsQuery, AgreesWithDetectKCPCAboveSmallCliques) {
     std::mt19937 rng(7);
     for (int round = 0; round < 20; ++round) {
         const int n = 24;
@@ -330,7 +330,7 @@ TEST(IsInKCPCCAG, AgreesWithDetectKCPCAboveSmallCliques) {
                     for (const auto& com : state.result)
                         expected = expected || (std::binary_search(com.begin(), com.end(), a) &&
                                                 std::binary_search(com.begin(), com.end(), b));
-                    ASSERT_EQ(isInKCPCCAG(state, a, t, q), expected)
+                    ASSERT_EQ(communityHoldsQuery(state, a, t, q), expected)
                         << "round " << round << " t " << t << " query " << a << "," << b;
                 }
             }

@@ -15,21 +15,13 @@ namespace {
 using Lists = std::vector<std::vector<int>>;
 
 Lists adjacencyOf(const ScratchDir& d) {
-    size_t n = 0;
-    size_t m = 0;
-    LinkedList** lists = readInGraphAdjList(n, m, d.dir());
-    Lists out(n);
-    for (size_t i = 0; i < n; ++i) {
-        for (Link* l = lists[i]->head->next; !isTail(l); l = l->next)
-            out[i].push_back(static_cast<int>(l->data));
-        EXPECT_EQ(length(lists[i]), static_cast<int>(out[i].size()));
-        destroyLinkedList(lists[i]);
-    }
-    delete[] lists;
+    const AdjacencyArrays graph = loadGraph(d.dir());
+    Lists out;
+    for (size_t i = 0; i < graph.size(); ++i) out.emplace_back(graph[i].begin(), graph[i].end());
     return out;
 }
 
-TEST(ReadInGraphAdjList, ListsFollowTheRecordOrder) {
+TEST(LoadGraph, RowsFollowTheRecordOrder) {
     struct Case {
         const char* name;
         const char* meta;
@@ -103,14 +95,13 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
 CliqueList cliquesOf(int n, const EdgeList& edges, uint64_t* maxSize = nullptr) {
     ScratchDir d;
     d.writeGraph(n, edges);
-    CliqueList cliques;
-    uint64_t size = 0;
-    EXPECT_EQ(Cliques::getMaxCliques(d.dir(), cliques, size), n);
-    if (maxSize) *maxSize = size;
-    return cliques;
+    MaximalCliques found = maximalCliques(d.dir());
+    EXPECT_EQ(found.nodes, n);
+    if (maxSize) *maxSize = found.largest;
+    return std::move(found.cliques);
 }
 
-TEST(GetMaxCliques, ExactOrderOnTheSmallExamples) {
+TEST(MaximalCliques, ExactOrderOnTheSmallExamples) {
     struct Case {
         const char* name;
         int n;
@@ -137,16 +128,6 @@ TEST(GetMaxCliques, ExactOrderOnTheSmallExamples) {
     }
 }
 
-TEST(GetMaxCliques, AppendsAndOnlyRaisesTheLargestSize) {
-    ScratchDir d;
-    d.writeGraph(3, {{0, 1}, {1, 2}});
-    CliqueList cliques = {{7}};
-    uint64_t size = 9;
-    Cliques::getMaxCliques(d.dir(), cliques, size);
-    EXPECT_EQ(cliques, (CliqueList{{7}, {0, 1}, {1, 2}}));
-    EXPECT_EQ(size, 9u);
-}
-
 TEST(DegeneracyOrder, SmallestLastWithFrontInsertedBuckets) {
     struct Case {
         const char* name;
@@ -162,7 +143,7 @@ TEST(DegeneracyOrder, SmallestLastWithFrontInsertedBuckets) {
         ScratchDir d;
         d.writeGraph(c.n, c.edges);
         AdjacencyArrays graph = loadGraph(d.dir());
-        DegeneracyOrder order = Cliques::computeDegeneracyOrderArray(graph);
+        DegeneracyOrder order = degeneracyOrder(graph);
         std::vector<int> got;
         for (const NodeOrderEntry& e : order.entries) got.push_back(e.orderIndex);
         EXPECT_EQ(got, c.orderIndex) << c.name;
@@ -172,7 +153,7 @@ TEST(DegeneracyOrder, SmallestLastWithFrontInsertedBuckets) {
     ScratchDir d;
     d.writeGraph(6, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {0, 1}, {2, 3}, {5, 4}});
     AdjacencyArrays graph = loadGraph(d.dir());
-    DegeneracyOrder order = Cliques::computeDegeneracyOrderArray(graph);
+    DegeneracyOrder order = degeneracyOrder(graph);
     const NodeOrderEntry& e5 = order.entries[5];
     EXPECT_EQ(std::vector<int>(e5.precedingNeighbors, e5.precedingNeighbors + e5.precedingCount),
               (std::vector<int>{2, 3, 4}));
@@ -204,7 +185,7 @@ std::set<std::vector<int>> bruteForceCliques(int n, const std::vector<uint32_t>&
     return out;
 }
 
-TEST(GetMaxCliques, EveryMaximalCliqueOnceOnRandomGraphs) {
+TEST(MaximalCliques, EveryMaximalCliqueOnceOnRandomGraphs) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 300; ++round) {
         const int n = 1 + static_cast<int>(rng() % 13);

@@ -128,13 +128,13 @@ Reference referenceOf(const Lists& cliques, uint64_t maxSize) {
             ++r.total;
         }
     }
-    UF uf(n);
+    UnionFind uf(n);
     r.forest.resize(maxSize);
     for (size_t w = r.buckets.size(); w-- > 1;)
         for (auto [u, v] : r.buckets[w])
             if (!uf.connected(u, v)) {
                 r.forest[w].emplace_back(u, v);
-                uf.uni(u, v);
+                uf.unite(u, v);
             }
     return r;
 }
@@ -301,12 +301,7 @@ EdgeList plantedGraph(std::mt19937& rng, int n, int cliques, int maxSize) {
     return EdgeList(edges.begin(), edges.end());
 }
 
-Lists cliquesOf(const std::string& dir) {
-    CliqueList cliques;
-    uint64_t maxSize = 0;
-    Cliques::getMaxCliques(dir, cliques, maxSize);
-    return rowsOf(cliques);
-}
+Lists cliquesOf(const std::string& dir) { return rowsOf(maximalCliques(dir).cliques); }
 
 uint64_t widestPlusOne(const Lists& sets) {
     size_t widest = 0;
