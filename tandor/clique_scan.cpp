@@ -133,7 +133,6 @@ class CliqueScan {
                 walked_.push_back(static_cast<int>(a));
             }
         }
-        if (slotPos_.size() > 1) orderSlots();
         family_.clear();
         const int anchor = takeAnchor(clique);
         touched_.clear();
@@ -154,32 +153,6 @@ class CliqueScan {
         }
         g_.edgeTotal += count;
         emit(v);
-    }
-
-    // Puts the hub slots in descending order of their cliques: a pass that
-    // ends once some hub holds each open clique tries the likeliest first.
-    SUITE_PATH_TARGET void orderSlots() {
-        const size_t k = slotPos_.size();
-        int order[64];
-        for (size_t s = 0; s < k; ++s) order[s] = static_cast<int>(s);
-        std::sort(order, order + k, [&](int a, int b) {
-            return slotCliques_[a] != slotCliques_[b] ? slotCliques_[a] > slotCliques_[b] : a < b;
-        });
-        int pos[64];
-        const uint64_t* words[64];
-        size_t first[64], last[64], cliques[64];
-        for (size_t s = 0; s < k; ++s) {
-            pos[s] = slotPos_[order[s]];
-            words[s] = slotWords_[order[s]];
-            first[s] = slotFirst_[order[s]];
-            last[s] = slotLast_[order[s]];
-            cliques[s] = slotCliques_[order[s]];
-        }
-        std::copy(pos, pos + k, slotPos_.begin());
-        std::copy(words, words + k, slotWords_.begin());
-        std::copy(first, first + k, slotFirst_.begin());
-        std::copy(last, last + k, slotLast_.begin());
-        std::copy(cliques, cliques + k, slotCliques_.begin());
     }
 
     // The position of v's node with the most earlier cliques, taken out of
@@ -485,7 +458,8 @@ class CliqueScan {
             size_t kept = 0;
             for (size_t k = i; k < active_.size(); ++k) {
                 const size_t x = active_[k];
-                uint64_t bits = met[x] & hubWords[0][x - hubFirst[0]] & hubWords[1][x - hubFirst[1]];
+                uint64_t bits =
+                    met[x] & hubWords[0][x - hubFirst[0]] & hubWords[1][x - hubFirst[1]];
                 for (int j = 2; j < hubs && bits; ++j) bits &= hubWords[j][x - hubFirst[j]];
                 held[kept] = {x, bits};
                 kept += bits != 0;
