@@ -18,8 +18,9 @@ namespace tandor {
 namespace {
 
 // A pass over the hub words goes word by word once the words still open are
-// fewer than one per kSparseFactor words of the range.
-constexpr size_t kSparseFactor = 4;
+// fewer than one per kSparseFactor words of the range: ORing whole ranges
+// without a branch is faster down to about that share.
+constexpr size_t kSparseFactor = 16;
 
 // Finds, for every clique v, the family F(v) of its maximal earlier
 // intersections: the sets M = c ∩ v (c < v) maximal under inclusion, each with
