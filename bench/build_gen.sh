@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build-bench/gen}"
 mkdir -p "$(dirname "$out")"
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" "$root/bench/gen.cpp" "$root/common/error.cpp" \
-  "$root/common/atomic_file.cpp" "$root/common/file_read.cpp" "$root/common/process_start.cpp" -o "$out"
+  "$root/common/atomic_file.cpp" "$root/common/file_read.cpp" -o "$out"
