@@ -18,8 +18,9 @@ namespace tandor {
 namespace {
 
 // A pass over the hub words goes word by word once the words still open are
-// fewer than one per kSparseFactor words of the range.
-constexpr size_t kSparseFactor = 4;
+// fewer than one per kSparseFactor words of the range: ORing whole ranges
+// without a branch is faster down to about that share.
+constexpr size_t kSparseFactor = 16;
 
 // Finds, for every clique v, the family F(v) of its maximal earlier
 // intersections: the sets M = c ∩ v (c < v) maximal under inclusion, each with
@@ -367,9 +368,14 @@ class CliqueScan {
             }
         } else {
             orSlots(out, active_.front(), active_.back(), either_);
-            for (size_t w : active_) {
-                met_[w] &= either_[w];
-                if (met_[w]) active_[left++] = w;
+            size_t* active = active_.data();
+            uint64_t* met = met_.data();
+            const uint64_t* either = either_.data();
+            for (size_t k = 0; k < active_.size(); ++k) {
+                const size_t w = active[k];
+                met[w] &= either[w];
+                active[left] = w;
+                left += met[w] != 0;
             }
         }
         active_.resize(left);
@@ -385,13 +391,19 @@ class CliqueScan {
             slotPos_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotPos_.size()) - 1;
         orSlots(allSlots, from, to, met_);
         if (v % 64 != 0) met_[to] &= (uint64_t{1} << (v % 64)) - 1;
+        for (size_t w : seenWords_)
+            if (w >= from) met_[w] &= ~seen_[w];
         size_t count = 0;
-        active_.clear();
+        active_.resize(to - from + 1);
+        size_t* active = active_.data();
+        const uint64_t* met = met_.data();
+        size_t open = 0;
         for (size_t w = from; w <= to; ++w) {
-            met_[w] &= ~seen_[w];
-            count += static_cast<size_t>(bitCount(met_[w]));
-            if (met_[w]) active_.push_back(w);
+            count += static_cast<size_t>(bitCount(met[w]));
+            active[open] = w;
+            open += met[w] != 0;
         }
+        active_.resize(open);
         if (active_.empty()) return count;
         // The members so far: an outside holding another's clears nothing more.
         outs_.clear();
@@ -434,17 +446,26 @@ class CliqueScan {
                       [&](int a, int b) { return slotCliques_[a] < slotCliques_[b]; });
             const uint64_t* hubWords[64];
             size_t hubFirst[64];
+            // A lone hub is ANDed twice, so that the first two need no branch.
+            hubWords[1] = slotWords_[order[0]];
+            hubFirst[1] = slotFirst_[order[0]];
             for (int j = 0; j < hubs; ++j) {
                 hubWords[j] = slotWords_[order[j]];
                 hubFirst[j] = slotFirst_[order[j]];
             }
-            const uint64_t* met = met_.data();
+            // The first two hubs without a branch: most words end there.
+            holding_.resize(active_.size() - i);
+            OpenWord* held = holding_.data();
+            size_t kept = 0;
             for (size_t k = i; k < active_.size(); ++k) {
                 const size_t x = active_[k];
-                uint64_t bits = met[x];
-                for (int j = 0; j < hubs && bits; ++j) bits &= hubWords[j][x - hubFirst[j]];
-                if (bits) holding_.push_back({x, bits});
+                uint64_t bits =
+                    met[x] & hubWords[0][x - hubFirst[0]] & hubWords[1][x - hubFirst[1]];
+                for (int j = 2; j < hubs && bits; ++j) bits &= hubWords[j][x - hubFirst[j]];
+                held[kept] = {x, bits};
+                kept += bits != 0;
             }
+            holding_.resize(kept);
             for (size_t s = 0; s < slotPos_.size(); ++s) {
                 if ((inside >> s) & 1) continue;
                 size_t left = 0;
