@@ -64,18 +64,18 @@ void checkNodeMemory(const std::string& path, int n, uint64_t held) {
 
 // What readPairs found besides the pairs themselves.
 struct PairsRead {
+    int n = 0;              // largest id + 1
     uint64_t count = 0;     // pairs read, self loops included
     bool ascending = true;  // every non-loop pair, smaller id first, is above the one before
 };
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order, smaller id first, sets s.n and counts the pairs per node into a fresh `rows` (n + 1
+// order, smaller id first, finds n and counts the pairs per node into a fresh `rows` (n + 1
 // rows). Ascending pairs (a sorted edge list without repeats, the common
 // form of published and generated graphs) are all distinct, so their lists
 // need no deduplication and their pair indexes are already the edge ids.
 template <class Builder>
-PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& pairs,
-                    Builder& rows) {
+PairsRead readPairs(const std::string& path, ReallocArray<edgepair>& pairs, Builder& rows) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most =
@@ -112,15 +112,15 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
         count = done;
         largest = most;
     });
-    s.n = static_cast<int>(largest + 1);
-    checkNodeMemory(path, s.n, pairs.size() * sizeof(edgepair));
-    rows = Builder(static_cast<size_t>(s.n) + 1);
-    // Counted apart from the parse, so the random counter updates can be requested early.
     PairsRead read;
+    read.n = static_cast<int>(largest + 1);
     read.count = count;
+    checkNodeMemory(path, read.n, pairs.size() * sizeof(edgepair));
+    rows = Builder(static_cast<size_t>(read.n) + 1);
+    // Counted apart from the parse, so the random counter updates can be requested early.
     uint64_t previous = 0;
     const size_t pairCount = pairs.size();
-    const bool request = requestsAhead(pairCount, s.n);
+    const bool request = requestsAhead(pairCount, read.n);
     for (size_t i = 0; i < pairCount; ++i) {
         if (request && i + kAhead < pairCount) {
             rows.prefetchCount(pairs[i + kAhead].u);
@@ -206,25 +206,26 @@ void checkEdgeCount(const std::string& path, uint64_t edges) {
 
 }  // namespace
 
-ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) {
+ParsedGraph readGraphPairs(const std::string& path, GraphParts parts) {
     ParsedGraph parsed;
     parsed.path = path;
     parsed.parts = parts;
     // Only eg is reached at random; pairs that are read in order and given
     // back leave the large pages to the lists.
     parsed.pairs = ReallocArray<edgepair>(parts == GraphParts::all);
-    const PairsRead read = parts == GraphParts::all ? readPairs(s, path, parsed.pairs, parsed.g)
-                                                    : readPairs(s, path, parsed.pairs, parsed.nbrs);
+    const PairsRead read = parts == GraphParts::all ? readPairs(path, parsed.pairs, parsed.g)
+                                                    : readPairs(path, parsed.pairs, parsed.nbrs);
+    parsed.n = read.n;
     parsed.count = read.count;
     parsed.ascending = read.ascending;
     return parsed;
 }
 
-void buildGraph(State& s, ParsedGraph&& parsed) {
+Graph buildGraph(ParsedGraph&& parsed) {
     const std::string& path = parsed.path;
     const GraphParts parts = parsed.parts;
-    s.m = 0;
-    s.dmax = 0;
+    Graph graph;
+    graph.n = parsed.n;
     for (uint64_t done = kProgressEvery; done <= parsed.count; done += kProgressEvery)
         std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
     const size_t pairCount = parsed.pairs.size();
@@ -232,40 +233,39 @@ void buildGraph(State& s, ParsedGraph&& parsed) {
     if (parts == GraphParts::neighbours) {
         {
             ReallocArray<edgepair> pairs = std::move(parsed.pairs);
-            fillRawLists(parsed.nbrs, pairs, s.n);
+            fillRawLists(parsed.nbrs, pairs, graph.n);
         }
         const uint64_t edges =
-            ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
+            ascending ? pairCount : dedupLists(parsed.nbrs, graph.n + 1, [](size_t, int) {}) / 2;
         checkEdgeCount(path, edges);
-        s.nbrs = NeighbourLists(parsed.nbrs.finish());
-        s.m = static_cast<int>(2 * edges);
-        for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
-        return;
+        graph.nbrs = NeighbourLists(parsed.nbrs.finish());
+        graph.m = static_cast<int>(2 * edges);
+        for (int x = 0; x < graph.n; ++x) graph.dmax = std::max(graph.dmax, graph.nbrs.degree(x));
+        return graph;
     }
-    fillRawLists(parsed.g, parsed.pairs, s.n);
+    fillRawLists(parsed.g, parsed.pairs, graph.n);
     // The pairs' memory, already written, becomes eg: ascending pairs are the
     // edges in id order as they stand; otherwise eg is rewritten from g.
-    s.eg = std::move(parsed.pairs);
-    const uint64_t edges = ascending ? pairCount : dedupAndNumber(parsed.g, s.n + 1, pairCount);
+    graph.eg = std::move(parsed.pairs);
+    const uint64_t edges = ascending ? pairCount : dedupAndNumber(parsed.g, graph.n + 1, pairCount);
     checkEdgeCount(path, edges);
-    s.g = AdjacencyLists(parsed.g.finish());
-    s.m = static_cast<int>(2 * edges);
-    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
+    graph.g = AdjacencyLists(parsed.g.finish());
+    graph.m = static_cast<int>(2 * edges);
+    for (int x = 0; x < graph.n; ++x) graph.dmax = std::max(graph.dmax, graph.g.degree(x));
 
     if (!ascending) {
-        s.eg.truncate(edges);
-        for (int x = 0; x < s.n; ++x)
-            for (const endpoint& en : s.g[x])
-                if (x < en.u) s.eg[en.eid] = {x, en.u};
+        graph.eg.truncate(edges);
+        for (int x = 0; x < graph.n; ++x)
+            for (const endpoint& en : graph.g[x])
+                if (x < en.u) graph.eg[en.eid] = {x, en.u};
     }
-    s.eg.shrink_to_fit();
-    s.sup.allocateZeroed(edges);
-    s.truss.allocate(edges);
-    s.eset.build(s.g, static_cast<int>(edges));
+    graph.eg.shrink_to_fit();
+    graph.eset.build(graph.g, static_cast<int>(edges));
+    return graph;
 }
 
-void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
-    buildGraph(s, readGraphPairs(s, path, parts));
+Graph readGraph(const std::string& path, GraphParts parts) {
+    return buildGraph(readGraphPairs(path, parts));
 }
 
 }  // namespace coretruss

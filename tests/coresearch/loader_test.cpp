@@ -56,9 +56,9 @@ const LoaderCase kLoaderCases[] = {
 
 void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadinGraphCase : public ::testing::TestWithParam<LoaderCase> {};
+class ReadGraphCase : public ::testing::TestWithParam<LoaderCase> {};
 
-TEST_P(ReadinGraphCase, ListsEdgeIdsAndEdgeMap) {
+TEST_P(ReadGraphCase, ListsEdgeIdsAndEdgeMap) {
     const LoaderCase& c = GetParam();
     auto s = load(c.text);
     EXPECT_EQ(s->n, c.n);
@@ -71,8 +71,6 @@ TEST_P(ReadinGraphCase, ListsEdgeIdsAndEdgeMap) {
     }
     EXPECT_EQ(s->dmax, dmax);
     ASSERT_EQ(s->eg.size(), c.eg.size());
-    EXPECT_EQ(s->sup.size(), c.eg.size());
-    EXPECT_EQ(s->truss.size(), c.eg.size());
     for (size_t e = 0; e < c.eg.size(); ++e) {
         const auto [u, v] = c.eg[e];
         EXPECT_EQ(s->eg[e].u, u);
@@ -83,11 +81,11 @@ TEST_P(ReadinGraphCase, ListsEdgeIdsAndEdgeMap) {
     EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadinGraphCase, ::testing::ValuesIn(kLoaderCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ReadGraphCase, ::testing::ValuesIn(kLoaderCases),
                          testsupport::CaseName());
 
 // A neighbours-only load holds the same neighbours, in the same order, as g.
-TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
+TEST(ReadGraph, NeighboursOnlyMatchesFullLoad) {
     std::string random;
     for (long long i = 0; i < 30000; ++i)
         random += std::to_string(i * 7919 % 2000) + " " + std::to_string(i * 104729 % 1999) + "\n";
@@ -112,14 +110,14 @@ TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
     }
 }
 
-TEST(ReadinGraph, EdgeMapAnswersNonEdges) {
+TEST(ReadGraph, EdgeMapAnswersNonEdges) {
     auto s = load("0 1\n1 2\n0 2\n2 3\n");
     for (auto [a, b] : {std::pair{0, 3}, {3, 0}, {1, 3}, {0, 0}, {4, 0}, {3, 4}})
         EXPECT_EQ(s->eset.find(a, b), -1) << a << " " << b;
-    EXPECT_FALSE(load("")->eset.contains(0, 0));
+    EXPECT_EQ(load("")->eset.find(0, 0), -1);
 }
 
-TEST(ReadinGraph, EdgeMapOnRandomGraph) {
+TEST(ReadGraph, EdgeMapOnRandomGraph) {
     // Pairs of a multiplicative pattern over 2000 nodes, with repeats and loops.
     std::string text;
     for (long long i = 0; i < 30000; ++i)
@@ -138,13 +136,13 @@ TEST(ReadinGraph, EdgeMapOnRandomGraph) {
     EXPECT_EQ(entries, s->m);
 }
 
-TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
+TEST(ReadGraph, ProgressLineEveryTenMillionPairs) {
     // Mostly self loops and repeats: they count as pairs all the same.
     std::string text;
     text.reserve(20'000'001 * 4);
     text += "0 1\n";
     for (int i = 1; i < 20'000'001; ++i) text += (i % 3 == 0) ? "1 0\n" : "2 2\n";
-    std::unique_ptr<State> s;
+    std::unique_ptr<Graph> s;
     EXPECT_EQ(testsupport::capture([&] { s = load(text); }).out,
               "processed edge no: 10000000\nprocessed edge no: 20000000\n");
     EXPECT_EQ(s->m, 2);

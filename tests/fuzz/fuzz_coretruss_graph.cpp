@@ -1,4 +1,4 @@
-// Fuzz target: "graph.txt" through `coretruss::Readin_Graph` (coresearch and
+// Fuzz target: "graph.txt" through `coretruss::readGraph` (coresearch and
 // trusssearch). A graph that loads must satisfy the loader's invariants.
 #include <cstdlib>
 
@@ -9,7 +9,7 @@ const char fuzz::kProgram[] = "coresearch";
 
 namespace {
 
-void checkInvariants(const coretruss::State& s) {
+void checkInvariants(const coretruss::Graph& s) {
     if (s.g.size() != s.n + 1 || s.g.degree(s.n) != 0) std::abort();
     long long entries = 0;
     for (int x = 0; x <= s.n; ++x) {
@@ -31,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // n is the largest id + 1; ids of a million or more are honoured by design.
     if (fuzz::namesLargeId(text, 1000000, 2147483646)) return 0;
     fuzz::writeScratch("graph.txt", text);
-    coretruss::State s;
-    fuzz::runReader([&] {
-        coretruss::Readin_Graph(s, fuzz::scratchDir() + "graph.txt");
-        checkInvariants(s);
-    });
+    fuzz::runReader(
+        [&] { checkInvariants(coretruss::readGraph(fuzz::scratchDir() + "graph.txt")); });
     return 0;
 }
