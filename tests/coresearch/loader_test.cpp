@@ -153,7 +153,11 @@ TEST(ReadGraph, ProgressLineEveryTenMillionPairs) {
 // read takes them past that reserve, and the unused part is given back after.
 TEST(ReallocArray, KeepsItsValuesAsItGrowsShrinksAndMoves) {
     ReallocArray<edgepair> pairs;
-    for (int i = 0; i < 100; ++i) pairs.push_back({i, -i});
+    for (int i = 0; i < 100; ++i) {
+        if (pairs.size() == pairs.capacity()) pairs.reserve(2 * pairs.capacity() + 16);
+        pairs.data()[i] = {i, -i};
+        pairs.resizeWithinCapacity(static_cast<size_t>(i) + 1);
+    }
     pairs.truncate(40);
     pairs.shrink_to_fit();
     EXPECT_EQ(pairs.capacity(), 40u);
