@@ -1,4 +1,4 @@
-// Helpers for the coresearch unit tests: inline edge lists written to a
+// Helpers for the coretruss unit tests: inline edge lists written to a
 // scratch folder and loaded.
 #pragma once
 
