@@ -74,7 +74,7 @@ Loaded& loaded(int scale, coretruss::GraphParts parts = coretruss::GraphParts::a
         stdout = saved;
         std::filesystem::remove(path);
         if (parts == coretruss::GraphParts::all)
-            s->search = std::make_unique<coretruss::KcoreSearch>(s->graph.g, s->core);
+            s->search = std::make_unique<coretruss::KcoreSearch>(s->graph.adjacency, s->core);
     }
     return *s;
 }
@@ -107,11 +107,11 @@ void BM_EdgeSetFind(benchmark::State& st) {
     const coretruss::Graph& s = loaded(static_cast<int>(st.range(0))).graph;
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> node(0, s.n - 1);
-    std::uniform_int_distribution<int> edge(0, static_cast<int>(s.eg.size()) - 1);
+    std::uniform_int_distribution<int> edge(0, static_cast<int>(s.edges.size()) - 1);
     for (auto _ : st) {
-        const auto& e = s.eg[edge(rng)];
-        benchmark::DoNotOptimize(s.eset.find(e.v, e.u));              // a hit
-        benchmark::DoNotOptimize(s.eset.find(node(rng), node(rng)));  // almost surely a miss
+        const auto& e = s.edges[edge(rng)];
+        benchmark::DoNotOptimize(s.edgeMap.find(e.v, e.u));              // a hit
+        benchmark::DoNotOptimize(s.edgeMap.find(node(rng), node(rng)));  // almost surely a miss
     }
     st.SetItemsProcessed(2 * st.iterations());
 }

@@ -23,7 +23,8 @@ constexpr int kNodes = 60000;
 
 // The graph, its decomposition and its community search, kept for the process.
 struct Loaded {
-    explicit Loaded(coretruss::Graph&& g) : graph(std::move(g)), truss(graph.eset), search(graph) {}
+    explicit Loaded(coretruss::Graph&& g)
+        : graph(std::move(g)), truss(graph.edgeMap), search(graph) {}
     coretruss::Graph graph;
     coretruss::TrussDecomposition truss;
     coretruss::TrussCommunitySearch search;
@@ -62,14 +63,14 @@ void BM_TrussDecomposition(benchmark::State& st) {
     Loaded& s = graph();
     int maxSupport = 0;
     for (auto _ : st) maxSupport = s.truss.upTo(static_cast<int>(st.range(0))).maxSupport;
-    st.counters["edges"] = static_cast<double>(s.graph.eg.size());
+    st.counters["edges"] = static_cast<double>(s.graph.edges.size());
     st.counters["maxsup"] = maxSupport;
 }
 BENCHMARK(BM_TrussDecomposition)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The support count alone, with which every decomposition starts.
 void BM_SupportCount(benchmark::State& st) {
-    const coretruss::EdgeSet& es = graph().graph.eset;
+    const coretruss::EdgeSet& es = graph().graph.edgeMap;
     int maxSupport = 0;
     for (auto _ : st) maxSupport = coretruss::largestSupport(coretruss::countOutSupports(es));
     st.counters["maxsup"] = maxSupport;
@@ -83,7 +84,7 @@ void BM_TrussCommunitySearch(benchmark::State& st) {
     const coretruss::TrussUpTo truss = s.truss.upTo(k);
     int q = 0;
     for (int x = 0; x < s.graph.n; ++x)
-        if (s.graph.g.degree(x) > s.graph.g.degree(q)) q = x;
+        if (s.graph.adjacency.degree(x) > s.graph.adjacency.degree(q)) q = x;
     size_t edges = 0;
     for (auto _ : st) {
         edges = 0;

@@ -49,7 +49,7 @@ int searchCoreIndex(const std::string& dir) {
     batch.readQueries();
     batch.setUp();
     std::printf("Core Index Loading...\n");
-    coretruss::KcoreSearch search(batch.graph().g, coreness);
+    coretruss::KcoreSearch search(batch.graph().adjacency, coreness);
     const bool ok = batch.run(
         [&](const coretruss::Query& q) { return CoreAnswer{search.community(q.id, q.k)}; });
     return ok ? 0 : 1;

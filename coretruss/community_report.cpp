@@ -24,7 +24,7 @@ constexpr common::AppendFile::Records kCommunityRecords{"record", "-1"};
 constexpr auto kReport = common::AppendFile::OnFailure::kReport;
 
 // Writes every community as "<u> <v>" lines and a "-1" line, in 64 KiB blocks.
-void writeListings(common::AppendFile& out, std::span<const edgepair> edges,
+void writeListings(common::AppendFile& out, std::span<const EdgeEnds> edges,
                    std::span<const std::vector<int>> communities) {
     common::Sink<common::AppendFile, size_t{1} << 16> sink(out);
     for (const std::vector<int>& community : communities) {
@@ -96,7 +96,7 @@ void finishStoppedQuery(const std::string& csvPath) {
 // A query's communities and its CSV row go together: the communities first,
 // the row last, and a failure of either removes both, so a row promises only
 // communities that are all there and no row is left for communities cut back.
-bool writeCommunities(std::span<const edgepair> edges,
+bool writeCommunities(std::span<const EdgeEnds> edges,
                       std::span<const std::vector<int>> communities, const std::string& csvPath,
                       const std::string& folder, int id, int k, double ms) {
     const std::string communityPath = folder + std::to_string(id) + ".txt";
@@ -148,13 +148,13 @@ bool writeCsvHeader(const std::string& csvPath) {
     return csv.close();
 }
 
-bool reportCoreCommunities(std::span<const edgepair> edges,
+bool reportCoreCommunities(std::span<const EdgeEnds> edges,
                            std::span<const std::vector<int>> communities, const std::string& dir,
                            const std::string& folder, int id, int k, double ms) {
     return writeCommunities(edges, communities, dir + "core_query_index.csv", folder, id, k, ms);
 }
 
-bool reportTrussCommunities(std::span<const edgepair> edges,
+bool reportTrussCommunities(std::span<const EdgeEnds> edges,
                             std::span<const std::vector<int>> communities, const std::string& dir,
                             const std::string& folder, int id, int k, double ms) {
     return writeCommunities(edges, communities, dir + "truss_query.csv", folder, id, k, ms);

@@ -45,12 +45,12 @@ bool writeCsvHeader(const std::string& csvPath);
 //     (ms in %g formatting, as default stream output of a double).
 // When either file cannot be written, neither keeps anything of the query.
 // `folder` is the result folder path including its trailing separator.
-bool reportCoreCommunities(std::span<const edgepair> edges,
+bool reportCoreCommunities(std::span<const EdgeEnds> edges,
                            std::span<const std::vector<int>> communities, const std::string& dir,
                            const std::string& folder, int id, int k, double ms);
 
 // The same as reportCoreCommunities with the CSV dir + "truss_query.csv".
-bool reportTrussCommunities(std::span<const edgepair> edges,
+bool reportTrussCommunities(std::span<const EdgeEnds> edges,
                             std::span<const std::vector<int>> communities, const std::string& dir,
                             const std::string& folder, int id, int k, double ms);
 

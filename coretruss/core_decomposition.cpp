@@ -24,7 +24,7 @@ constexpr int kListsAhead = 3;
 // requests are pure overhead: such graphs are peeled by levels instead.
 constexpr int kRequestFromNodes = 1 << 16;
 
-inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(const ListEntry& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
 // Peels the n + 1 lists of a small graph level by level, with no bins and no
@@ -194,8 +194,8 @@ CoreNumbers coreNumbers(const AdjacencyLists& lists) { return peelLists(lists); 
 CoreNumbers coreNumbers(const NeighbourLists& lists) { return peelLists(lists); }
 
 CoreNumbers coreNumbers(const Graph& graph) {
-    if (graph.nbrs.size() > 0) return coreNumbers(graph.nbrs);
-    return coreNumbers(graph.g);
+    if (graph.neighbours.size() > 0) return coreNumbers(graph.neighbours);
+    return coreNumbers(graph.adjacency);
 }
 
 }  // namespace coretruss

@@ -5,8 +5,8 @@
 // in a subgraph where every node has at least k neighbours inside it. Nodes
 // without edges, and the extra id n, get 0. Beside them it returns the largest
 // degree and the largest core number; it prints nothing and changes nothing
-// else. `coreNumbers(graph)` takes the graph's nbrs when `readGraph` loaded
-// them (GraphParts::neighbours), else its g.
+// else. `coreNumbers(graph)` takes the graph's neighbours when `readGraph`
+// loaded them (GraphParts::neighbours), else its adjacency.
 //
 // Precondition: the lists are as `readGraph` builds them. Below 65,536 nodes, peels level by
 // level (a sweep per level for the nodes of that degree, then a queue of the

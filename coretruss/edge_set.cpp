@@ -64,7 +64,7 @@ void EdgeSet::fillLists(const AdjacencyLists& g) {
         next[x] = bounds_[rank_[x]].begin;
     }
     for (int r = 0; r < nodes; ++r)
-        for (const endpoint& en : g[nodeOf[r]]) entries_[next[en.u]++] = {r, en.eid};
+        for (const ListEntry& en : g[nodeOf[r]]) entries_[next[en.u]++] = {r, en.eid};
 }
 
 int EdgeSet::find(int a, int b) const {

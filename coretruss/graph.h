@@ -10,12 +10,12 @@
 // After loading, with n = largest id + 1:
 //   - edge ids 0, 1, 2, ... follow the order in which distinct edges first
 //     occur in the file;
-//   - eg[e] = (u, v) with u < v; g[u] holds (v, e) and g[v] holds (u, e);
-//     eset.find(u, v) == eset.find(v, u) == e;
-//   - g has n + 1 lists (ids 0..n, list n always empty); each list keeps its
+//   - edges[e] = (u, v) with u < v; adjacency[u] holds (v, e) and
+//     adjacency[v] holds (u, e); edgeMap.find(u, v) == edgeMap.find(v, u) == e;
+//   - adjacency has n + 1 lists (ids 0..n, list n always empty); each list keeps its
 //     entries in the order the node's edges first occur in the file, with no
 //     repeated neighbour and no self entry;
-//   - m = 2 * number of edges = total length of all lists; dmax = the longest
+//   - m = 2 * number of edges = total length of all lists; maxDegree = the longest
 //     list over ids 0..n-1.
 // Every "processed edge no: <count>" progress line is printed to standard
 // output after each 10,000,000 pairs read (self loops and repeats included).
@@ -27,16 +27,17 @@
 // file (and the line), status 1, before anything is printed or written.
 //
 // A caller that only walks neighbours (the core index) asks for
-// GraphParts::neighbours: n, m and dmax as above, and in place of g the lists
-// `nbrs` with the same neighbours in the same order but no edge ids (4 bytes
-// an entry instead of 8); g, eg and eset stay empty.
+// GraphParts::neighbours: n, m and maxDegree as above, and in place of adjacency
+// the lists `neighbours` with the same neighbours in the same order but no edge
+// ids (4 bytes an entry instead of 8); adjacency, edges and edgeMap stay empty.
 //
-// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
-// 8 for eg, 20 for eset, 16 per node id for the list offsets and ranks; nbrs
+// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for
+// adjacency, 8 for edges, 20 for edgeMap, 16 per node id for the list offsets
+// and ranks; neighbours
 // alone: 8 bytes per edge. While
 // loading, a block buffer of about a megabyte, the raw pairs (8 bytes each;
-// their memory becomes eg's, given back for nbrs) and the unfiltered lists
-// (16 bytes per pair, 8 for nbrs) exist briefly.
+// their memory becomes edges', given back for neighbours) and the unfiltered
+// lists (16 bytes per pair, 8 for neighbours) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -56,13 +57,13 @@
 namespace coretruss {
 
 // One adjacency entry: the neighbour's node id, then the id of the joining edge.
-struct endpoint {
+struct ListEntry {
     int u;
     int eid;
 };
 
 // The two ends of an edge, smaller id first.
-struct edgepair {
+struct EdgeEnds {
     int u;
     int v;
 };
@@ -75,19 +76,20 @@ using ListRows = common::Csr<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 template <class Entry>
 using ListRowsBuilder = common::CsrBuilder<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 
-// n + 1 adjacency lists stored flat: g[x] is the list of node x as a span,
-// g.degree(x) its length, g.size() the number of lists (n + 1 after
+// n + 1 adjacency lists stored flat: lists[x] is the list of node x as a span,
+// lists.degree(x) its length, lists.size() the number of lists (n + 1 after
 // loading). A named type rather than an alias, so that headers can declare it
 // ahead.
-struct AdjacencyLists : ListRows<endpoint> {
+struct AdjacencyLists : ListRows<ListEntry> {
     AdjacencyLists() = default;
-    explicit AdjacencyLists(ListRows<endpoint>&& rows) : ListRows<endpoint>(std::move(rows)) {}
+    explicit AdjacencyLists(ListRows<ListEntry>&& rows) : ListRows<ListEntry>(std::move(rows)) {}
     int degree(int x) const { return static_cast<int>(rowSize(static_cast<size_t>(x))); }
-    int size() const { return static_cast<int>(ListRows<endpoint>::size()); }
+    int size() const { return static_cast<int>(ListRows<ListEntry>::size()); }
 };
 
-// n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
-// neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
+// n + 1 neighbour lists stored flat, without edge ids: lists[x] holds the
+// neighbours of x in the order of adjacency[x]. Filled instead of adjacency by
+// GraphParts::neighbours.
 struct NeighbourLists : ListRows<int> {
     NeighbourLists() = default;
     explicit NeighbourLists(ListRows<int>&& rows) : ListRows<int>(std::move(rows)) {}
@@ -138,19 +140,19 @@ struct Graph {
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
 
-    AdjacencyLists g;
-    NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
-    EdgeSet eset;
-    ReallocArray<edgepair> eg;
+    AdjacencyLists adjacency;
+    NeighbourLists neighbours;  // only with GraphParts::neighbours, then in place of adjacency
+    EdgeSet edgeMap;
+    ReallocArray<EdgeEnds> edges;
     int n = 0;
     int m = 0;
-    int dmax = 0;
+    int maxDegree = 0;
 };
 
 // The parts of the graph that `readGraph` builds.
 enum class GraphParts {
     all,         // everything of the contract above
-    neighbours,  // n, m, dmax and nbrs only: g, eg and eset stay empty
+    neighbours,  // n, m, maxDegree and neighbours only: adjacency, edges and edgeMap stay empty
 };
 
 // The edge list at `path`, loaded (see the contract above).
@@ -167,11 +169,11 @@ struct ParsedGraph {
     GraphParts parts = GraphParts::all;
     int n = 0;  // largest id + 1
     // The non-loop pairs in file order, each smaller id first; with GraphParts::all
-    // they are on large pages and become the graph's eg in place.
-    ReallocArray<edgepair> pairs;
+    // they are on large pages and become the graph's edges in place.
+    ReallocArray<EdgeEnds> pairs;
     // The lists of the parts asked for, counted and not yet filled.
-    ListRowsBuilder<endpoint> g{0};
-    ListRowsBuilder<int> nbrs{0};
+    ListRowsBuilder<ListEntry> adjacency{0};
+    ListRowsBuilder<int> neighbours{0};
     uint64_t count = 0;     // pairs read, self loops included
     bool ascending = true;  // every non-loop pair, smaller id first, above the one before
 };

@@ -27,7 +27,7 @@ std::vector<int> KcoreSearch::community(int q, int k) {
     for (size_t head = 0; head < queue.size(); ++head) {
         const int x = queue[head];
         doneStamp_[x] = stamp;
-        for (const endpoint& en : g_[x]) {
+        for (const ListEntry& en : g_[x]) {
             const int w = en.u;
             if (core_[w] < k) continue;
             if (doneStamp_[w] != stamp) community.push_back(en.eid);

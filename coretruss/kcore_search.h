@@ -1,6 +1,6 @@
 // k-core community search from stored core numbers.
 //
-// `KcoreSearch(g, core)` answers queries over the lists g (n + 1 of them, as
+// `KcoreSearch(g, core)` answers queries over the adjacency lists g (n + 1 of them, as
 // `readGraph` builds them with GraphParts::all) and the core number core[v] of
 // every id 0..n; it keeps both by reference. `community(q, k)` returns one
 // community (possibly empty), as edge ids: a breadth-first search from q over

@@ -72,7 +72,7 @@ struct BatchFiles {
     const char* folder;   // the result folder, "corecom/"
     const char* outside;  // the node-id message's wording: "outside", "is outside"
     // The report writer: reportCoreCommunities or reportTrussCommunities.
-    bool (*report)(std::span<const edgepair> edges, std::span<const std::vector<int>> communities,
+    bool (*report)(std::span<const EdgeEnds> edges, std::span<const std::vector<int>> communities,
                    const std::string& dir, const std::string& folder, int id, int k, double ms);
 };
 
@@ -101,7 +101,7 @@ class QueryBatch {
             const std::clock_t start = std::clock();
             const auto answer = search(q);
             const std::clock_t stop = std::clock();
-            const std::span<const edgepair> edges(graph_.eg.data(), graph_.eg.size());
+            const std::span<const EdgeEnds> edges(graph_.edges.data(), graph_.edges.size());
             ok_ = files_.report(edges, answer.communities(), dir_, folder, q.id, q.k,
                                 processorMs(start, stop)) &&
                   ok_;

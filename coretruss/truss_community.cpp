@@ -20,9 +20,9 @@ void growCommunity(const Graph& graph, std::span<const int> truss, EdgeValues& m
     mark(marks, first);
     community.push_back(first);
     for (size_t head = 0; head < community.size(); ++head) {
-        const edgepair ends = graph.eg[community[head]];
+        const EdgeEnds ends = graph.edges[community[head]];
         forEachTriangle(
-            graph.eset, scanOf(graph.g, ends.u, ends.v),
+            graph.edgeMap, scanOf(graph.adjacency, ends.u, ends.v),
             [truss, k](int e1) { return truss[e1] >= k; },
             [truss, k, &marks, &community](int e1, int e2) {
                 if (truss[e2] < k) return;
@@ -35,13 +35,13 @@ void growCommunity(const Graph& graph, std::span<const int> truss, EdgeValues& m
 }  // namespace
 
 TrussCommunitySearch::TrussCommunitySearch(const Graph& graph) : graph_(graph) {
-    marks_.allocateZeroed(graph.eg.size());
+    marks_.allocateZeroed(graph.edges.size());
 }
 
 std::vector<std::vector<int>> TrussCommunitySearch::around(std::span<const int> truss, int id,
                                                            int k) {
     std::vector<std::vector<int>> communities;
-    for (const endpoint& p : graph_.g[id]) {
+    for (const ListEntry& p : graph_.adjacency[id]) {
         if (truss[p.eid] < k || marks_[p.eid] < 0) continue;
         communities.emplace_back();
         growCommunity(graph_, truss, marks_, p.eid, k, communities.back());

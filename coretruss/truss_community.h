@@ -8,7 +8,7 @@
 // community by itself. An edge e is a k-truss edge when truss[e] >= k, truss
 // being the values TrussDecomposition::upTo(k) returns.
 //
-// Order: communities in the order of their first edge in g[id]; within a
+// Order: communities in the order of their first edge in adjacency[id]; within a
 // community, edges (ids) in the order a breadth-first search over edges
 // dequeues them, starting from that edge. Each dequeued edge walks the
 // shorter of its two lists (the smaller end's on a tie), in list order, and

@@ -11,7 +11,7 @@
 // graph finds it: once per triangle {x, o, w}.
 //
 // Cost: one edge-map lookup (a binary search) per walked entry that passes
-// `keep`, so O(min(deg u, deg v) log dmax).
+// `keep`, so O(min(deg u, deg v) log maxDegree).
 #pragma once
 
 #include <span>
@@ -22,7 +22,7 @@ namespace coretruss {
 
 // The walked list of an edge and the edge's other end.
 struct EdgeScan {
-    std::span<const endpoint> list;
+    std::span<const ListEntry> list;
     int other = 0;
 };
 
@@ -35,7 +35,7 @@ inline EdgeScan scanOf(const AdjacencyLists& g, int u, int v) {
 
 template <class Keep, class Visit>
 inline void forEachTriangle(const EdgeSet& es, const EdgeScan& scan, Keep keep, Visit visit) {
-    for (const endpoint& en : scan.list) {
+    for (const ListEntry& en : scan.list) {
         if (!keep(en.eid)) continue;
         const int e2 = es.find(scan.other, en.u);
         if (e2 < 0) continue;

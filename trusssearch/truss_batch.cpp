@@ -33,7 +33,7 @@ int runTrussSearch(const std::string& dir) {
     batch.readQueries();
     batch.setUp();
     coretruss::Graph& graph = batch.graph();
-    coretruss::TrussDecomposition decomposition(graph.eset);
+    coretruss::TrussDecomposition decomposition(graph.edgeMap);
     coretruss::TrussCommunitySearch search(graph);
     common::Progress shown("trusssearch: truss decomposition and search, queries done");
     const bool ok = batch.run(

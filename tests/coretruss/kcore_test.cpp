@@ -80,7 +80,7 @@ TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
         const int k = core[v];
         int inside = 0;
         int above = 0;
-        for (const endpoint& en : s->g[v]) {
+        for (const ListEntry& en : s->adjacency[v]) {
             inside += core[en.u] >= k;
             above += core[en.u] > k;
         }
@@ -115,11 +115,11 @@ std::vector<std::vector<std::pair<int, int>>> search(const char* text,
                                                      std::vector<std::pair<int, int>> queries) {
     auto s = load(text);
     const std::vector<int> core = coreNumbers(*s).core;
-    KcoreSearch search(s->g, core);
+    KcoreSearch search(s->adjacency, core);
     std::vector<std::vector<std::pair<int, int>>> out;
     for (auto [q, k] : queries) {
         auto& edges = out.emplace_back();
-        for (int e : search.community(q, k)) edges.emplace_back(s->eg[e].u, s->eg[e].v);
+        for (int e : search.community(q, k)) edges.emplace_back(s->edges[e].u, s->edges[e].v);
     }
     return out;
 }
@@ -150,9 +150,9 @@ TEST(KcoreCommunitySearch, StaysInsideTheComponent) {
 TEST(CommunityReport, AppendsRowsAndListings) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
-    const std::span<const edgepair> edges(s->eg.data(), s->eg.size());
+    const std::span<const EdgeEnds> edges(s->edges.data(), s->edges.size());
     const std::vector<int> core = coreNumbers(*s).core;
-    KcoreSearch search(s->g, core);
+    KcoreSearch search(s->adjacency, core);
     bool first = false, second = false;
     EXPECT_EQ(testsupport::capture([&] {
                   first = createResultFolder(dir.file("corecom/"));
@@ -186,7 +186,7 @@ TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     const std::string err =
         testsupport::capture([&] {
             created = createResultFolder(dir.file("corecom/"));
-            printed = reportCoreCommunities({s->eg.data(), s->eg.size()}, {&community, 1},
+            printed = reportCoreCommunities({s->edges.data(), s->edges.size()}, {&community, 1},
                                             dir.dir(), dir.file("corecom/"), 1, 1, 0);
         }).err;
     EXPECT_FALSE(created);

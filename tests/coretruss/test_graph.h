@@ -25,14 +25,14 @@ using Entries = std::vector<std::pair<int, int>>;  // (neighbour, edge id)
 
 inline Entries listOf(const Graph& s, int x) {
     Entries out;
-    for (const endpoint& en : s.g[x]) out.emplace_back(en.u, en.eid);
+    for (const ListEntry& en : s.adjacency[x]) out.emplace_back(en.u, en.eid);
     return out;
 }
 
-// The neighbours of x as the lists of g hold them, in list order.
+// The neighbours of x as the adjacency lists hold them, in list order.
 inline std::vector<int> neighboursOf(const Graph& s, int x) {
     std::vector<int> out;
-    for (const endpoint& en : s.g[x]) out.push_back(en.u);
+    for (const ListEntry& en : s.adjacency[x]) out.push_back(en.u);
     return out;
 }
 

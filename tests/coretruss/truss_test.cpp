@@ -22,7 +22,8 @@ using Edges = std::vector<std::pair<int, int>>;
 // A graph loaded from `edges`, in file order, through the edge-list loader,
 // with its decomposition and community search.
 struct Loaded {
-    explicit Loaded(coretruss::Graph&& g) : graph(std::move(g)), truss(graph.eset), search(graph) {}
+    explicit Loaded(coretruss::Graph&& g)
+        : graph(std::move(g)), truss(graph.edgeMap), search(graph) {}
     coretruss::Graph graph;
     coretruss::TrussDecomposition truss;
     coretruss::TrussCommunitySearch search;
@@ -120,14 +121,14 @@ TEST(Decomposition, RepeatedCallsSeeTheEdgeMapAsLoaded) {
     const coretruss::Graph& s = t->graph;
     for (int k : {100, 3, 21, 100}) {
         const coretruss::TrussUpTo got = t->truss.upTo(k);
-        for (size_t e = 0; e < s.eg.size(); ++e) {
-            ASSERT_EQ(s.eset.find(s.eg[e].u, s.eg[e].v), static_cast<int>(e)) << "k " << k;
-            ASSERT_EQ(s.eset.find(s.eg[e].v, s.eg[e].u), static_cast<int>(e)) << "k " << k;
+        for (size_t e = 0; e < s.edges.size(); ++e) {
+            ASSERT_EQ(s.edgeMap.find(s.edges[e].u, s.edges[e].v), static_cast<int>(e)) << "k " << k;
+            ASSERT_EQ(s.edgeMap.find(s.edges[e].v, s.edges[e].u), static_cast<int>(e)) << "k " << k;
             // K21 (K20 plus the hub) has trussness 21; pendant edges 2.
-            ASSERT_EQ(got.truss[e], std::min(k, s.eg[e].v < 21 ? 21 : 2)) << "k " << k;
+            ASSERT_EQ(got.truss[e], std::min(k, s.edges[e].v < 21 ? 21 : 2)) << "k " << k;
         }
-        EXPECT_EQ(s.eset.find(21, 22), -1);
-        EXPECT_EQ(s.eset.find(0, 21), -1);
+        EXPECT_EQ(s.edgeMap.find(21, 22), -1);
+        EXPECT_EQ(s.edgeMap.find(0, 21), -1);
     }
     const auto communities = t->search.around(t->truss.upTo(21).truss, 20, 21);
     ASSERT_EQ(communities.size(), 1u);
@@ -187,7 +188,7 @@ TEST(Decomposition, HubListsMatchTheDefinition) {
                 if (b - a != 7) edges.push_back({a, b});
     const std::vector<int> expected = trussByDefinition(edges, n);
     auto t = load(edges);
-    ASSERT_EQ(t->graph.eg.size(), edges.size());
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (const coretruss::HubWalk walk : kHubWalks) {
         for (int k : {top + 1, 4, top - 1, top + 1}) {
@@ -226,7 +227,7 @@ TEST(Decomposition, HubWalksSkipRemovedEntries) {
     }
     const std::vector<int> expected = trussByDefinition(edges, n);
     auto t = load(edges);
-    ASSERT_EQ(t->graph.eg.size(), edges.size());
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int k = *std::max_element(expected.begin(), expected.end()) + 1;
     for (const coretruss::HubWalk walk : kHubWalks) {
         const coretruss::TrussUpTo got = t->truss.upTo(k, coretruss::kNarrowSupportsBelow, walk);
@@ -307,7 +308,7 @@ void expectPlainPeel(int narrowBelow, coretruss::HubWalk walk = coretruss::HubWa
     const Edges edges = rmatWithJoinedHubs();
     const std::vector<int> expected = trussByPeeling(edges, 1 << kRmatScale);
     auto t = load(edges);
-    ASSERT_EQ(t->graph.eg.size(), edges.size());
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (int k : {top + 1, top / 2}) {
         const coretruss::TrussUpTo got = t->truss.upTo(k, narrowBelow, walk);
@@ -348,7 +349,7 @@ TEST_P(Search, CommunitiesInOrder) {
     std::vector<Community> got;
     for (const std::vector<int>& community : t->search.around(truss.truss, c.id, c.k)) {
         got.emplace_back();
-        for (int e : community) got.back().emplace_back(t->graph.eg[e].u, t->graph.eg[e].v);
+        for (int e : community) got.back().emplace_back(t->graph.edges[e].u, t->graph.edges[e].v);
     }
     EXPECT_EQ(got, c.communities);
 }
@@ -370,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}}}},
         SearchCase{
             "bow_tie_0_3", kBowTie, 0, 3, {{{0, 1}, {1, 2}, {0, 2}}, {{0, 3}, {3, 4}, {0, 4}}}},
-        // The pendant edge {0, 5} comes first in g[0] and is a community of its own.
+        // The pendant edge {0, 5} comes first in adjacency[0] and is a community of its own.
         SearchCase{"lone_edge_first",
                    Edges{{0, 5}, {0, 1}, {1, 2}, {0, 2}},
                    0,

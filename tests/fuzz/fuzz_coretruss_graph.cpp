@@ -10,18 +10,18 @@ const char fuzz::kProgram[] = "coresearch";
 namespace {
 
 void checkInvariants(const coretruss::Graph& s) {
-    if (s.g.size() != s.n + 1 || s.g.degree(s.n) != 0) std::abort();
+    if (s.adjacency.size() != s.n + 1 || s.adjacency.degree(s.n) != 0) std::abort();
     long long entries = 0;
     for (int x = 0; x <= s.n; ++x) {
-        for (const coretruss::endpoint& p : s.g[x]) {
+        for (const coretruss::ListEntry& p : s.adjacency[x]) {
             if (p.u < 0 || p.u >= s.n || p.u == x) std::abort();
-            if (p.eid < 0 || static_cast<size_t>(p.eid) >= s.eg.size()) std::abort();
-            const coretruss::edgepair& e = s.eg[p.eid];
+            if (p.eid < 0 || static_cast<size_t>(p.eid) >= s.edges.size()) std::abort();
+            const coretruss::EdgeEnds& e = s.edges[p.eid];
             if (e.u != std::min(x, p.u) || e.v != std::max(x, p.u)) std::abort();
         }
-        entries += s.g.degree(x);
+        entries += s.adjacency.degree(x);
     }
-    if (entries != s.m || s.m != 2 * static_cast<long long>(s.eg.size())) std::abort();
+    if (entries != s.m || s.m != 2 * static_cast<long long>(s.edges.size())) std::abort();
 }
 
 }  // namespace

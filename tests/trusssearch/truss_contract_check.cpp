@@ -25,11 +25,11 @@ std::vector<int> readReference(const coretruss::Graph& s, const char* path) {
         std::perror(path);
         std::exit(2);
     }
-    std::vector<int> t(s.eg.size(), 0);
+    std::vector<int> t(s.edges.size(), 0);
     size_t lines = 0;
     int u, v, tr;
     while (std::fscanf(fp, "%d %d %d", &u, &v, &tr) == 3) {
-        const int e = s.eset.find(u, v);
+        const int e = s.edgeMap.find(u, v);
         if (e < 0 || t[e] != 0) {
             std::fprintf(stderr, "reference edge %d %d is not an edge or repeated\n", u, v);
             std::exit(2);
@@ -38,8 +38,8 @@ std::vector<int> readReference(const coretruss::Graph& s, const char* path) {
         ++lines;
     }
     std::fclose(fp);
-    if (lines != s.eg.size()) {
-        std::fprintf(stderr, "reference holds %zu edges, graph %zu\n", lines, s.eg.size());
+    if (lines != s.edges.size()) {
+        std::fprintf(stderr, "reference holds %zu edges, graph %zu\n", lines, s.edges.size());
         std::exit(2);
     }
     return t;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     coretruss::Graph s = coretruss::readGraph(argv[1]);
-    coretruss::TrussDecomposition decomposition(s.eset);
+    coretruss::TrussDecomposition decomposition(s.edgeMap);
     const std::vector<int> ref = readReference(s, argv[2]);
     const int top = ref.empty() ? 2 : *std::max_element(ref.begin(), ref.end());
     int mismatches = 0;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             if (got.truss[e] == want && (got.peeled[e] != 0) == peeled) continue;
             if (++mismatches <= 20)
                 std::printf("k=%d edge %d %d: truss %d peeled %d, want truss %d peeled %d\n", k,
-                            s.eg[e].u, s.eg[e].v, got.truss[e], got.peeled[e], want,
+                            s.edges[e].u, s.edges[e].v, got.truss[e], got.peeled[e], want,
                             peeled ? 1 : 0);
         }
     }
