@@ -18,10 +18,10 @@ constexpr coretruss::BatchFiles kFiles{"trusssearch",     "truss_querynodes.txt"
                                        "truss_query.csv", "trusscom/",
                                        "is outside",      coretruss::reportTrussCommunities};
 
-// A query's communities, and the decomposition's removed flags, which are
+// A query's communities, and the decomposition's peeled flags, which are
 // released with them once the query is reported.
 struct TrussAnswer {
-    coretruss::TrussUpTo truss;
+    coretruss::TrussUpTo values;
     std::vector<std::vector<int>> found;
     std::span<const std::vector<int>> communities() const { return found; }
 };
@@ -39,7 +39,7 @@ int runTrussSearch(const std::string& dir) {
     const bool ok = batch.run(
         [&](const coretruss::Query& q) {
             TrussAnswer answer{decomposition.upTo(q.k), {}};
-            answer.found = search.around(answer.truss.truss, q.id, q.k);
+            answer.found = search.around(answer.values.truss, q.id, q.k);
             return answer;
         },
         &shown);
