@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/rmat_draws.h"
 #include "coretruss/core_decomposition.h"
@@ -23,7 +24,12 @@
 
 namespace {
 
-using coretruss::State;
+// A loaded graph, its core numbers and, for the whole graph, its search.
+struct Loaded {
+    coretruss::Graph graph;
+    std::vector<int> core;
+    std::unique_ptr<coretruss::KcoreSearch> search;
+};
 
 // Writes an R-MAT edge list of 2^scale nodes and 16 * 2^scale draws, plus a K5 on
 // the ids 2^scale .. 2^scale + 4; returns its path.
@@ -54,46 +60,43 @@ coretruss::GraphParts partsOf(int64_t arg) {
 }
 
 // One loaded and decomposed graph per scale and parts, kept for the process.
-State& loaded(int scale, coretruss::GraphParts parts = coretruss::GraphParts::all) {
-    static std::map<std::pair<int, coretruss::GraphParts>, std::unique_ptr<State>> cache;
+Loaded& loaded(int scale, coretruss::GraphParts parts = coretruss::GraphParts::all) {
+    static std::map<std::pair<int, coretruss::GraphParts>, std::unique_ptr<Loaded>> cache;
     auto& s = cache[{scale, parts}];
     if (!s) {
         const std::string path = rmatFile(scale);
-        s = std::make_unique<State>();
+        s = std::make_unique<Loaded>();
         std::FILE* saved = stdout;
         stdout = std::fopen("/dev/null", "w");
-        coretruss::Readin_Graph(*s, path, parts);
-        coretruss::core_decompostion(*s);
+        s->graph = coretruss::readGraph(path, parts);
+        s->core = coretruss::coreNumbers(s->graph).core;
         std::fclose(stdout);
         stdout = saved;
         std::filesystem::remove(path);
-        if (parts == coretruss::GraphParts::all) coretruss::prepareKcoreSearch(*s);
+        if (parts == coretruss::GraphParts::all)
+            s->search = std::make_unique<coretruss::KcoreSearch>(s->graph.adjacency, s->core);
     }
     return *s;
 }
 
-void BM_ReadinGraph(benchmark::State& st) {
+void BM_ReadGraph(benchmark::State& st) {
     const std::string path = rmatFile(static_cast<int>(st.range(0)));
     for (auto _ : st) {
-        State s;
-        coretruss::Readin_Graph(s, path, partsOf(st.range(1)));
-        benchmark::DoNotOptimize(s.m);
-        st.counters["edges"] = s.m / 2;
+        const coretruss::Graph graph = coretruss::readGraph(path, partsOf(st.range(1)));
+        benchmark::DoNotOptimize(graph.m);
+        st.counters["edges"] = graph.m / 2;
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadinGraph)
+BENCHMARK(BM_ReadGraph)
     ->ArgsProduct({{16, 18}, {0, 1}})
     ->ArgNames({"scale", "neighbours_only"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_CoreDecomposition(benchmark::State& st) {
-    State& s = loaded(static_cast<int>(st.range(0)), partsOf(st.range(1)));
-    std::FILE* saved = stdout;
-    stdout = std::fopen("/dev/null", "w");
-    for (auto _ : st) coretruss::core_decompostion(s);
-    std::fclose(stdout);
-    stdout = saved;
+    const coretruss::Graph& graph =
+        loaded(static_cast<int>(st.range(0)), partsOf(st.range(1))).graph;
+    for (auto _ : st) benchmark::DoNotOptimize(coretruss::coreNumbers(graph));
 }
 BENCHMARK(BM_CoreDecomposition)
     ->ArgsProduct({{16, 18}, {0, 1}})
@@ -101,14 +104,14 @@ BENCHMARK(BM_CoreDecomposition)
     ->Unit(benchmark::kMillisecond);
 
 void BM_EdgeSetFind(benchmark::State& st) {
-    State& s = loaded(static_cast<int>(st.range(0)));
+    const coretruss::Graph& s = loaded(static_cast<int>(st.range(0))).graph;
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> node(0, s.n - 1);
-    std::uniform_int_distribution<int> edge(0, static_cast<int>(s.eg.size()) - 1);
+    std::uniform_int_distribution<int> edge(0, static_cast<int>(s.edges.size()) - 1);
     for (auto _ : st) {
-        const auto& e = s.eg[edge(rng)];
-        benchmark::DoNotOptimize(s.eset.find(e.v, e.u));              // a hit
-        benchmark::DoNotOptimize(s.eset.find(node(rng), node(rng)));  // almost surely a miss
+        const auto& e = s.edges[edge(rng)];
+        benchmark::DoNotOptimize(s.edgeMap.find(e.v, e.u));              // a hit
+        benchmark::DoNotOptimize(s.edgeMap.find(node(rng), node(rng)));  // almost surely a miss
     }
     st.SetItemsProcessed(2 * st.iterations());
 }
@@ -116,23 +119,19 @@ BENCHMARK(BM_EdgeSetFind)->Arg(16)->Arg(18);
 
 // k-core query on the K5 (k = 4) and on a node of the innermost core (k = max core).
 void BM_KcoreQuery(benchmark::State& st) {
-    State& s = loaded(static_cast<int>(st.range(0)));
+    Loaded& s = loaded(static_cast<int>(st.range(0)));
     int q = 1 << st.range(0);  // first node of the K5
     int k = 4;
     if (st.range(1) == 1) {
         q = 0;
-        for (int v = 1; v < s.n; ++v)
-            if (s.coreness[v] > s.coreness[q]) q = v;
-        k = s.coreness[q];
+        for (int v = 1; v < s.graph.n; ++v)
+            if (s.core[v] > s.core[q]) q = v;
+        k = s.core[q];
     }
     size_t edges = 0;
-    for (auto _ : st) {
-        coretruss::kcoreCommunitySearch(s, q, k);
-        edges = s.comm.back().size();
-        s.comm.clear();
-    }
+    for (auto _ : st) edges = s.search->community(q, k).size();
     st.counters["community_edges"] = static_cast<double>(edges);
-    st.counters["graph_edges"] = s.m / 2;
+    st.counters["graph_edges"] = s.graph.m / 2;
 }
 BENCHMARK(BM_KcoreQuery)
     ->ArgsProduct({{16, 18}, {0, 1}})

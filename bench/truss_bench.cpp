@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coretruss/graph.h"
@@ -20,8 +21,17 @@ namespace {
 
 constexpr int kNodes = 60000;
 
-coretruss::State& graph() {
-    static coretruss::State* s = [] {
+// The graph, its decomposition and its community search, kept for the process.
+struct Loaded {
+    explicit Loaded(coretruss::Graph&& g)
+        : graph(std::move(g)), truss(graph.edgeMap), search(graph) {}
+    coretruss::Graph graph;
+    coretruss::TrussDecomposition truss;
+    coretruss::TrussCommunitySearch search;
+};
+
+Loaded& graph() {
+    static Loaded* s = [] {
         std::mt19937 rng(12345);
         std::uniform_int_distribution<int> node(0, kNodes - 1);
         std::uniform_int_distribution<int> size(3, 24);
@@ -41,51 +51,44 @@ coretruss::State& graph() {
         if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             std::abort();
         close(fd);
-        auto* state = new coretruss::State;
-        coretruss::Readin_Graph(*state, path);
+        auto* loaded = new Loaded(coretruss::readGraph(path));
         std::remove(path);
-        return state;
+        return loaded;
     }();
     return *s;
 }
 
-void decompose(coretruss::State& s, int k) {
-    std::fill(s.truss.begin(), s.truss.end(), k);
-    std::fill(s.sup.begin(), s.sup.end(), 0);
-    coretruss::truss_decompostion_K(s, k);
-}
-
 // Arg: k. 3 peels levels 0 and 1 only; 1000 peels every level.
 void BM_TrussDecomposition(benchmark::State& st) {
-    coretruss::State& s = graph();
-    for (auto _ : st) decompose(s, static_cast<int>(st.range(0)));
-    st.counters["edges"] = static_cast<double>(s.eg.size());
-    st.counters["maxsup"] = s.maxsup;
+    Loaded& s = graph();
+    int maxSupport = 0;
+    for (auto _ : st) maxSupport = s.truss.upTo(static_cast<int>(st.range(0))).maxSupport;
+    st.counters["edges"] = static_cast<double>(s.graph.edges.size());
+    st.counters["maxsup"] = maxSupport;
 }
 BENCHMARK(BM_TrussDecomposition)->Arg(3)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The support count alone, with which every decomposition starts.
 void BM_SupportCount(benchmark::State& st) {
-    coretruss::State& s = graph();
-    for (auto _ : st) coretruss::countSupports(s);
-    st.counters["maxsup"] = s.maxsup;
+    const coretruss::EdgeSet& es = graph().graph.edgeMap;
+    int maxSupport = 0;
+    for (auto _ : st) maxSupport = coretruss::largestSupport(coretruss::countOutSupports(es));
+    st.counters["maxsup"] = maxSupport;
 }
 BENCHMARK(BM_SupportCount)->Unit(benchmark::kMillisecond);
 
 // The search alone, from the node of largest degree, after one decomposition.
 void BM_TrussCommunitySearch(benchmark::State& st) {
-    coretruss::State& s = graph();
+    Loaded& s = graph();
     const int k = static_cast<int>(st.range(0));
-    decompose(s, k);
+    const coretruss::TrussUpTo truss = s.truss.upTo(k);
     int q = 0;
-    for (int x = 0; x < s.n; ++x)
-        if (s.g.degree(x) > s.g.degree(q)) q = x;
+    for (int x = 0; x < s.graph.n; ++x)
+        if (s.graph.adjacency.degree(x) > s.graph.adjacency.degree(q)) q = x;
     size_t edges = 0;
     for (auto _ : st) {
-        coretruss::ktrussCommunitySearch(s, q, k);
         edges = 0;
-        for (const std::vector<int>& c : s.comm) edges += c.size();
-        s.comm.clear();
+        for (const std::vector<int>& c : s.search.around(truss.truss, q, k)) edges += c.size();
     }
     st.counters["community_edges"] = static_cast<double>(edges);
 }

@@ -13,26 +13,26 @@
 
 namespace coresearch {
 
-int buildcoreIndex(const std::string& dir) {
+int buildCoreIndex(const std::string& dir) {
     common::FolderLock lock(dir);
     // Its lines are the records; every failure ends the run.
     common::AppendFile index(dir + "core_index.txt", {"line", nullptr},
                              common::AppendFile::OnFailure::kExit);
-    coretruss::State s;
+    coretruss::Graph graph;
     std::printf("Graph loading...\n");
     {
         common::Progress shown("coresearch: loading " + dir + "graph.txt");
-        coretruss::Readin_Graph(s, dir + "graph.txt", coretruss::GraphParts::neighbours);
+        graph = coretruss::readGraph(dir + "graph.txt", coretruss::GraphParts::neighbours);
     }
     std::printf("Building Core Index...\n");
     std::clock_t start, stop;
-    coretruss::CoreSummary summary;
+    coretruss::CoreNumbers cores;
     {
         common::Progress shown("coresearch: core decomposition");
         start = std::clock();
-        summary = coretruss::core_decompostion(s);
+        cores = coretruss::coreNumbers(graph);
         // The summary line belongs to the timed decomposition.
-        std::printf("maxdegree=%d, maxcore=%d \n", summary.maxDegree, summary.maxCore);
+        std::printf("maxdegree=%d, maxcore=%d \n", cores.maxDegree, cores.maxCore);
         stop = std::clock();
     }
     std::printf("Index Time (ms): %g\n", coretruss::processorMs(start, stop));
@@ -41,8 +41,8 @@ int buildcoreIndex(const std::string& dir) {
     // A 64 KiB buffer stays below malloc's mapping threshold: it reuses heap
     // that the loader freed rather than adding fresh pages to the peak.
     common::Sink<common::AppendFile, size_t{1} << 16> lines(index);
-    for (size_t i = 0; i < s.coreness.size(); ++i)
-        lines.pairLine(static_cast<long long>(i), s.coreness[i]);
+    for (size_t i = 0; i < cores.core.size(); ++i)
+        lines.pairLine(static_cast<long long>(i), cores.core[i]);
     lines.flush();
     index.close();
     return 0;

@@ -20,6 +20,6 @@
 
 namespace coresearch {
 
-int buildcoreIndex(const std::string& dir);
+int buildCoreIndex(const std::string& dir);
 
 }  // namespace coresearch

@@ -1,6 +1,7 @@
 #include "coresearch/index_search.h"
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "common/error.h"
@@ -31,22 +32,26 @@ std::vector<int> loadCoreIndex(int n, const std::string& path) {
 }
 
 constexpr coretruss::BatchFiles kFiles{
-    "coresearch", "core_querynodes.txt",         "core_query_index.csv", "corecom/",
-    "outside",    coretruss::Print_kcoreCommunty};
+    "coresearch", "core_querynodes.txt",           "core_query_index.csv", "corecom/",
+    "outside",    coretruss::reportCoreCommunities};
+
+// A query's one community.
+struct CoreAnswer {
+    std::vector<int> community;
+    std::span<const std::vector<int>> communities() const { return {&community, 1}; }
+};
 
 }  // namespace
 
-int indexinputSearch(const std::string& dir) {
-    coretruss::State s;
-    coretruss::QueryBatch batch(dir, kFiles, s);
-    std::vector<int> coreness = loadCoreIndex(s.n, dir + "core_index.txt");
+int searchCoreIndex(const std::string& dir) {
+    coretruss::QueryBatch batch(dir, kFiles);
+    const std::vector<int> coreness = loadCoreIndex(batch.n(), dir + "core_index.txt");
     batch.readQueries();
     batch.setUp();
     std::printf("Core Index Loading...\n");
-    s.coreness = std::move(coreness);
-    coretruss::prepareKcoreSearch(s);
+    coretruss::KcoreSearch search(batch.graph().adjacency, coreness);
     const bool ok = batch.run(
-        [&](const coretruss::Query& q) { coretruss::kcoreCommunitySearch(s, q.id, q.k); }, [] {});
+        [&](const coretruss::Query& q) { return CoreAnswer{search.community(q.id, q.k)}; });
     return ok ? 0 : 1;
 }
 

@@ -10,7 +10,7 @@
 // "core_query_index.csv", prints "Graph loading..." and loads the graph,
 // prints "Core Index Loading...". Each query prints "community search: id= <id>, k=<k>", is timed
 // in processor milliseconds (the search alone) and written by
-// Print_kcoreCommunty. Returns the exit status: 1 when any result file could
+// coretruss::reportCoreCommunities. Returns the exit status: 1 when any result file could
 // not be opened or written (each is reported on standard error), else 0.
 #pragma once
 
@@ -18,6 +18,6 @@
 
 namespace coresearch {
 
-int indexinputSearch(const std::string& dir);
+int searchCoreIndex(const std::string& dir);
 
 }  // namespace coresearch

@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = common::dataDirArgument(argv[1], "graph.txt");
     return common::exitOnOutOfMemory([&] {
-        if (std::strcmp(argv[2], "-i") == 0) return coresearch::buildcoreIndex(dir);
-        if (std::strcmp(argv[2], "-s") == 0) return coresearch::indexinputSearch(dir);
+        if (std::strcmp(argv[2], "-i") == 0) return coresearch::buildCoreIndex(dir);
+        if (std::strcmp(argv[2], "-s") == 0) return coresearch::searchCoreIndex(dir);
         std::printf("input error!\n");
         return 1;
     });

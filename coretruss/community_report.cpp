@@ -23,11 +23,12 @@ constexpr common::AppendFile::Records kCsvRecords{"record", nullptr};
 constexpr common::AppendFile::Records kCommunityRecords{"record", "-1"};
 constexpr auto kReport = common::AppendFile::OnFailure::kReport;
 
-// Writes every community of s.comm as "<u> <v>" lines and a "-1" line, in 64 KiB blocks.
-void writeListings(common::AppendFile& out, const State& s) {
+// Writes every community as "<u> <v>" lines and a "-1" line, in 64 KiB blocks.
+void writeListings(common::AppendFile& out, std::span<const EdgeEnds> edges,
+                   std::span<const std::vector<int>> communities) {
     common::Sink<common::AppendFile, size_t{1} << 16> sink(out);
-    for (const std::vector<int>& community : s.comm) {
-        for (int e : community) sink.pairLine(s.eg[e].u, s.eg[e].v);
+    for (const std::vector<int>& community : communities) {
+        for (int e : community) sink.pairLine(edges[e].u, edges[e].v);
         sink.text("-1\n");
     }
     sink.flush();
@@ -95,18 +96,20 @@ void finishStoppedQuery(const std::string& csvPath) {
 // A query's communities and its CSV row go together: the communities first,
 // the row last, and a failure of either removes both, so a row promises only
 // communities that are all there and no row is left for communities cut back.
-bool printCommunities(State& s, const std::string& csvPath, const std::string& folder, int id,
-                      int k, double ms) {
+bool writeCommunities(std::span<const EdgeEnds> edges,
+                      std::span<const std::vector<int>> communities, const std::string& csvPath,
+                      const std::string& folder, int id, int k, double ms) {
     const std::string communityPath = folder + std::to_string(id) + ".txt";
     common::AppendFile out(communityPath, kCommunityRecords, kReport);
     common::AppendFile csv(csvPath, kCsvRecords, kReport);
     bool ok = out.isOpen() && csv.isOpen() &&
               writePending(csvPath, csv.start(), out.start(), communityPath);
-    if (ok) writeListings(out, s);
+    if (ok) writeListings(out, edges, communities);
     ok = out.close() && ok;
     if (ok) {
         char row[96];
-        const int len = std::snprintf(row, sizeof row, "%d,%d,%zu,%g\n", id, k, s.comm.size(), ms);
+        const int len =
+            std::snprintf(row, sizeof row, "%d,%d,%zu,%g\n", id, k, communities.size(), ms);
         csv.write(row, static_cast<size_t>(len));
     }
     if (!csv.close() && ok) {
@@ -116,7 +119,6 @@ bool printCommunities(State& s, const std::string& csvPath, const std::string& f
                          common::errnoText().c_str());
     }
     ::unlink(pendingPath(csvPath).c_str());
-    s.comm.clear();
     return ok;
 }
 
@@ -146,14 +148,16 @@ bool writeCsvHeader(const std::string& csvPath) {
     return csv.close();
 }
 
-bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id, int k,
-                         double ms) {
-    return printCommunities(s, dir + "core_query_index.csv", folder, id, k, ms);
+bool reportCoreCommunities(std::span<const EdgeEnds> edges,
+                           std::span<const std::vector<int>> communities, const std::string& dir,
+                           const std::string& folder, int id, int k, double ms) {
+    return writeCommunities(edges, communities, dir + "core_query_index.csv", folder, id, k, ms);
 }
 
-bool Print_ktrussCommunty(State& s, const std::string& dir, const std::string& folder, int id,
-                          int k, double ms) {
-    return printCommunities(s, dir + "truss_query.csv", folder, id, k, ms);
+bool reportTrussCommunities(std::span<const EdgeEnds> edges,
+                            std::span<const std::vector<int>> communities, const std::string& dir,
+                            const std::string& folder, int id, int k, double ms) {
+    return writeCommunities(edges, communities, dir + "truss_query.csv", folder, id, k, ms);
 }
 
 }  // namespace coretruss

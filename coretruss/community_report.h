@@ -16,7 +16,9 @@
 // remaining outputs of the call are still attempted.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "coretruss/graph.h"
 
@@ -35,18 +37,21 @@ bool createResultFolder(const std::string& folder);
 // appends the header line and a line end to the CSV at `csvPath`.
 bool writeCsvHeader(const std::string& csvPath);
 
-// Writes the communities held in s.comm for query (id, k) and empties s.comm:
+// Writes the communities (edge ids) of query (id, k):
 //   - appends to folder + id + ".txt", per community in order, one line
-//     "<smaller> <larger>" per edge id (from s.eg) in the community's order, then "-1";
+//     "<smaller> <larger>" per edge id (its ends in `edges`) in the community's order,
+//     then "-1";
 //   - then appends "id,k,<number of communities>,<ms>\n" to dir + "core_query_index.csv"
 //     (ms in %g formatting, as default stream output of a double).
 // When either file cannot be written, neither keeps anything of the query.
 // `folder` is the result folder path including its trailing separator.
-bool Print_kcoreCommunty(State& s, const std::string& dir, const std::string& folder, int id, int k,
-                         double ms);
+bool reportCoreCommunities(std::span<const EdgeEnds> edges,
+                           std::span<const std::vector<int>> communities, const std::string& dir,
+                           const std::string& folder, int id, int k, double ms);
 
-// The same as Print_kcoreCommunty with the CSV dir + "truss_query.csv".
-bool Print_ktrussCommunty(State& s, const std::string& dir, const std::string& folder, int id,
-                          int k, double ms);
+// The same as reportCoreCommunities with the CSV dir + "truss_query.csv".
+bool reportTrussCommunities(std::span<const EdgeEnds> edges,
+                            std::span<const std::vector<int>> communities, const std::string& dir,
+                            const std::string& folder, int id, int k, double ms);
 
 }  // namespace coretruss

@@ -24,11 +24,11 @@ constexpr int kListsAhead = 3;
 // requests are pure overhead: such graphs are peeled by levels instead.
 constexpr int kRequestFromNodes = 1 << 16;
 
-inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(const ListEntry& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
 
 // Peels the n + 1 lists of a small graph level by level, with no bins and no
-// moves: `deg` (s.coreness) holds the current degrees and ends as the core
+// moves: `deg` (the result's core numbers) holds the current degrees and ends as the core
 // numbers. Level k starts by sweeping `rest` (the nodes not peeled at a lower
 // level, possibly with some peeled at level k - 1): those of degree k are
 // queued, those above stay in `rest`, the others were peeled and leave it.
@@ -41,10 +41,10 @@ inline int neighbourOf(int u) { return u; }
 // storage: `rest` and `queue`, n + 1 ints each, which on small graphs stay in
 // the core's first-level cache next to the degrees.
 template <class Entry>
-CoreSummary peelByLevels(State& s, const uint32_t* offsets, const Entry* entries) {
-    const int count = s.n + 1;
-    s.coreness.resize(static_cast<size_t>(count));
-    int* const deg = s.coreness.data();
+CoreNumbers peelByLevels(int count, const uint32_t* offsets, const Entry* entries) {
+    CoreNumbers result;
+    result.core.resize(static_cast<size_t>(count));
+    int* const deg = result.core.data();
     const auto work = std::make_unique_for_overwrite<int[]>(2 * static_cast<size_t>(count));
     int* const rest = work.get();
     // The peel writes the slot after the queue's end before it knows whether
@@ -102,14 +102,15 @@ CoreSummary peelByLevels(State& s, const uint32_t* offsets, const Entry* entries
         }
         restEnd = kept;
     }
-    return {maxDegree, static_cast<int>(maxCore)};
+    result.maxDegree = maxDegree;
+    result.maxCore = static_cast<int>(maxCore);
+    return result;
 }
 
 // Peels the n + 1 lists `offsets`/`entries` (entries are endpoints or bare
 // ids) in bins of current degree, requesting memory ahead of the random reads.
 template <class Entry>
-CoreSummary peelInBins(State& s, const uint32_t* offsets, const Entry* entries) {
-    const int count = s.n + 1;
+CoreNumbers peelInBins(int count, const uint32_t* offsets, const Entry* entries) {
     std::vector<Place> at(static_cast<size_t>(count));
     int maxDegree = 0;
     for (int v = 0; v < count; ++v) {
@@ -169,23 +170,32 @@ CoreSummary peelInBins(State& s, const uint32_t* offsets, const Entry* entries) 
             at[u].deg = du - 1;
         }
     }
-    s.coreness.resize(static_cast<size_t>(count));
-    for (int v = 0; v < count; ++v) s.coreness[v] = at[v].deg;
-    return {maxDegree, maxCore};
+    CoreNumbers result;
+    result.core.resize(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v) result.core[v] = at[v].deg;
+    result.maxDegree = maxDegree;
+    result.maxCore = maxCore;
+    return result;
 }
 
+// The n + 1 lists of the ids 0..n.
 template <class Lists>
-CoreSummary peelLists(State& s, const Lists& lists) {
-    if (s.n < kRequestFromNodes)
-        return peelByLevels(s, lists.offsets().data(), lists.values().data());
-    return peelInBins(s, lists.offsets().data(), lists.values().data());
+CoreNumbers peelLists(const Lists& lists) {
+    const int count = lists.size();
+    if (count - 1 < kRequestFromNodes)
+        return peelByLevels(count, lists.offsets().data(), lists.values().data());
+    return peelInBins(count, lists.offsets().data(), lists.values().data());
 }
 
 }  // namespace
 
-CoreSummary core_decompostion(State& s) {
-    if (s.nbrs.size() > 0) return peelLists(s, s.nbrs);
-    return peelLists(s, s.g);
+CoreNumbers coreNumbers(const AdjacencyLists& lists) { return peelLists(lists); }
+
+CoreNumbers coreNumbers(const NeighbourLists& lists) { return peelLists(lists); }
+
+CoreNumbers coreNumbers(const Graph& graph) {
+    if (graph.neighbours.size() > 0) return coreNumbers(graph.neighbours);
+    return coreNumbers(graph.adjacency);
 }
 
 }  // namespace coretruss

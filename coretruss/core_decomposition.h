@@ -1,12 +1,14 @@
 // Core decomposition of the loaded graph.
 //
-// `core_decompostion` sets s.coreness[v] (ids 0..n) to the core number of v:
-// the largest k such that v lies in a subgraph where every node has at least k
-// neighbours inside it. Nodes without edges, and the extra id n, get 0. Returns
-// the largest degree and the largest core number; it prints nothing.
+// `coreNumbers(lists)` returns the core number of every list's node (ids 0..n
+// for the n + 1 lists of a loaded graph): the largest k such that the node lies
+// in a subgraph where every node has at least k neighbours inside it. Nodes
+// without edges, and the extra id n, get 0. Beside them it returns the largest
+// degree and the largest core number; it prints nothing and changes nothing
+// else. `coreNumbers(graph)` takes the graph's neighbours when `readGraph`
+// loaded them (GraphParts::neighbours), else its adjacency.
 //
-// Precondition: `Readin_Graph` has filled s, with GraphParts::all (g is read)
-// or GraphParts::neighbours (nbrs is read). Below 65,536 nodes, peels level by
+// Precondition: the lists are as `readGraph` builds them. Below 65,536 nodes, peels level by
 // level (a sweep per level for the nodes of that degree, then a queue of the
 // nodes that fall to it; 8 bytes per node of working storage); from 65,536
 // nodes on, in bins of current degree (Batagelj-Zaversnik, flat arrays, memory
@@ -15,15 +17,20 @@
 // returning.
 #pragma once
 
+#include <vector>
+
 #include "coretruss/graph.h"
 
 namespace coretruss {
 
-struct CoreSummary {
-    int maxDegree;
-    int maxCore;
+struct CoreNumbers {
+    std::vector<int> core;  // per node id
+    int maxDegree = 0;
+    int maxCore = 0;
 };
 
-CoreSummary core_decompostion(State& s);
+CoreNumbers coreNumbers(const AdjacencyLists& lists);
+CoreNumbers coreNumbers(const NeighbourLists& lists);
+CoreNumbers coreNumbers(const Graph& graph);
 
 }  // namespace coretruss

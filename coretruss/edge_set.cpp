@@ -33,7 +33,7 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
     bounds_[nodes] = {total, total};
     entries_.resize(total);
     std::vector<int>().swap(nodeOf);
-    refill(g);
+    fillLists(g);
 
     for (int r = 0; r < nodes; ++r) {
         const Entry* first = entries_.data() + begin(r);
@@ -52,7 +52,7 @@ void EdgeSet::build(const AdjacencyLists& g, int edges) {
     outStart_[nodes] = at;
 }
 
-void EdgeSet::refill(const AdjacencyLists& g) {
+void EdgeSet::fillLists(const AdjacencyLists& g) {
     const int nodes = static_cast<int>(rank_.size());
     // Lists filled by a transpose: the nodes are visited by ascending rank and
     // each one's rank is appended to the list of every neighbour, so every list
@@ -64,7 +64,7 @@ void EdgeSet::refill(const AdjacencyLists& g) {
         next[x] = bounds_[rank_[x]].begin;
     }
     for (int r = 0; r < nodes; ++r)
-        for (const endpoint& en : g[nodeOf[r]]) entries_[next[en.u]++] = {r, en.eid};
+        for (const ListEntry& en : g[nodeOf[r]]) entries_[next[en.u]++] = {r, en.eid};
 }
 
 int EdgeSet::find(int a, int b) const {

@@ -25,7 +25,7 @@
 // walks that need only ranks; they read half the bytes of the entries.
 //
 // Memory: 20 bytes an edge (two 8-byte entries, one out rank) and 16 bytes a
-// node, and 8 bytes a node more while building or refilling. Build and refill
+// node, and 8 bytes a node more while building. Build
 // O(edges + nodes): a counting sort of the nodes by degree, then every list
 // filled in rank order by one pass over g by ascending rank, with no sort.
 // Lookup O(log(out entries)).
@@ -56,20 +56,14 @@ class EdgeSet {
     // self entry; edge ids below kRemovedBit). Keeps no reference to `g`.
     void build(const AdjacencyLists& g, int edges);
 
-    // Rewrites every list from `g` (the graph given to build) as build left
-    // it, for a caller that reordered or marked entries.
-    void refill(const AdjacencyLists& g);
-
     // The id of the edge between a and b (either order), or -1 if there is none.
     int find(int a, int b) const;
-    bool contains(int a, int b) const { return find(a, b) >= 0; }
 
     // Number of edges indexed.
     int edges() const { return count_; }
     // Number of ranked lists (nodes).
     int nodes() const { return static_cast<int>(rank_.size()); }
 
-    int rank(int x) const { return rank_[x]; }
     // Entries of the node of rank r: [begin(r), end(r)) in entries(), sorted by
     // rank; its out entries are [outBegin(r), end(r)).
     uint32_t begin(int r) const { return bounds_[r].begin; }
@@ -83,16 +77,14 @@ class EdgeSet {
     uint32_t outLast(int r) const { return outStart_[r + 1]; }
     std::span<const int> outRanks() const { return outRanks_; }
 
-    // Cache hints for callers that know which nodes they visit next (results
-    // are unchanged): the rank of node x, the bounds of the list of rank r,
-    // and the first out entries of that list.
-    void prefetchRank(int x) const { __builtin_prefetch(&rank_[x]); }
-    void prefetchBounds(int r) const { __builtin_prefetch(&bounds_[r]); }
-    void prefetchOut(int r) const { __builtin_prefetch(&entries_[bounds_[r].outBegin]); }
-    void prefetchOutRanks(int r) const { __builtin_prefetch(&outRanks_[outStart_[r]]); }
+    // A cache hint for callers that know which list they visit next (results
+    // are unchanged): the bounds of out list r in outRanks().
     void prefetchOutStart(int r) const { __builtin_prefetch(&outStart_[r]); }
 
    private:
+    // Writes every list from `g` (the graph given to build) in rank order.
+    void fillLists(const AdjacencyLists& g);
+
     struct Bounds {
         uint32_t begin;
         uint32_t outBegin;

@@ -64,18 +64,18 @@ void checkNodeMemory(const std::string& path, int n, uint64_t held) {
 
 // What readPairs found besides the pairs themselves.
 struct PairsRead {
+    int n = 0;              // largest id + 1
     uint64_t count = 0;     // pairs read, self loops included
     bool ascending = true;  // every non-loop pair, smaller id first, is above the one before
 };
 
 // Parses every pair of the file, checking ids: keeps the non-loop pairs in file
-// order, smaller id first, sets s.n and counts the pairs per node into a fresh `rows` (n + 1
+// order, smaller id first, finds n and counts the pairs per node into a fresh `rows` (n + 1
 // rows). Ascending pairs (a sorted edge list without repeats, the common
 // form of published and generated graphs) are all distinct, so their lists
 // need no deduplication and their pair indexes are already the edge ids.
 template <class Builder>
-PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& pairs,
-                    Builder& rows) {
+PairsRead readPairs(const std::string& path, ReallocArray<EdgeEnds>& pairs, Builder& rows) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t most =
@@ -89,8 +89,8 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
     scanIntPairBatchesFile(path, [&](const PairBatch& batch) {
         if (pairs.capacity() - pairs.size() < batch.size)
             pairs.reserve(std::max(2 * pairs.capacity(), pairs.size() + batch.size));
-        edgepair* const start = pairs.data();
-        edgepair* out = start + pairs.size();
+        EdgeEnds* const start = pairs.data();
+        EdgeEnds* out = start + pairs.size();
         int64_t most = largest;
         uint64_t done = count;
         for (size_t i = 0; i < batch.size; ++i) {
@@ -112,21 +112,21 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
         count = done;
         largest = most;
     });
-    s.n = static_cast<int>(largest + 1);
-    checkNodeMemory(path, s.n, pairs.size() * sizeof(edgepair));
-    rows = Builder(static_cast<size_t>(s.n) + 1);
-    // Counted apart from the parse, so the random counter updates can be requested early.
     PairsRead read;
+    read.n = static_cast<int>(largest + 1);
     read.count = count;
+    checkNodeMemory(path, read.n, pairs.size() * sizeof(EdgeEnds));
+    rows = Builder(static_cast<size_t>(read.n) + 1);
+    // Counted apart from the parse, so the random counter updates can be requested early.
     uint64_t previous = 0;
     const size_t pairCount = pairs.size();
-    const bool request = requestsAhead(pairCount, s.n);
+    const bool request = requestsAhead(pairCount, read.n);
     for (size_t i = 0; i < pairCount; ++i) {
         if (request && i + kAhead < pairCount) {
             rows.prefetchCount(pairs[i + kAhead].u);
             rows.prefetchCount(pairs[i + kAhead].v);
         }
-        const edgepair p = pairs[i];
+        const EdgeEnds p = pairs[i];
         rows.count(p.u);
         rows.count(p.v);
         const uint64_t key = (static_cast<uint64_t>(p.u) << 32) | static_cast<uint32_t>(p.v);
@@ -137,16 +137,18 @@ PairsRead readPairs(State& s, const std::string& path, ReallocArray<edgepair>& p
 }
 
 // The two kinds of list entry: with the edge (as a pair index until numbered), or alone.
-inline int neighbourOf(const endpoint& en) { return en.u; }
+inline int neighbourOf(const ListEntry& en) { return en.u; }
 inline int neighbourOf(int u) { return u; }
-inline endpoint entryOf(int u, size_t pair, const endpoint*) { return {u, static_cast<int>(pair)}; }
+inline ListEntry entryOf(int u, size_t pair, const ListEntry*) {
+    return {u, static_cast<int>(pair)};
+}
 inline int entryOf(int u, size_t, const int*) { return u; }
 
 // Raw lists: every non-loop pair (u, v) appended as v (with its pair index) to
 // u's list and u to v's, in file order, into the rows counted by readPairs
 // (the n + 1 rows of the node ids 0 to n).
 template <class Entry>
-void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pairs, int n) {
+void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<EdgeEnds>& pairs, int n) {
     rows.startFill();
     const Entry* kind = nullptr;
     const size_t count = pairs.size();
@@ -161,7 +163,7 @@ void fillRawLists(ListRowsBuilder<Entry>& rows, const ReallocArray<edgepair>& pa
             rows.prefetchSlot(pairs[i + kAhead / 2].u);
             rows.prefetchSlot(pairs[i + kAhead / 2].v);
         }
-        const edgepair p = pairs[i];
+        const EdgeEnds p = pairs[i];
         rows.fill(p.u, entryOf(p.v, i, kind));
         rows.fill(p.v, entryOf(p.u, i, kind));
     }
@@ -176,12 +178,12 @@ size_t dedupLists(ListRowsBuilder<Entry>& rows, int lists, OnKept&& onKept) {
         std::forward<OnKept>(onKept));
 }
 
-// Deduplicates g and renumbers its pair indexes to edge ids in order of first
+// Deduplicates the adjacency lists and renumbers its pair indexes to edge ids in order of first
 // occurrence (the kept entry of an edge carries its first pair). Returns the
 // number of edges.
-uint64_t dedupAndNumber(ListRowsBuilder<endpoint>& rows, int lists, size_t pairCount) {
+uint64_t dedupAndNumber(ListRowsBuilder<ListEntry>& rows, int lists, size_t pairCount) {
     std::vector<uint64_t> firstBits(pairCount / 64 + 1, 0);
-    dedupLists(rows, lists, [&](size_t x, const endpoint& en) {
+    dedupLists(rows, lists, [&](size_t x, const ListEntry& en) {
         if (static_cast<int>(x) < en.u) firstBits[en.eid >> 6] |= uint64_t{1} << (en.eid & 63);
     });
     std::vector<uint32_t> rankBefore(firstBits.size());
@@ -190,7 +192,7 @@ uint64_t dedupAndNumber(ListRowsBuilder<endpoint>& rows, int lists, size_t pairC
         rankBefore[w] = static_cast<uint32_t>(edges);
         edges += common::portableBitCount(firstBits[w]);
     }
-    for (endpoint& en : rows.values()) {
+    for (ListEntry& en : rows.values()) {
         const uint32_t p = static_cast<uint32_t>(en.eid);
         const uint64_t below = firstBits[p >> 6] & ((uint64_t{1} << (p & 63)) - 1);
         en.eid = static_cast<int>(rankBefore[p >> 6] + common::portableBitCount(below));
@@ -206,66 +208,72 @@ void checkEdgeCount(const std::string& path, uint64_t edges) {
 
 }  // namespace
 
-ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts) {
+ParsedGraph readGraphPairs(const std::string& path, GraphParts parts) {
     ParsedGraph parsed;
     parsed.path = path;
     parsed.parts = parts;
-    // Only eg is reached at random; pairs that are read in order and given
+    // Only edges is reached at random; pairs that are read in order and given
     // back leave the large pages to the lists.
-    parsed.pairs = ReallocArray<edgepair>(parts == GraphParts::all);
-    const PairsRead read = parts == GraphParts::all ? readPairs(s, path, parsed.pairs, parsed.g)
-                                                    : readPairs(s, path, parsed.pairs, parsed.nbrs);
+    parsed.pairs = ReallocArray<EdgeEnds>(parts == GraphParts::all);
+    const PairsRead read = parts == GraphParts::all
+                               ? readPairs(path, parsed.pairs, parsed.adjacency)
+                               : readPairs(path, parsed.pairs, parsed.neighbours);
+    parsed.n = read.n;
     parsed.count = read.count;
     parsed.ascending = read.ascending;
     return parsed;
 }
 
-void buildGraph(State& s, ParsedGraph&& parsed) {
+Graph buildGraph(ParsedGraph&& parsed) {
     const std::string& path = parsed.path;
     const GraphParts parts = parsed.parts;
-    s.m = 0;
-    s.dmax = 0;
+    Graph graph;
+    graph.n = parsed.n;
     for (uint64_t done = kProgressEvery; done <= parsed.count; done += kProgressEvery)
         std::printf("processed edge no: %llu\n", static_cast<unsigned long long>(done));
     const size_t pairCount = parsed.pairs.size();
     const bool ascending = parsed.ascending;
     if (parts == GraphParts::neighbours) {
         {
-            ReallocArray<edgepair> pairs = std::move(parsed.pairs);
-            fillRawLists(parsed.nbrs, pairs, s.n);
+            ReallocArray<EdgeEnds> pairs = std::move(parsed.pairs);
+            fillRawLists(parsed.neighbours, pairs, graph.n);
         }
         const uint64_t edges =
-            ascending ? pairCount : dedupLists(parsed.nbrs, s.n + 1, [](size_t, int) {}) / 2;
+            ascending ? pairCount
+                      : dedupLists(parsed.neighbours, graph.n + 1, [](size_t, int) {}) / 2;
         checkEdgeCount(path, edges);
-        s.nbrs = NeighbourLists(parsed.nbrs.finish());
-        s.m = static_cast<int>(2 * edges);
-        for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.nbrs.degree(x));
-        return;
+        graph.neighbours = NeighbourLists(parsed.neighbours.finish());
+        graph.m = static_cast<int>(2 * edges);
+        for (int x = 0; x < graph.n; ++x)
+            graph.maxDegree = std::max(graph.maxDegree, graph.neighbours.degree(x));
+        return graph;
     }
-    fillRawLists(parsed.g, parsed.pairs, s.n);
-    // The pairs' memory, already written, becomes eg: ascending pairs are the
-    // edges in id order as they stand; otherwise eg is rewritten from g.
-    s.eg = std::move(parsed.pairs);
-    const uint64_t edges = ascending ? pairCount : dedupAndNumber(parsed.g, s.n + 1, pairCount);
+    fillRawLists(parsed.adjacency, parsed.pairs, graph.n);
+    // The pairs' memory, already written, becomes edges: ascending pairs are
+    // the edges in id order as they stand; otherwise edges is rewritten from
+    // the adjacency lists.
+    graph.edges = std::move(parsed.pairs);
+    const uint64_t edges =
+        ascending ? pairCount : dedupAndNumber(parsed.adjacency, graph.n + 1, pairCount);
     checkEdgeCount(path, edges);
-    s.g = AdjacencyLists(parsed.g.finish());
-    s.m = static_cast<int>(2 * edges);
-    for (int x = 0; x < s.n; ++x) s.dmax = std::max(s.dmax, s.g.degree(x));
+    graph.adjacency = AdjacencyLists(parsed.adjacency.finish());
+    graph.m = static_cast<int>(2 * edges);
+    for (int x = 0; x < graph.n; ++x)
+        graph.maxDegree = std::max(graph.maxDegree, graph.adjacency.degree(x));
 
     if (!ascending) {
-        s.eg.truncate(edges);
-        for (int x = 0; x < s.n; ++x)
-            for (const endpoint& en : s.g[x])
-                if (x < en.u) s.eg[en.eid] = {x, en.u};
+        graph.edges.truncate(edges);
+        for (int x = 0; x < graph.n; ++x)
+            for (const ListEntry& en : graph.adjacency[x])
+                if (x < en.u) graph.edges[en.eid] = {x, en.u};
     }
-    s.eg.shrink_to_fit();
-    s.sup.allocateZeroed(edges);
-    s.truss.allocate(edges);
-    s.eset.build(s.g, static_cast<int>(edges));
+    graph.edges.shrink_to_fit();
+    graph.edgeMap.build(graph.adjacency, static_cast<int>(edges));
+    return graph;
 }
 
-void Readin_Graph(State& s, const std::string& path, GraphParts parts) {
-    buildGraph(s, readGraphPairs(s, path, parts));
+Graph readGraph(const std::string& path, GraphParts parts) {
+    return buildGraph(readGraphPairs(path, parts));
 }
 
 }  // namespace coretruss

@@ -1,6 +1,6 @@
 // In-memory graph shared by coresearch and trusssearch, and its loader.
 //
-// `Readin_Graph` reads "graph.txt", a plain-text undirected edge list: decimal
+// `readGraph` reads "graph.txt", a plain-text undirected edge list: decimal
 // integers separated by any whitespace (blank, tab, line end, vertical tab,
 // form feed), taken two at a time, each pair (a, b) one edge. Node ids are
 // non-negative and at most 2147483645 (so that n + 1 fits a 32-bit int); they need
@@ -10,15 +10,13 @@
 // After loading, with n = largest id + 1:
 //   - edge ids 0, 1, 2, ... follow the order in which distinct edges first
 //     occur in the file;
-//   - eg[e] = (u, v) with u < v; g[u] holds (v, e) and g[v] holds (u, e);
-//     eset.find(u, v) == eset.find(v, u) == e;
-//   - g has n + 1 lists (ids 0..n, list n always empty); each list keeps its
+//   - edges[e] = (u, v) with u < v; adjacency[u] holds (v, e) and
+//     adjacency[v] holds (u, e); edgeMap.find(u, v) == edgeMap.find(v, u) == e;
+//   - adjacency has n + 1 lists (ids 0..n, list n always empty); each list keeps its
 //     entries in the order the node's edges first occur in the file, with no
 //     repeated neighbour and no self entry;
-//   - m = 2 * number of edges = total length of all lists; dmax = the longest
-//     list over ids 0..n-1;
-//   - sup and truss hold one int per edge: sup all 0, truss unset (working
-//     storage of the truss decomposition and its community search).
+//   - m = 2 * number of edges = total length of all lists; maxDegree = the longest
+//     list over ids 0..n-1.
 // Every "processed edge no: <count>" progress line is printed to standard
 // output after each 10,000,000 pairs read (self loops and repeats included).
 //
@@ -29,16 +27,17 @@
 // file (and the line), status 1, before anything is printed or written.
 //
 // A caller that only walks neighbours (the core index) asks for
-// GraphParts::neighbours: n, m and dmax as above, and in place of g the lists
-// `nbrs` with the same neighbours in the same order but no edge ids (4 bytes
-// an entry instead of 8); g, eg, eset, sup and truss stay empty.
+// GraphParts::neighbours: n, m and maxDegree as above, and in place of adjacency
+// the lists `neighbours` with the same neighbours in the same order but no edge
+// ids (4 bytes an entry instead of 8); adjacency, edges and edgeMap stay empty.
 //
-// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for g,
-// 8 for eg, 20 for eset, 16 per node id for the list offsets and ranks (sup and truss
-// take no memory until written); nbrs alone: 8 bytes per edge. While
+// Cost: O(file size + n) time. Memory once loaded: 16 bytes per edge for
+// adjacency, 8 for edges, 20 for edgeMap, 16 per node id for the list offsets
+// and ranks; neighbours
+// alone: 8 bytes per edge. While
 // loading, a block buffer of about a megabyte, the raw pairs (8 bytes each;
-// their memory becomes eg's, given back for nbrs) and the unfiltered lists
-// (16 bytes per pair, 8 for nbrs) exist briefly.
+// their memory becomes edges', given back for neighbours) and the unfiltered
+// lists (16 bytes per pair, 8 for neighbours) exist briefly.
 #pragma once
 
 #include <cstddef>
@@ -58,13 +57,13 @@
 namespace coretruss {
 
 // One adjacency entry: the neighbour's node id, then the id of the joining edge.
-struct endpoint {
+struct ListEntry {
     int u;
     int eid;
 };
 
 // The two ends of an edge, smaller id first.
-struct edgepair {
+struct EdgeEnds {
     int u;
     int v;
 };
@@ -77,19 +76,20 @@ using ListRows = common::Csr<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 template <class Entry>
 using ListRowsBuilder = common::CsrBuilder<Entry, uint32_t, UnsetOnHugePages<Entry>>;
 
-// n + 1 adjacency lists stored flat: g[x] is the list of node x as a span,
-// g.degree(x) its length, g.size() the number of lists (n + 1 after
+// n + 1 adjacency lists stored flat: lists[x] is the list of node x as a span,
+// lists.degree(x) its length, lists.size() the number of lists (n + 1 after
 // loading). A named type rather than an alias, so that headers can declare it
 // ahead.
-struct AdjacencyLists : ListRows<endpoint> {
+struct AdjacencyLists : ListRows<ListEntry> {
     AdjacencyLists() = default;
-    explicit AdjacencyLists(ListRows<endpoint>&& rows) : ListRows<endpoint>(std::move(rows)) {}
+    explicit AdjacencyLists(ListRows<ListEntry>&& rows) : ListRows<ListEntry>(std::move(rows)) {}
     int degree(int x) const { return static_cast<int>(rowSize(static_cast<size_t>(x))); }
-    int size() const { return static_cast<int>(ListRows<endpoint>::size()); }
+    int size() const { return static_cast<int>(ListRows<ListEntry>::size()); }
 };
 
-// n + 1 neighbour lists stored flat, without edge ids: nbrs[x] lists the
-// neighbours of x in the order of g[x]. Filled instead of g by GraphParts::neighbours.
+// n + 1 neighbour lists stored flat, without edge ids: lists[x] holds the
+// neighbours of x in the order of adjacency[x]. Filled instead of adjacency by
+// GraphParts::neighbours.
 struct NeighbourLists : ListRows<int> {
     NeighbourLists() = default;
     explicit NeighbourLists(ListRows<int>&& rows) : ListRows<int>(std::move(rows)) {}
@@ -130,67 +130,54 @@ class EdgeValues {
     size_t size_ = 0;
 };
 
-// The program-wide state of coresearch and trusssearch. A fresh object is empty
-// with every counter 0; `Readin_Graph` fills the graph part, the decompositions
-// and searches the rest.
-struct State {
-    State() = default;
-    State(const State&) = delete;  // one graph per run; never copied
-    State& operator=(const State&) = delete;
+// The loaded graph of coresearch and trusssearch (see the contract above). A
+// fresh object is empty with every counter 0; `readGraph` returns a filled one.
+// Moved, never copied: one graph per run.
+struct Graph {
+    Graph() = default;
+    Graph(Graph&&) = default;
+    Graph& operator=(Graph&&) = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
 
-    AdjacencyLists g;
-    NeighbourLists nbrs;  // only with GraphParts::neighbours, then in place of g
-    EdgeSet eset;
-    ReallocArray<edgepair> eg;
+    AdjacencyLists adjacency;
+    NeighbourLists neighbours;  // only with GraphParts::neighbours, then in place of adjacency
+    EdgeSet edgeMap;
+    ReallocArray<EdgeEnds> edges;
     int n = 0;
     int m = 0;
-    int dmax = 0;
-    EdgeValues sup;
-    EdgeValues truss;
-
-    std::vector<int> coreness;           // core number per id 0..n
-    std::vector<std::vector<int>> comm;  // communities of the current query, edge ids
-
-    // Scratch of the k-core search, sized on first use: per-node stamps.
-    std::vector<uint32_t> seenStamp;
-    std::vector<uint32_t> doneStamp;
-    uint32_t stamp = 0;
-    std::vector<int> queue;
-
-    // Truss decomposition: removed flags of the last call (released by the
-    // caller after each query) and the largest edge support.
-    std::vector<unsigned char> del;
-    int maxsup = 0;
+    int maxDegree = 0;
 };
 
-// The parts of the graph that `Readin_Graph` builds.
+// The parts of the graph that `readGraph` builds.
 enum class GraphParts {
     all,         // everything of the contract above
-    neighbours,  // n, m, dmax and nbrs only: g, eg, eset, sup and truss stay empty
+    neighbours,  // n, m, maxDegree and neighbours only: adjacency, edges and edgeMap stay empty
 };
 
-// Loads the edge list at `path` into `s` (see the contract above). Call once per State.
-void Readin_Graph(State& s, const std::string& path, GraphParts parts = GraphParts::all);
+// The edge list at `path`, loaded (see the contract above).
+Graph readGraph(const std::string& path, GraphParts parts = GraphParts::all);
 
-// `Readin_Graph` in two steps, for callers that must know the graph is good
+// `readGraph` in two steps, for callers that must know the graph is good
 // before they create any file. `readGraphPairs` reads and checks the whole file
-// (every failure above but "too many edges", which needs the lists), sets s.n
+// (every failure above but "too many edges", which needs the lists), finds n
 // and counts the degrees, and prints nothing; `buildGraph` then prints the
-// progress lines and builds the rest. Between the two, the raw pairs (8 bytes
+// progress lines and builds the graph. Between the two, the raw pairs (8 bytes
 // each) and the degree counts are held.
 struct ParsedGraph {
     std::string path;
     GraphParts parts = GraphParts::all;
+    int n = 0;  // largest id + 1
     // The non-loop pairs in file order, each smaller id first; with GraphParts::all
-    // they are on large pages and become s.eg in place.
-    ReallocArray<edgepair> pairs;
+    // they are on large pages and become the graph's edges in place.
+    ReallocArray<EdgeEnds> pairs;
     // The lists of the parts asked for, counted and not yet filled.
-    ListRowsBuilder<endpoint> g{0};
-    ListRowsBuilder<int> nbrs{0};
+    ListRowsBuilder<ListEntry> adjacency{0};
+    ListRowsBuilder<int> neighbours{0};
     uint64_t count = 0;     // pairs read, self loops included
     bool ascending = true;  // every non-loop pair, smaller id first, above the one before
 };
-ParsedGraph readGraphPairs(State& s, const std::string& path, GraphParts parts = GraphParts::all);
-void buildGraph(State& s, ParsedGraph&& parsed);
+ParsedGraph readGraphPairs(const std::string& path, GraphParts parts = GraphParts::all);
+Graph buildGraph(ParsedGraph&& parsed);
 
 }  // namespace coretruss

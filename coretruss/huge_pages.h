@@ -16,8 +16,8 @@
 //
 // ReallocArray<T> is a flat array of trivially copyable values (with the same
 // advice when built with onHugePages) for a length known in advance only as a
-// bound: it lives in one malloc block that reserve, push_back and
-// shrink_to_fit resize with realloc. For a block this large the C library
+// bound: it lives in one malloc block that reserve and shrink_to_fit resize
+// with realloc. For a block this large the C library
 // moves or trims the mapping without copying, so reserving the bound costs
 // address space only (no page is touched until written) and giving the
 // unused part back touches nothing either.
@@ -26,7 +26,6 @@
 // themselves, but a large page is backed whole once any byte of it is written.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +67,7 @@ template <class T>
 using UnsetOnHugePages = AdvisedAllocator<T, common::UnsetOnGrow>;
 
 // See the file comment. Elements past size() are unset; every operation but
-// reserve, push_back beyond the capacity and shrink_to_fit is O(1) and leaves
+// reserve and shrink_to_fit is O(1) and leaves
 // data() where it was. Allocation failure throws std::bad_alloc.
 template <class T>
 class ReallocArray {
@@ -95,10 +94,6 @@ class ReallocArray {
     // Room for n elements in all.
     void reserve(size_t n) {
         if (n > capacity_) reallocate(n);
-    }
-    void push_back(const T& value) {
-        if (size_ == capacity_) reallocate(std::max<size_t>(16, 2 * capacity_));
-        data_[size_++] = value;
     }
     // Takes the first n elements of the capacity (n at most capacity()) as the
     // array: those past the old size are the values written through data().

@@ -10,14 +10,14 @@
 // of more than 17 significant digits (beyond any value a caller accepts) and on a trailing
 // unpaired integer.
 //
-// `scanIntPairs` scans text held in memory; `scanIntPairsFile` streams a file
-// through a block buffer of about a megabyte (growing only for a longer
+// `scanIntPairs` scans text held in memory; `scanIntPairBatchesFile` streams a
+// file through a block buffer of about a megabyte (growing only for a longer
 // token), so the file text is never held whole. Both make one pass over the
 // text and allocate nothing per token. Integers of up to seven digits followed
 // by white space (every node id below ten million) are read eight bytes at a
 // time, and 64-byte stretches of such integers and white space alone are
 // split into tokens at once (common/int_scan.h). `scanIntPairBatches` and
-// `scanIntPairBatchesFile` hand the same pairs over as batches of up to 128
+// `scanIntPairBatchesFile` hand the pairs over as batches of up to 128
 // (PairBatch), so that a caller's loop over them keeps its state in registers.
 #pragma once
 
@@ -155,11 +155,6 @@ auto eachPair(OnPair& onPair) {
 template <class OnPair>
 void scanIntPairs(const std::string& path, std::string_view text, OnPair&& onPair) {
     scanIntPairBatches(path, text, detail::eachPair(onPair));
-}
-
-template <class OnPair>
-void scanIntPairsFile(const std::string& path, OnPair&& onPair) {
-    scanIntPairBatchesFile(path, detail::eachPair(onPair));
 }
 
 }  // namespace coretruss

@@ -21,17 +21,17 @@ void detail::badCount(const std::string& path, int64_t line, int64_t value, cons
                   what, static_cast<long long>(value));
 }
 
-QueryBatch::QueryBatch(std::string dir, const BatchFiles& files, State& s)
-    : dir_(std::move(dir)), files_(files), s_(s), lock_(dir_) {
+QueryBatch::QueryBatch(std::string dir, const BatchFiles& files)
+    : dir_(std::move(dir)), files_(files), lock_(dir_) {
     common::Progress shown(std::string(files_.program) + ": reading " + dir_ + "graph.txt");
-    parsed_ = readGraphPairs(s_, dir_ + "graph.txt");
+    parsed_ = readGraphPairs(dir_ + "graph.txt");
 }
 
 void QueryBatch::readQueries() {
     const std::string path = dir_ + files_.queries;
     const std::string text = common::readFileOrDie(path);
     scanIntPairs(path, text, [&](int64_t id, int64_t k, int64_t line) {
-        checkNodeId(path, line, id, s_.n, files_.outside);
+        checkNodeId(path, line, id, parsed_.n, files_.outside);
         checkCount(path, line, k, "k");
         queries_.push_back({static_cast<int>(id), static_cast<int>(k)});
     });
@@ -42,7 +42,7 @@ void QueryBatch::setUp() {
     ok_ = writeCsvHeader(dir_ + files_.csv) && ok_;
     std::printf("Graph loading...\n");
     common::Progress shown(std::string(files_.program) + ": loading " + dir_ + "graph.txt");
-    buildGraph(s_, std::move(parsed_));
+    graph_ = buildGraph(std::move(parsed_));
 }
 
 }  // namespace coretruss

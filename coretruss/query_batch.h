@@ -12,8 +12,11 @@
 //
 // `run` answers the queries in file order. Per query it prints "community
 // search: id= <id>, k=<k>", times `search(query)` alone in processor
-// milliseconds, appends the CSV row and the community file through the
-// program's report writer, then calls `after()`. Returns false when any
+// milliseconds, and appends the CSV row and the community file through the
+// program's report writer. The search returns its answer: anything whose
+// `communities()` gives the query's communities (edge ids), and which may hold
+// more of what the search computed; it is released after the report, outside
+// the timed interval. Returns false when any
 // result file could not be written (each failure is reported on standard
 // error and the remaining queries still run), or when `setUp` found the
 // result folder or the CSV unusable.
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,22 +71,27 @@ struct BatchFiles {
     const char* csv;      // the CSV report, "core_query_index.csv"
     const char* folder;   // the result folder, "corecom/"
     const char* outside;  // the node-id message's wording: "outside", "is outside"
-    // The report writer: Print_kcoreCommunty or Print_ktrussCommunty.
-    bool (*report)(State& s, const std::string& dir, const std::string& folder, int id, int k,
-                   double ms);
+    // The report writer: reportCoreCommunities or reportTrussCommunities.
+    bool (*report)(std::span<const EdgeEnds> edges, std::span<const std::vector<int>> communities,
+                   const std::string& dir, const std::string& folder, int id, int k, double ms);
 };
 
 class QueryBatch {
    public:
-    QueryBatch(std::string dir, const BatchFiles& files, State& s);
+    QueryBatch(std::string dir, const BatchFiles& files);
 
+    // n of the graph read (largest id + 1).
+    int n() const { return parsed_.n; }
     // Reads the (node id, k) pairs of the query file: ids in 0..n, k in 0..INT_MAX.
     void readQueries();
     // Creates the result folder and the CSV header, then builds the graph.
     void setUp();
+    // The graph built by setUp.
+    const Graph& graph() const { return graph_; }
+    Graph& graph() { return graph_; }
 
-    template <class Search, class After>
-    bool run(Search search, After after, common::Progress* shown = nullptr) {
+    template <class Search>
+    bool run(Search search, common::Progress* shown = nullptr) {
         const std::string folder = dir_ + files_.folder;
         for (size_t i = 0; i < queries_.size(); ++i) {
             const Query& q = queries_[i];
@@ -90,10 +99,12 @@ class QueryBatch {
                 shown->set(static_cast<long long>(i), static_cast<long long>(queries_.size()));
             std::printf("community search: id= %d, k=%d\n", q.id, q.k);
             const std::clock_t start = std::clock();
-            search(q);
+            const auto answer = search(q);
             const std::clock_t stop = std::clock();
-            ok_ = files_.report(s_, dir_, folder, q.id, q.k, processorMs(start, stop)) && ok_;
-            after();
+            const std::span<const EdgeEnds> edges(graph_.edges.data(), graph_.edges.size());
+            ok_ = files_.report(edges, answer.communities(), dir_, folder, q.id, q.k,
+                                processorMs(start, stop)) &&
+                  ok_;
         }
         return ok_;
     }
@@ -101,9 +112,9 @@ class QueryBatch {
    private:
     std::string dir_;
     BatchFiles files_;
-    State& s_;
     common::FolderLock lock_;
     ParsedGraph parsed_;
+    Graph graph_;
     std::vector<Query> queries_;
     bool ok_ = true;
 };

@@ -1,54 +1,54 @@
 #include "coretruss/truss_community.h"
 
-#include <vector>
-
 #include "coretruss/truss_triangles.h"
 
 namespace coretruss {
 
 namespace {
 
-// Visited marks live in s.sup, which holds 0 when loaded and which the
-// decomposition leaves as it was or as working values of no further use, all
-// non-negative: a negative entry marks a visited edge. The search sets visited entries back to 0
-// before it returns, so that every search finds sup without marks.
-bool visited(const State& s, int e) { return s.sup[e] < 0; }
-
 // Marks edge e visited; false when it already was.
-bool mark(State& s, int e) {
-    if (s.sup[e] < 0) return false;
-    s.sup[e] = -1;
+bool mark(EdgeValues& marks, int e) {
+    if (marks[e] < 0) return false;
+    marks[e] = -1;
     return true;
 }
 
 // Grows the community that starts at edge `first`. The community's edge list
 // doubles as the queue, since edges are listed in the order they are dequeued.
-void growCommunity(State& s, int first, int k, std::vector<int>& community) {
-    mark(s, first);
+void growCommunity(const Graph& graph, std::span<const int> truss, EdgeValues& marks, int first,
+                   int k, std::vector<int>& community) {
+    mark(marks, first);
     community.push_back(first);
     for (size_t head = 0; head < community.size(); ++head) {
-        const edgepair ends = s.eg[community[head]];
+        const EdgeEnds ends = graph.edges[community[head]];
         forEachTriangle(
-            s, scanOf(s, ends.u, ends.v), [&s, k](int e1) { return s.truss[e1] >= k; },
-            [&s, k, &community](int e1, int e2) {
-                if (s.truss[e2] < k) return;
-                if (mark(s, e1)) community.push_back(e1);
-                if (mark(s, e2)) community.push_back(e2);
+            graph.edgeMap, scanOf(graph.adjacency, ends.u, ends.v),
+            [truss, k](int e1) { return truss[e1] >= k; },
+            [truss, k, &marks, &community](int e1, int e2) {
+                if (truss[e2] < k) return;
+                if (mark(marks, e1)) community.push_back(e1);
+                if (mark(marks, e2)) community.push_back(e2);
             });
     }
 }
 
 }  // namespace
 
-void ktrussCommunitySearch(State& s, int id, int k) {
-    const size_t before = s.comm.size();
-    for (const endpoint& p : s.g[id]) {
-        if (s.truss[p.eid] < k || visited(s, p.eid)) continue;
-        s.comm.emplace_back();
-        growCommunity(s, p.eid, k, s.comm.back());
+TrussCommunitySearch::TrussCommunitySearch(const Graph& graph) : graph_(graph) {
+    marks_.allocateZeroed(graph.edges.size());
+}
+
+std::vector<std::vector<int>> TrussCommunitySearch::around(std::span<const int> truss, int id,
+                                                           int k) {
+    std::vector<std::vector<int>> communities;
+    for (const ListEntry& p : graph_.adjacency[id]) {
+        if (truss[p.eid] < k || marks_[p.eid] < 0) continue;
+        communities.emplace_back();
+        growCommunity(graph_, truss, marks_, p.eid, k, communities.back());
     }
-    for (size_t c = before; c < s.comm.size(); ++c)
-        for (const int e : s.comm[c]) s.sup[e] = 0;
+    for (const std::vector<int>& community : communities)
+        for (const int e : community) marks_[e] = 0;
+    return communities;
 }
 
 }  // namespace coretruss

@@ -636,16 +636,17 @@ void restoreEntries(EdgeSet& es, const LiveLists& lists, const uint32_t* eidAt) 
     }
 }
 
-// The peel of truss_decompostion_K from the supports `sup` (by out position,
-// each below peeledBit<Sup>), which it lowers in place, with `eidAt` (one
-// value per out position) as scratch for the edge ids; on return, the slot of
-// every peeled edge holds its level with peeledBit<Sup> set, and the edge map
-// is as before. The hub groups walk their short lists by markedTrianglesWide
-// when `wide` (hasWideHubWalk() must hold), else by markedTriangles.
+// The peel of TrussDecomposition::upTo on the edge map `es` from the supports
+// `sup` (by out position, each below peeledBit<Sup>), which it lowers in
+// place, with `eidAt` (one value per out position) as scratch for the edge
+// ids; on return, the slot of every peeled edge holds its level with
+// peeledBit<Sup> set, `truss` (by edge id) that level + 2, `peeled` (by edge
+// id, filled here) 1, and the edge map is as before. The hub groups walk their short lists by
+// markedTrianglesWide when `wide` (hasWideHubWalk() must hold), else by markedTriangles.
 template <class Sup>
-void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt, bool wide) {
-    const int edges = static_cast<int>(s.eg.size());
-    EdgeSet& es = s.eset;
+void peelLevels(EdgeSet& es, int k, Sup* sup, uint32_t* eidAt, bool wide, int* truss,
+                std::vector<unsigned char>& peeled) {
+    const int edges = es.edges();
     Entry* ent = es.entries().data();
     const int* out = es.outRanks().data();
     entriesToPositions(es, eidAt);
@@ -820,35 +821,43 @@ void peelLevels(State& s, int k, Sup* sup, uint32_t* eidAt, bool wide) {
     }
     restoreEntries(es, lists, eidAt);
     // Every peeled edge's truss value and removed flag, by out position.
-    s.del.assign(s.eg.size(), 0);
+    peeled.assign(static_cast<size_t>(edges), 0);
     for (int p = 0; p < edges; ++p) {
         if (p + static_cast<int>(kScatterAhead) < edges) {
             const uint32_t ahead = eidAt[p + kScatterAhead];
-            __builtin_prefetch(&s.truss[ahead], 1);
-            __builtin_prefetch(&s.del[ahead], 1);
+            __builtin_prefetch(&truss[ahead], 1);
+            __builtin_prefetch(&peeled[ahead], 1);
         }
         const Sup v = sup[p];
         if (!(v & peeledBit<Sup>)) continue;
-        s.truss[eidAt[p]] = static_cast<int>(v & ~peeledBit<Sup>) + 2;
-        s.del[eidAt[p]] = 1;
+        truss[eidAt[p]] = static_cast<int>(v & ~peeledBit<Sup>) + 2;
+        peeled[eidAt[p]] = 1;
     }
 }
 
 }  // namespace
 
-void truss_decompostion_K(State& s, int k, int narrowBelow, HubWalk walk) {
+TrussDecomposition::TrussDecomposition(EdgeSet& es) : es_(es) {
+    truss_.allocate(static_cast<size_t>(es.edges()));
+}
+
+TrussUpTo TrussDecomposition::upTo(int k, int narrowBelow, HubWalk walk) {
+    std::fill(truss_.begin(), truss_.end(), k);
+    TrussUpTo result;
+    result.truss = std::span<const int>(truss_.begin(), truss_.size());
     const bool wide = walk == HubWalk::kWidest && hasWideHubWalk();
-    OutSupports count = countOutSupports(s.eset);
-    s.maxsup = largestSupport(count);
-    if (s.maxsup < std::min(narrowBelow, kNarrowSupportsBelow)) {
+    OutSupports count = countOutSupports(es_);
+    result.maxSupport = largestSupport(count);
+    if (result.maxSupport < std::min(narrowBelow, kNarrowSupportsBelow)) {
         // The count's own array, no longer needed once copied, holds the ids.
         std::vector<uint16_t, UnsetOnHugePages<uint16_t>> narrow(count.size());
         std::copy(count.begin(), count.end(), narrow.begin());
-        peelLevels(s, k, narrow.data(), count.data(), wide);
+        peelLevels(es_, k, narrow.data(), count.data(), wide, truss_.begin(), result.peeled);
     } else {
         std::vector<uint32_t, UnsetOnHugePages<uint32_t>> eidAt(count.size());
-        peelLevels(s, k, count.data(), eidAt.data(), wide);
+        peelLevels(es_, k, count.data(), eidAt.data(), wide, truss_.begin(), result.peeled);
     }
+    return result;
 }
 
 }  // namespace coretruss

@@ -1,31 +1,32 @@
 // Truss decomposition bounded by k.
 //
-// truss_decompostion_K(s, k) peels the loaded graph level by level, lowest
-// support first, and stops once every edge of trussness at most k is peeled.
-// The trussness of an edge is the largest j such that the edge lies in the
-// j-truss (the largest subgraph whose every edge is in at least j - 2
-// triangles of the subgraph); it is at least 2 for every edge.
+// A TrussDecomposition works on the edge map `es` of a loaded graph (kept by
+// reference) and owns the per-edge truss values, allocated by the constructor
+// (4 bytes an edge, no page touched until the first call). upTo(k) peels the
+// graph level by level, lowest support first, and stops once every edge of
+// trussness at most k is peeled. The trussness of an edge is the largest j
+// such that the edge lies in the j-truss (the largest subgraph whose every
+// edge is in at least j - 2 triangles of the subgraph); it is at least 2 for
+// every edge.
 //
-// Precondition: the graph is loaded and s.truss[e] == k for every edge e (the
-// caller resets it before each query).
-// On return, for every edge e of trussness t:
-//   t <= k:  s.truss[e] == t and s.del[e] == 1;
-//   t >  k:  s.truss[e] == k (untouched) and s.del[e] == 0;
-// so s.truss[e] >= k holds exactly for the edges of the k-truss. k <= 1 peels
-// nothing. s.maxsup is the largest support. s.sup is left as it was. The
-// edge map's lists are as they were on entry.
-// s.del is allocated here; the caller releases it after the query.
+// upTo(k) returns, for every edge e of trussness t:
+//   t <= k:  truss[e] == t and peeled[e] == 1;
+//   t >  k:  truss[e] == k and peeled[e] == 0;
+// so truss[e] >= k holds exactly for the edges of the k-truss. k <= 1 peels
+// nothing. maxSupport is the largest support. `truss` views the values the
+// object owns (valid until its next call); `peeled` is the caller's. The edge
+// map's lists are as they were on entry; each call starts afresh.
 //
 // Cost: supports are counted first by countOutSupports
 // (coretruss/truss_supports.h, O(edges^1.5), no hash lookup), by out
-// position: the peel keeps them there, 16 bits each when s.maxsup <
+// position: the peel keeps them there, 16 bits each when maxSupport <
 // min(narrowBelow, kNarrowSupportsBelow), else 32, so that the triangles found
 // along a list lower supports that lie side by side. While the peel runs,
 // every entry of the edge map carries its edge's out position in place of the
 // edge id, and every queued edge carries the rank of its lower end (the out
 // ranks give the other), so that a peeled edge reads no array by edge id; the
 // ids come back from a map of out positions to edge ids, which also gives
-// truss and del once the peel ends (O(edges) each way). Supports stay
+// truss and peeled once the peel ends (O(edges) each way). Supports stay
 // exact during the peel (every destroyed triangle lowers both its other edges),
 // except that a removal's decrements wait until the next removal has walked
 // its lists, so that their cache misses overlap that walk; a removal's support
@@ -52,7 +53,7 @@
 // finds the level's edges, and each support lowered is a decrement in place
 // (an edge lowered to the level joins the round), so the scans cost O(sum over
 // peeled levels of the edges standing, and of their words).
-// Memory: del (one byte an edge); during the count what countOutSupports
+// Memory: peeled (one byte an edge); during the count what countOutSupports
 // states, and then the 16-bit copy of its result (two bytes an edge); during
 // the peel the working supports, the map of out positions to edge ids (four
 // bytes an edge: the count's own array when the supports were copied), a bit
@@ -61,6 +62,9 @@
 // (and the buckets' spare room), 24 bytes a node that may be a hub, 8 per hub
 // waiting, and five ints per node.
 #pragma once
+
+#include <span>
+#include <vector>
 
 #include "coretruss/graph.h"
 
@@ -76,7 +80,23 @@ inline constexpr int kNarrowSupportsBelow = 0x7FFF;
 // Results are the same either way.
 enum class HubWalk { kWidest, kScalar };
 
-void truss_decompostion_K(State& s, int k, int narrowBelow = kNarrowSupportsBelow,
-                          HubWalk walk = HubWalk::kWidest);
+struct TrussUpTo {
+    std::span<const int> truss;         // per edge id
+    std::vector<unsigned char> peeled;  // per edge id
+    int maxSupport = 0;
+};
+
+class TrussDecomposition {
+   public:
+    explicit TrussDecomposition(EdgeSet& es);
+
+    // `narrowBelow` lowers the bound of the 16-bit supports (kNarrowSupportsBelow
+    // at most), `walk` picks the hub walk; the results are the same either way.
+    TrussUpTo upTo(int k, int narrowBelow = kNarrowSupportsBelow, HubWalk walk = HubWalk::kWidest);
+
+   private:
+    EdgeSet& es_;
+    EdgeValues truss_;
+};
 
 }  // namespace coretruss

@@ -231,12 +231,4 @@ int largestSupport(const OutSupports& count) {
     return static_cast<int>(top);
 }
 
-// The counts are moved to s.sup once at the end, in the order of the out
-// entries.
-void countSupports(State& s) {
-    const OutSupports count = countOutSupports(s.eset);
-    s.maxsup = largestSupport(count);
-    supportsById(s.eset, count, s.sup.begin());
-}
-
 }  // namespace coretruss

@@ -1,16 +1,17 @@
 // Triangle enumeration on one edge for the k-truss community search.
 //
-// scanOf(s, u, v) picks the end of the edge {u, v} whose adjacency list is
+// scanOf(g, u, v) picks the end of the edge {u, v} whose adjacency list is
 // shorter, the smaller id when both lists have the same length (the choice
 // shows in the edge order of the search's communities). Call the picked end x
 // and the other end o.
 //
-// forEachTriangle(s, scan, keep, visit) walks g[x] in list order and, for
+// forEachTriangle(es, scan, keep, visit) walks g[x] in list order and, for
 // every entry (w, e1) with keep(e1) true and w adjacent to o, calls
-// visit(e1, e2), e2 being the edge {o, w}: once per triangle {x, o, w}.
+// visit(e1, e2), e2 being the edge {o, w} as the edge map `es` of the same
+// graph finds it: once per triangle {x, o, w}.
 //
 // Cost: one edge-map lookup (a binary search) per walked entry that passes
-// `keep`, so O(min(deg u, deg v) log dmax).
+// `keep`, so O(min(deg u, deg v) log maxDegree).
 #pragma once
 
 #include <span>
@@ -21,22 +22,22 @@ namespace coretruss {
 
 // The walked list of an edge and the edge's other end.
 struct EdgeScan {
-    std::span<const endpoint> list;
+    std::span<const ListEntry> list;
     int other = 0;
 };
 
-inline EdgeScan scanOf(const State& s, int u, int v) {
-    const int du = s.g.degree(u);
-    const int dv = s.g.degree(v);
+inline EdgeScan scanOf(const AdjacencyLists& g, int u, int v) {
+    const int du = g.degree(u);
+    const int dv = g.degree(v);
     const bool walkU = du < dv || (du == dv && u < v);
-    return walkU ? EdgeScan{s.g[u], v} : EdgeScan{s.g[v], u};
+    return walkU ? EdgeScan{g[u], v} : EdgeScan{g[v], u};
 }
 
 template <class Keep, class Visit>
-inline void forEachTriangle(const State& s, const EdgeScan& scan, Keep keep, Visit visit) {
-    for (const endpoint& en : scan.list) {
+inline void forEachTriangle(const EdgeSet& es, const EdgeScan& scan, Keep keep, Visit visit) {
+    for (const ListEntry& en : scan.list) {
         if (!keep(en.eid)) continue;
-        const int e2 = s.eset.find(scan.other, en.u);
+        const int e2 = es.find(scan.other, en.u);
         if (e2 < 0) continue;
         visit(en.eid, e2);
     }

@@ -1,6 +1,6 @@
 #include "trusssearch/truss_batch.h"
 
-#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "common/progress.h"
@@ -16,23 +16,33 @@ namespace {
 
 constexpr coretruss::BatchFiles kFiles{"trusssearch",     "truss_querynodes.txt",
                                        "truss_query.csv", "trusscom/",
-                                       "is outside",      coretruss::Print_ktrussCommunty};
+                                       "is outside",      coretruss::reportTrussCommunities};
+
+// A query's communities, and the decomposition's peeled flags, which are
+// released with them once the query is reported.
+struct TrussAnswer {
+    coretruss::TrussUpTo values;
+    std::vector<std::vector<int>> found;
+    std::span<const std::vector<int>> communities() const { return found; }
+};
 
 }  // namespace
 
 int runTrussSearch(const std::string& dir) {
-    coretruss::State s;
-    coretruss::QueryBatch batch(dir, kFiles, s);
+    coretruss::QueryBatch batch(dir, kFiles);
     batch.readQueries();
     batch.setUp();
+    coretruss::Graph& graph = batch.graph();
+    coretruss::TrussDecomposition decomposition(graph.edgeMap);
+    coretruss::TrussCommunitySearch search(graph);
     common::Progress shown("trusssearch: truss decomposition and search, queries done");
     const bool ok = batch.run(
         [&](const coretruss::Query& q) {
-            std::fill(s.truss.begin(), s.truss.end(), q.k);
-            coretruss::truss_decompostion_K(s, q.k);
-            coretruss::ktrussCommunitySearch(s, q.id, q.k);
+            TrussAnswer answer{decomposition.upTo(q.k), {}};
+            answer.found = search.around(answer.values.truss, q.id, q.k);
+            return answer;
         },
-        [&] { std::vector<unsigned char>().swap(s.del); }, &shown);
+        &shown);
     return ok ? 0 : 1;
 }
 

@@ -7,10 +7,10 @@
 // CSV header to dir + "truss_query.csv", prints "Graph loading..." and loads
 // dir + "graph.txt". It then answers every (node id, k) pair of
 // dir + "truss_querynodes.txt" in file order: per query it
-// prints "community search: id= <id>, k=<k>", resets truss to k,
-// runs the bounded truss decomposition and the k-truss community search,
-// times both in processor milliseconds, and appends the CSV row and the
-// community file through Print_ktrussCommunty.
+// prints "community search: id= <id>, k=<k>", runs the bounded truss
+// decomposition and the k-truss community search, times both in processor
+// milliseconds, and appends the CSV row and the community file through
+// coretruss::reportTrussCommunities.
 //
 // The query file is read and checked in full before anything is written: a
 // missing or unreadable file, a token that is not an integer, an unpaired

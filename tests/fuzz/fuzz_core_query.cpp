@@ -1,5 +1,5 @@
 // Fuzz target: "core_querynodes.txt" through coresearch's search mode
-// (`indexinputSearch`), with the graph and core index given with it.
+// (`searchCoreIndex`), with the graph and core index given with it.
 //
 // Input: graph.txt, core_index.txt, core_querynodes.txt, joined by the
 // separator. The run writes its result folder and report into the scratch
@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool written =
         fuzz::writeBatchInput(data, size, {"graph.txt", "core_index.txt", "core_querynodes.txt"});
     if (!written) return 0;
-    fuzz::runReader([] { coresearch::indexinputSearch(fuzz::scratchDir()); });
+    fuzz::runReader([] { coresearch::searchCoreIndex(fuzz::scratchDir()); });
     return 0;
 }

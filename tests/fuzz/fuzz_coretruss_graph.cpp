@@ -1,4 +1,4 @@
-// Fuzz target: "graph.txt" through `coretruss::Readin_Graph` (coresearch and
+// Fuzz target: "graph.txt" through `coretruss::readGraph` (coresearch and
 // trusssearch). A graph that loads must satisfy the loader's invariants.
 #include <cstdlib>
 
@@ -9,19 +9,19 @@ const char fuzz::kProgram[] = "coresearch";
 
 namespace {
 
-void checkInvariants(const coretruss::State& s) {
-    if (s.g.size() != s.n + 1 || s.g.degree(s.n) != 0) std::abort();
+void checkInvariants(const coretruss::Graph& s) {
+    if (s.adjacency.size() != s.n + 1 || s.adjacency.degree(s.n) != 0) std::abort();
     long long entries = 0;
     for (int x = 0; x <= s.n; ++x) {
-        for (const coretruss::endpoint& p : s.g[x]) {
+        for (const coretruss::ListEntry& p : s.adjacency[x]) {
             if (p.u < 0 || p.u >= s.n || p.u == x) std::abort();
-            if (p.eid < 0 || static_cast<size_t>(p.eid) >= s.eg.size()) std::abort();
-            const coretruss::edgepair& e = s.eg[p.eid];
+            if (p.eid < 0 || static_cast<size_t>(p.eid) >= s.edges.size()) std::abort();
+            const coretruss::EdgeEnds& e = s.edges[p.eid];
             if (e.u != std::min(x, p.u) || e.v != std::max(x, p.u)) std::abort();
         }
-        entries += s.g.degree(x);
+        entries += s.adjacency.degree(x);
     }
-    if (entries != s.m || s.m != 2 * static_cast<long long>(s.eg.size())) std::abort();
+    if (entries != s.m || s.m != 2 * static_cast<long long>(s.edges.size())) std::abort();
 }
 
 }  // namespace
@@ -31,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // n is the largest id + 1; ids of a million or more are honoured by design.
     if (fuzz::namesLargeId(text, 1000000, 2147483646)) return 0;
     fuzz::writeScratch("graph.txt", text);
-    coretruss::State s;
-    fuzz::runReader([&] {
-        coretruss::Readin_Graph(s, fuzz::scratchDir() + "graph.txt");
-        checkInvariants(s);
-    });
+    fuzz::runReader(
+        [&] { checkInvariants(coretruss::readGraph(fuzz::scratchDir() + "graph.txt")); });
     return 0;
 }

@@ -5,8 +5,8 @@
 //
 // The reference file holds one line "u v t" per edge of the graph, t being
 // the edge's trussness as an outside library computes it. For every k the
-// decomposition must leave truss[e] == t with del[e] set when t <= k, and
-// truss[e] == k with del[e] clear otherwise (so truss[e] >= k exactly on the
+// decomposition must give truss[e] == t with peeled[e] set when t <= k, and
+// truss[e] == k with peeled[e] clear otherwise (so truss[e] >= k exactly on the
 // k-truss). Prints one line per mismatch (at most 20) and exits with status 1
 // if there is any, 0 otherwise.
 #include <algorithm>
@@ -19,17 +19,17 @@
 
 namespace {
 
-std::vector<int> readReference(const coretruss::State& s, const char* path) {
+std::vector<int> readReference(const coretruss::Graph& s, const char* path) {
     FILE* fp = std::fopen(path, "r");
     if (!fp) {
         std::perror(path);
         std::exit(2);
     }
-    std::vector<int> t(s.eg.size(), 0);
+    std::vector<int> t(s.edges.size(), 0);
     size_t lines = 0;
     int u, v, tr;
     while (std::fscanf(fp, "%d %d %d", &u, &v, &tr) == 3) {
-        const int e = s.eset.find(u, v);
+        const int e = s.edgeMap.find(u, v);
         if (e < 0 || t[e] != 0) {
             std::fprintf(stderr, "reference edge %d %d is not an edge or repeated\n", u, v);
             std::exit(2);
@@ -38,8 +38,8 @@ std::vector<int> readReference(const coretruss::State& s, const char* path) {
         ++lines;
     }
     std::fclose(fp);
-    if (lines != s.eg.size()) {
-        std::fprintf(stderr, "reference holds %zu edges, graph %zu\n", lines, s.eg.size());
+    if (lines != s.edges.size()) {
+        std::fprintf(stderr, "reference holds %zu edges, graph %zu\n", lines, s.edges.size());
         std::exit(2);
     }
     return t;
@@ -52,21 +52,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: truss_contract_check <graph.txt> <reference>\n");
         return 2;
     }
-    coretruss::State s;
-    coretruss::Readin_Graph(s, argv[1]);
+    coretruss::Graph s = coretruss::readGraph(argv[1]);
+    coretruss::TrussDecomposition decomposition(s.edgeMap);
     const std::vector<int> ref = readReference(s, argv[2]);
     const int top = ref.empty() ? 2 : *std::max_element(ref.begin(), ref.end());
     int mismatches = 0;
     for (int k = -1; k <= top + 1; ++k) {
-        std::fill(s.truss.begin(), s.truss.end(), k);
-        coretruss::truss_decompostion_K(s, k);
+        const coretruss::TrussUpTo got = decomposition.upTo(k);
         for (size_t e = 0; e < ref.size(); ++e) {
             const bool peeled = ref[e] <= k;
             const int want = peeled ? ref[e] : k;
-            if (s.truss[e] == want && (s.del[e] != 0) == peeled) continue;
+            if (got.truss[e] == want && (got.peeled[e] != 0) == peeled) continue;
             if (++mismatches <= 20)
-                std::printf("k=%d edge %d %d: truss %d del %d, want truss %d del %d\n", k,
-                            s.eg[e].u, s.eg[e].v, s.truss[e], s.del[e], want, peeled ? 1 : 0);
+                std::printf("k=%d edge %d %d: truss %d peeled %d, want truss %d peeled %d\n", k,
+                            s.edges[e].u, s.edges[e].v, got.truss[e], got.peeled[e], want,
+                            peeled ? 1 : 0);
         }
     }
     std::printf("%zu edges, k from -1 to %d: %d mismatches\n", ref.size(), top + 1, mismatches);

@@ -18,8 +18,8 @@ struct LoaderCase {
     const char* name;
     const char* text;
     int n;
-    std::vector<std::pair<int, int>> eg;  // per edge id
-    std::vector<Entries> g;               // lists 0..n
+    std::vector<std::pair<int, int>> edges;  // per edge id
+    std::vector<Entries> adjacency;          // lists 0..n
 };
 
 const LoaderCase kLoaderCases[] = {
@@ -56,38 +56,36 @@ const LoaderCase kLoaderCases[] = {
 
 void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadinGraphCase : public ::testing::TestWithParam<LoaderCase> {};
+class ReadGraphCase : public ::testing::TestWithParam<LoaderCase> {};
 
-TEST_P(ReadinGraphCase, ListsEdgeIdsAndEdgeMap) {
+TEST_P(ReadGraphCase, ListsEdgeIdsAndEdgeMap) {
     const LoaderCase& c = GetParam();
     auto s = load(c.text);
     EXPECT_EQ(s->n, c.n);
-    EXPECT_EQ(s->m, 2 * static_cast<int>(c.eg.size()));
-    ASSERT_EQ(s->g.size(), c.n + 1);
+    EXPECT_EQ(s->m, 2 * static_cast<int>(c.edges.size()));
+    ASSERT_EQ(s->adjacency.size(), c.n + 1);
     int dmax = 0;
     for (int x = 0; x <= c.n; ++x) {
-        EXPECT_EQ(listOf(*s, x), c.g[x]) << "list of " << x;
-        if (x < c.n) dmax = std::max(dmax, s->g.degree(x));
+        EXPECT_EQ(listOf(*s, x), c.adjacency[x]) << "list of " << x;
+        if (x < c.n) dmax = std::max(dmax, s->adjacency.degree(x));
     }
-    EXPECT_EQ(s->dmax, dmax);
-    ASSERT_EQ(s->eg.size(), c.eg.size());
-    EXPECT_EQ(s->sup.size(), c.eg.size());
-    EXPECT_EQ(s->truss.size(), c.eg.size());
-    for (size_t e = 0; e < c.eg.size(); ++e) {
-        const auto [u, v] = c.eg[e];
-        EXPECT_EQ(s->eg[e].u, u);
-        EXPECT_EQ(s->eg[e].v, v);
-        EXPECT_EQ(s->eset.find(u, v), static_cast<int>(e));
-        EXPECT_EQ(s->eset.find(v, u), static_cast<int>(e));
+    EXPECT_EQ(s->maxDegree, dmax);
+    ASSERT_EQ(s->edges.size(), c.edges.size());
+    for (size_t e = 0; e < c.edges.size(); ++e) {
+        const auto [u, v] = c.edges[e];
+        EXPECT_EQ(s->edges[e].u, u);
+        EXPECT_EQ(s->edges[e].v, v);
+        EXPECT_EQ(s->edgeMap.find(u, v), static_cast<int>(e));
+        EXPECT_EQ(s->edgeMap.find(v, u), static_cast<int>(e));
     }
-    EXPECT_EQ(s->eset.edges(), static_cast<int>(c.eg.size()));
+    EXPECT_EQ(s->edgeMap.edges(), static_cast<int>(c.edges.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadinGraphCase, ::testing::ValuesIn(kLoaderCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ReadGraphCase, ::testing::ValuesIn(kLoaderCases),
                          testsupport::CaseName());
 
-// A neighbours-only load holds the same neighbours, in the same order, as g.
-TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
+// A neighbours-only load holds the same neighbours, in the same order, as adjacency.
+TEST(ReadGraph, NeighboursOnlyMatchesFullLoad) {
     std::string random;
     for (long long i = 0; i < 30000; ++i)
         random += std::to_string(i * 7919 % 2000) + " " + std::to_string(i * 104729 % 1999) + "\n";
@@ -99,52 +97,52 @@ TEST(ReadinGraph, NeighboursOnlyMatchesFullLoad) {
         auto lean = load(text, GraphParts::neighbours);
         EXPECT_EQ(lean->n, full->n);
         EXPECT_EQ(lean->m, full->m);
-        EXPECT_EQ(lean->dmax, full->dmax);
-        ASSERT_EQ(lean->nbrs.size(), full->n + 1);
+        EXPECT_EQ(lean->maxDegree, full->maxDegree);
+        ASSERT_EQ(lean->neighbours.size(), full->n + 1);
         for (int x = 0; x <= full->n; ++x) {
-            const auto ids = lean->nbrs[x];
+            const auto ids = lean->neighbours[x];
             ASSERT_EQ(std::vector<int>(ids.begin(), ids.end()), testing::neighboursOf(*full, x))
                 << "list of " << x;
         }
-        EXPECT_EQ(lean->g.size(), 0);
-        EXPECT_TRUE(lean->eg.empty());
-        EXPECT_EQ(lean->eset.edges(), 0);
+        EXPECT_EQ(lean->adjacency.size(), 0);
+        EXPECT_TRUE(lean->edges.empty());
+        EXPECT_EQ(lean->edgeMap.edges(), 0);
     }
 }
 
-TEST(ReadinGraph, EdgeMapAnswersNonEdges) {
+TEST(ReadGraph, EdgeMapAnswersNonEdges) {
     auto s = load("0 1\n1 2\n0 2\n2 3\n");
     for (auto [a, b] : {std::pair{0, 3}, {3, 0}, {1, 3}, {0, 0}, {4, 0}, {3, 4}})
-        EXPECT_EQ(s->eset.find(a, b), -1) << a << " " << b;
-    EXPECT_FALSE(load("")->eset.contains(0, 0));
+        EXPECT_EQ(s->edgeMap.find(a, b), -1) << a << " " << b;
+    EXPECT_EQ(load("")->edgeMap.find(0, 0), -1);
 }
 
-TEST(ReadinGraph, EdgeMapOnRandomGraph) {
+TEST(ReadGraph, EdgeMapOnRandomGraph) {
     // Pairs of a multiplicative pattern over 2000 nodes, with repeats and loops.
     std::string text;
     for (long long i = 0; i < 30000; ++i)
         text += std::to_string(i * 7919 % 2000) + " " + std::to_string(i * 104729 % 1999) + "\n";
     auto s = load(text);
-    for (size_t e = 0; e < s->eg.size(); ++e) {
-        ASSERT_LT(s->eg[e].u, s->eg[e].v);
-        ASSERT_EQ(s->eset.find(s->eg[e].v, s->eg[e].u), static_cast<int>(e));
+    for (size_t e = 0; e < s->edges.size(); ++e) {
+        ASSERT_LT(s->edges[e].u, s->edges[e].v);
+        ASSERT_EQ(s->edgeMap.find(s->edges[e].v, s->edges[e].u), static_cast<int>(e));
     }
     long long entries = 0;
     for (int x = 0; x <= s->n; ++x)
-        for (const endpoint& en : s->g[x]) {
+        for (const ListEntry& en : s->adjacency[x]) {
             ++entries;
-            ASSERT_EQ(s->eset.find(x, en.u), en.eid);
+            ASSERT_EQ(s->edgeMap.find(x, en.u), en.eid);
         }
     EXPECT_EQ(entries, s->m);
 }
 
-TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
+TEST(ReadGraph, ProgressLineEveryTenMillionPairs) {
     // Mostly self loops and repeats: they count as pairs all the same.
     std::string text;
     text.reserve(20'000'001 * 4);
     text += "0 1\n";
     for (int i = 1; i < 20'000'001; ++i) text += (i % 3 == 0) ? "1 0\n" : "2 2\n";
-    std::unique_ptr<State> s;
+    std::unique_ptr<Graph> s;
     EXPECT_EQ(testsupport::capture([&] { s = load(text); }).out,
               "processed edge no: 10000000\nprocessed edge no: 20000000\n");
     EXPECT_EQ(s->m, 2);
@@ -154,12 +152,16 @@ TEST(ReadinGraph, ProgressLineEveryTenMillionPairs) {
 // The pairs are reserved from the file's size; a file that grows while it is
 // read takes them past that reserve, and the unused part is given back after.
 TEST(ReallocArray, KeepsItsValuesAsItGrowsShrinksAndMoves) {
-    ReallocArray<edgepair> pairs;
-    for (int i = 0; i < 100; ++i) pairs.push_back({i, -i});
+    ReallocArray<EdgeEnds> pairs;
+    for (int i = 0; i < 100; ++i) {
+        if (pairs.size() == pairs.capacity()) pairs.reserve(2 * pairs.capacity() + 16);
+        pairs.data()[i] = {i, -i};
+        pairs.resizeWithinCapacity(static_cast<size_t>(i) + 1);
+    }
     pairs.truncate(40);
     pairs.shrink_to_fit();
     EXPECT_EQ(pairs.capacity(), 40u);
-    const ReallocArray<edgepair> moved = std::move(pairs);
+    const ReallocArray<EdgeEnds> moved = std::move(pairs);
     ASSERT_EQ(moved.size(), 40u);
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(moved[i].u, i);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -18,20 +19,22 @@ namespace {
 
 using Edges = std::vector<std::pair<int, int>>;
 
-// Loads `edges`, in file order, through the edge-list loader.
-void load(coretruss::State& s, const Edges& edges) {
+// A graph loaded from `edges`, in file order, through the edge-list loader,
+// with its decomposition and community search.
+struct Loaded {
+    explicit Loaded(coretruss::Graph&& g)
+        : graph(std::move(g)), truss(graph.edgeMap), search(graph) {}
+    coretruss::Graph graph;
+    coretruss::TrussDecomposition truss;
+    coretruss::TrussCommunitySearch search;
+};
+
+std::unique_ptr<Loaded> load(const Edges& edges) {
     testsupport::ScratchDir dir;
     std::string text;
     for (auto [a, b] : edges) text += std::to_string(a) + " " + std::to_string(b) + "\n";
     dir.write("graph.txt", text);
-    coretruss::Readin_Graph(s, dir.file("graph.txt"));
-}
-
-// What the driver does before each query: truss reset to k.
-void decompose(coretruss::State& s, int k, int narrowBelow = coretruss::kNarrowSupportsBelow,
-               coretruss::HubWalk walk = coretruss::HubWalk::kWidest) {
-    std::fill(s.truss.begin(), s.truss.end(), k);
-    coretruss::truss_decompostion_K(s, k, narrowBelow, walk);
+    return std::make_unique<Loaded>(coretruss::readGraph(dir.file("graph.txt")));
 }
 
 // Both walks of a short list against a marked hub list; the widest one is
@@ -64,12 +67,11 @@ class Decomposition : public testing::TestWithParam<DecompositionCase> {};
 
 TEST_P(Decomposition, TrussAndRemovedFlags) {
     const DecompositionCase& c = GetParam();
-    coretruss::State s;
-    load(s, c.edges);
-    decompose(s, c.k);
-    EXPECT_EQ(std::vector<int>(s.truss.begin(), s.truss.end()), c.truss);
-    EXPECT_EQ(s.del, c.del);
-    EXPECT_EQ(s.maxsup, c.maxsup);
+    auto t = load(c.edges);
+    const coretruss::TrussUpTo got = t->truss.upTo(c.k);
+    EXPECT_EQ(std::vector<int>(got.truss.begin(), got.truss.end()), c.truss);
+    EXPECT_EQ(got.peeled, c.del);
+    EXPECT_EQ(got.maxSupport, c.maxsup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,10 +103,9 @@ TEST(Decomposition, SupportDropsCascadeWithinALevel) {
     // level is walked, so they must be peeled in the same walk (trussness 4).
     const Edges edges = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4},
                          {2, 3}, {2, 4}, {3, 4}, {4, 5}, {5, 6}, {4, 6}};
-    coretruss::State s;
-    load(s, edges);
-    decompose(s, 10);
-    EXPECT_EQ(std::vector<int>(s.truss.begin(), s.truss.end()),
+    auto t = load(edges);
+    const coretruss::TrussUpTo got = t->truss.upTo(10);
+    EXPECT_EQ(std::vector<int>(got.truss.begin(), got.truss.end()),
               (std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3}));
 }
 
@@ -116,22 +117,22 @@ TEST(Decomposition, RepeatedCallsSeeTheEdgeMapAsLoaded) {
         for (int b = a + 1; b < 20; ++b) edges.push_back({a, b});
     for (int x = 0; x < 20; ++x) edges.push_back({20, x});
     for (int x = 21; x < 61; ++x) edges.push_back({x, 20});
-    coretruss::State s;
-    load(s, edges);
+    auto t = load(edges);
+    const coretruss::Graph& s = t->graph;
     for (int k : {100, 3, 21, 100}) {
-        decompose(s, k);
-        for (size_t e = 0; e < s.eg.size(); ++e) {
-            ASSERT_EQ(s.eset.find(s.eg[e].u, s.eg[e].v), static_cast<int>(e)) << "k " << k;
-            ASSERT_EQ(s.eset.find(s.eg[e].v, s.eg[e].u), static_cast<int>(e)) << "k " << k;
+        const coretruss::TrussUpTo got = t->truss.upTo(k);
+        for (size_t e = 0; e < s.edges.size(); ++e) {
+            ASSERT_EQ(s.edgeMap.find(s.edges[e].u, s.edges[e].v), static_cast<int>(e)) << "k " << k;
+            ASSERT_EQ(s.edgeMap.find(s.edges[e].v, s.edges[e].u), static_cast<int>(e)) << "k " << k;
             // K21 (K20 plus the hub) has trussness 21; pendant edges 2.
-            ASSERT_EQ(s.truss[e], std::min(k, s.eg[e].v < 21 ? 21 : 2)) << "k " << k;
+            ASSERT_EQ(got.truss[e], std::min(k, s.edges[e].v < 21 ? 21 : 2)) << "k " << k;
         }
-        EXPECT_EQ(s.eset.find(21, 22), -1);
-        EXPECT_EQ(s.eset.find(0, 21), -1);
+        EXPECT_EQ(s.edgeMap.find(21, 22), -1);
+        EXPECT_EQ(s.edgeMap.find(0, 21), -1);
     }
-    coretruss::ktrussCommunitySearch(s, 20, 21);
-    ASSERT_EQ(s.comm.size(), 1u);
-    EXPECT_EQ(s.comm[0].size(), 210u);
+    const auto communities = t->search.around(t->truss.upTo(21).truss, 20, 21);
+    ASSERT_EQ(communities.size(), 1u);
+    EXPECT_EQ(communities[0].size(), 210u);
 }
 
 // Trussness of every edge (by position in `edges`) straight from the
@@ -186,17 +187,17 @@ TEST(Decomposition, HubListsMatchTheDefinition) {
             for (int b = a + 2; b < first + size; ++b)
                 if (b - a != 7) edges.push_back({a, b});
     const std::vector<int> expected = trussByDefinition(edges, n);
-    coretruss::State s;
-    load(s, edges);
-    ASSERT_EQ(s.eg.size(), edges.size());
+    auto t = load(edges);
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (const coretruss::HubWalk walk : kHubWalks) {
         for (int k : {top + 1, 4, top - 1, top + 1}) {
-            decompose(s, k, coretruss::kNarrowSupportsBelow, walk);
+            const coretruss::TrussUpTo got =
+                t->truss.upTo(k, coretruss::kNarrowSupportsBelow, walk);
             for (size_t i = 0; i < edges.size(); ++i) {
-                ASSERT_EQ(s.truss[i], std::min(k, expected[i]))
+                ASSERT_EQ(got.truss[i], std::min(k, expected[i]))
                     << "walk " << static_cast<int>(walk) << " k " << k << " edge " << i;
-                ASSERT_EQ(s.del[i], expected[i] <= k)
+                ASSERT_EQ(got.peeled[i], expected[i] <= k)
                     << "walk " << static_cast<int>(walk) << " k " << k << " edge " << i;
             }
         }
@@ -225,15 +226,14 @@ TEST(Decomposition, HubWalksSkipRemovedEntries) {
         for (int x = first; x < first + 7; ++x) edges.push_back({0, x});
     }
     const std::vector<int> expected = trussByDefinition(edges, n);
-    coretruss::State s;
-    load(s, edges);
-    ASSERT_EQ(s.eg.size(), edges.size());
+    auto t = load(edges);
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int k = *std::max_element(expected.begin(), expected.end()) + 1;
     for (const coretruss::HubWalk walk : kHubWalks) {
-        decompose(s, k, coretruss::kNarrowSupportsBelow, walk);
+        const coretruss::TrussUpTo got = t->truss.upTo(k, coretruss::kNarrowSupportsBelow, walk);
         for (size_t i = 0; i < edges.size(); ++i)
-            ASSERT_EQ(s.truss[i], expected[i]) << "walk " << static_cast<int>(walk) << " edge "
-                                               << edges[i].first << "-" << edges[i].second;
+            ASSERT_EQ(got.truss[i], expected[i]) << "walk " << static_cast<int>(walk) << " edge "
+                                                 << edges[i].first << "-" << edges[i].second;
     }
 }
 
@@ -307,15 +307,14 @@ Edges rmatWithJoinedHubs() {
 void expectPlainPeel(int narrowBelow, coretruss::HubWalk walk = coretruss::HubWalk::kWidest) {
     const Edges edges = rmatWithJoinedHubs();
     const std::vector<int> expected = trussByPeeling(edges, 1 << kRmatScale);
-    coretruss::State s;
-    load(s, edges);
-    ASSERT_EQ(s.eg.size(), edges.size());
+    auto t = load(edges);
+    ASSERT_EQ(t->graph.edges.size(), edges.size());
     const int top = *std::max_element(expected.begin(), expected.end());
     for (int k : {top + 1, top / 2}) {
-        decompose(s, k, narrowBelow, walk);
+        const coretruss::TrussUpTo got = t->truss.upTo(k, narrowBelow, walk);
         for (size_t i = 0; i < edges.size(); ++i) {
-            ASSERT_EQ(s.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
-            ASSERT_EQ(s.del[i], expected[i] <= k) << "k " << k << " edge " << i;
+            ASSERT_EQ(got.truss[i], std::min(k, expected[i])) << "k " << k << " edge " << i;
+            ASSERT_EQ(got.peeled[i], expected[i] <= k) << "k " << k << " edge " << i;
         }
     }
 }
@@ -345,14 +344,12 @@ class Search : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(Search, CommunitiesInOrder) {
     const SearchCase& c = GetParam();
-    coretruss::State s;
-    load(s, c.edges);
-    decompose(s, c.k);
-    coretruss::ktrussCommunitySearch(s, c.id, c.k);
+    auto t = load(c.edges);
+    const coretruss::TrussUpTo truss = t->truss.upTo(c.k);
     std::vector<Community> got;
-    for (const std::vector<int>& community : s.comm) {
+    for (const std::vector<int>& community : t->search.around(truss.truss, c.id, c.k)) {
         got.emplace_back();
-        for (int e : community) got.back().emplace_back(s.eg[e].u, s.eg[e].v);
+        for (int e : community) got.back().emplace_back(t->graph.edges[e].u, t->graph.edges[e].v);
     }
     EXPECT_EQ(got, c.communities);
 }
@@ -374,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}}}},
         SearchCase{
             "bow_tie_0_3", kBowTie, 0, 3, {{{0, 1}, {1, 2}, {0, 2}}, {{0, 3}, {3, 4}, {0, 4}}}},
-        // The pendant edge {0, 5} comes first in g[0] and is a community of its own.
+        // The pendant edge {0, 5} comes first in adjacency[0] and is a community of its own.
         SearchCase{"lone_edge_first",
                    Edges{{0, 5}, {0, 1}, {1, 2}, {0, 2}},
                    0,
@@ -387,14 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SearchCase>& test) { return test.param.name; });
 
 TEST(Search, ConsecutiveQueriesStartAfresh) {
-    coretruss::State s;
-    load(s, kBowTie);
-    for (int round = 0; round < 2; ++round) {
-        decompose(s, 3);
-        coretruss::ktrussCommunitySearch(s, 0, 3);
-        ASSERT_EQ(s.comm.size(), 2u);
-        s.comm.clear();
-    }
+    auto t = load(kBowTie);
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(t->search.around(t->truss.upTo(3).truss, 0, 3).size(), 2u);
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ std::vector<Triple> scanFile(const std::string& text) {
     ScratchDir dir;
     dir.write("pairs.txt", text);
     std::vector<Triple> out;
-    scanIntPairsFile(dir.file("pairs.txt"),
-                     [&](int64_t a, int64_t b, int64_t l) { out.emplace_back(a, b, l); });
+    scanIntPairBatchesFile(dir.file("pairs.txt"), [&](const PairBatch& batch) {
+        for (size_t i = 0; i < batch.size; ++i)
+            out.emplace_back(batch.first(i), batch.second(i), batch.line(i));
+    });
     return out;
 }
 
@@ -122,7 +124,7 @@ TEST_P(IntPairsFileErrors, NameTheLine) {
     ScratchDir dir;
     dir.write("pairs.txt", c.text());
     try {
-        scanIntPairsFile(dir.file("pairs.txt"), [](int64_t, int64_t, int64_t) {});
+        scanIntPairBatchesFile(dir.file("pairs.txt"), [](const PairBatch&) {});
         ADD_FAILURE() << "accepted: " << c.message;
     } catch (const common::FatalError& e) {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -72,22 +72,25 @@ TEST_P(Supports, MatchCommonNeighbourCount) {
     std::string text;
     for (auto [a, b] : edges) text += std::to_string(a) + " " + std::to_string(b) + "\n";
     dir.write("graph.txt", text);
-    coretruss::State s;
-    coretruss::Readin_Graph(s, dir.file("graph.txt"));
+    const coretruss::Graph s = coretruss::readGraph(dir.file("graph.txt"));
     std::vector<std::vector<char>> adjacent(s.n, std::vector<char>(s.n, 0));
     for (auto [a, b] : edges) adjacent[a][b] = adjacent[b][a] = 1;
-    std::vector<int> expected(s.eg.size(), 0);
+    std::vector<int> expected(s.edges.size(), 0);
     int maxsup = 0;
-    for (size_t e = 0; e < s.eg.size(); ++e) {
+    for (size_t e = 0; e < s.edges.size(); ++e) {
         for (int w = 0; w < s.n; ++w)
-            expected[e] += adjacent[s.eg[e].u][w] && adjacent[s.eg[e].v][w];
+            expected[e] += adjacent[s.edges[e].u][w] && adjacent[s.edges[e].v][w];
         maxsup = std::max(maxsup, expected[e]);
     }
-    std::fill(s.sup.begin(), s.sup.end(), -1);
-    s.maxsup = -1;
-    coretruss::countSupports(s);
-    EXPECT_EQ(std::vector<int>(s.sup.begin(), s.sup.end()), expected);
-    EXPECT_EQ(s.maxsup, maxsup);
+    const coretruss::OutSupports count = coretruss::countOutSupports(s.edgeMap);
+    // Out position p of rank r is the edge of the out entry outBegin(r) + p - outFirst(r).
+    std::vector<int> byId(s.edges.size(), -1);
+    for (int r = 0; r < s.edgeMap.nodes(); ++r)
+        for (uint32_t p = s.edgeMap.outFirst(r); p < s.edgeMap.outLast(r); ++p)
+            byId[s.edgeMap.entries()[s.edgeMap.outBegin(r) + p - s.edgeMap.outFirst(r)].eid] =
+                static_cast<int>(count[p]);
+    EXPECT_EQ(byId, expected);
+    EXPECT_EQ(coretruss::largestSupport(count), maxsup);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,9 @@ using testsupport::ScratchDir;
 const char* kTriangleTail = "0 1\n1 2\n0 2\n2 3\n";
 
 // The summary line that coresearch -i prints from the decomposition's result.
-std::string decompose(State& s) {
-    const CoreSummary summary = core_decompostion(s);
-    return "maxdegree=" + std::to_string(summary.maxDegree) +
-           ", maxcore=" + std::to_string(summary.maxCore) + " \n";
+std::string summaryOf(const CoreNumbers& cores) {
+    return "maxdegree=" + std::to_string(cores.maxDegree) +
+           ", maxcore=" + std::to_string(cores.maxCore) + " \n";
 }
 
 struct CoreCase {
@@ -60,9 +60,9 @@ TEST_P(CoreDecompositionCase, CoreNumbersAndSummary) {
     const CoreCase& c = GetParam();
     for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
         SCOPED_TRACE(parts == GraphParts::all ? "all parts" : "neighbours only");
-        auto s = load(c.text, parts);
-        EXPECT_EQ(decompose(*s), c.summary);
-        EXPECT_EQ(s->coreness, c.coreness);
+        const CoreNumbers cores = coreNumbers(*load(c.text, parts));
+        EXPECT_EQ(summaryOf(cores), c.summary);
+        EXPECT_EQ(cores.core, c.coreness);
     }
 }
 
@@ -74,17 +74,15 @@ TEST(CoreDecomposition, EveryCoreNodeHasEnoughInsideNeighbours) {
     for (int i = 0; i < 4000; ++i)
         text += std::to_string(i * 37 % 300) + " " + std::to_string((i * i + 11) % 300) + "\n";
     auto s = load(text);
-    decompose(*s);
-    auto lean = load(text, GraphParts::neighbours);
-    decompose(*lean);
-    EXPECT_EQ(lean->coreness, s->coreness);
+    const std::vector<int> core = coreNumbers(*s).core;
+    EXPECT_EQ(coreNumbers(*load(text, GraphParts::neighbours)).core, core);
     for (int v = 0; v <= s->n; ++v) {
-        const int k = s->coreness[v];
+        const int k = core[v];
         int inside = 0;
         int above = 0;
-        for (const endpoint& en : s->g[v]) {
-            inside += s->coreness[en.u] >= k;
-            above += s->coreness[en.u] > k;
+        for (const ListEntry& en : s->adjacency[v]) {
+            inside += core[en.u] >= k;
+            above += core[en.u] > k;
         }
         EXPECT_GE(inside, k) << v;  // v lies in the k-core
         EXPECT_LE(above, k) << v;   // and not in the (k+1)-core
@@ -106,9 +104,9 @@ TEST(CoreDecomposition, LargeGraphPeeledWithReadsAhead) {
     std::vector<int> expected(kCycle, 2);
     expected.insert(expected.end(), {5, 5, 5, 5, 5, 5, 1, 0});
     for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
-        auto s = load(text, parts);
-        EXPECT_EQ(decompose(*s), "maxdegree=5, maxcore=5 \n");
-        EXPECT_EQ(s->coreness, expected);
+        const CoreNumbers cores = coreNumbers(*load(text, parts));
+        EXPECT_EQ(summaryOf(cores), "maxdegree=5, maxcore=5 \n");
+        EXPECT_EQ(cores.core, expected);
     }
 }
 
@@ -116,14 +114,12 @@ TEST(CoreDecomposition, LargeGraphPeeledWithReadsAhead) {
 std::vector<std::vector<std::pair<int, int>>> search(const char* text,
                                                      std::vector<std::pair<int, int>> queries) {
     auto s = load(text);
-    decompose(*s);
+    const std::vector<int> core = coreNumbers(*s).core;
+    KcoreSearch search(s->adjacency, core);
     std::vector<std::vector<std::pair<int, int>>> out;
     for (auto [q, k] : queries) {
-        kcoreCommunitySearch(*s, q, k);
-        EXPECT_EQ(s->comm.size(), 1u);
         auto& edges = out.emplace_back();
-        for (int e : s->comm.back()) edges.emplace_back(s->eg[e].u, s->eg[e].v);
-        s->comm.clear();
+        for (int e : search.community(q, k)) edges.emplace_back(s->edges[e].u, s->edges[e].v);
     }
     return out;
 }
@@ -154,7 +150,9 @@ TEST(KcoreCommunitySearch, StaysInsideTheComponent) {
 TEST(CommunityReport, AppendsRowsAndListings) {
     ScratchDir dir;
     auto s = load(kTriangleTail);
-    decompose(*s);
+    const std::span<const EdgeEnds> edges(s->edges.data(), s->edges.size());
+    const std::vector<int> core = coreNumbers(*s).core;
+    KcoreSearch search(s->adjacency, core);
     bool first = false, second = false;
     EXPECT_EQ(testsupport::capture([&] {
                   first = createResultFolder(dir.file("corecom/"));
@@ -165,12 +163,13 @@ TEST(CommunityReport, AppendsRowsAndListings) {
     EXPECT_TRUE(second);
     EXPECT_TRUE(writeCsvHeader(dir.file("core_query_index.csv")));
     for (auto [q, k] : {std::pair{0, 2}, {0, 3}}) {
-        kcoreCommunitySearch(*s, q, k);
-        EXPECT_TRUE(Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), q, k, 0.25));
-        EXPECT_TRUE(s->comm.empty());
+        const std::vector<int> community = search.community(q, k);
+        EXPECT_TRUE(reportCoreCommunities(edges, {&community, 1}, dir.dir(), dir.file("corecom/"),
+                                          q, k, 0.25));
     }
-    s->comm = {{0, 3}, {1}};
-    EXPECT_TRUE(Print_ktrussCommunty(*s, dir.dir(), dir.file("corecom/"), 2, 3, 1234567.0));
+    const std::vector<std::vector<int>> communities = {{0, 3}, {1}};
+    EXPECT_TRUE(reportTrussCommunities(edges, communities, dir.dir(), dir.file("corecom/"), 2, 3,
+                                       1234567.0));
     EXPECT_EQ(dir.read("core_query_index.csv"),
               "node id,query k,community number,running time(ms)\n0,2,1,0.25\n0,3,1,0.25\n");
     EXPECT_EQ(dir.read("corecom/0.txt"), "0 1\n0 2\n1 2\n-1\n-1\n");
@@ -183,15 +182,15 @@ TEST(CommunityReport, ReportsFilesThatCannotBeOpened) {
     auto s = load(kTriangleTail);
     dir.write("corecom", "a file, not a folder");
     bool created = true, printed = true;
-    s->comm = {{0}};
+    const std::vector<int> community = {0};
     const std::string err =
         testsupport::capture([&] {
             created = createResultFolder(dir.file("corecom/"));
-            printed = Print_kcoreCommunty(*s, dir.dir(), dir.file("corecom/"), 1, 1, 0);
+            printed = reportCoreCommunities({s->edges.data(), s->edges.size()}, {&community, 1},
+                                            dir.dir(), dir.file("corecom/"), 1, 1, 0);
         }).err;
     EXPECT_FALSE(created);
     EXPECT_FALSE(printed);
-    EXPECT_TRUE(s->comm.empty());
     EXPECT_NE(err.find("cannot create result folder " + dir.file("corecom/")), std::string::npos);
     EXPECT_NE(err.find("cannot open " + dir.file("corecom/1.txt")), std::string::npos);
     // A row would promise a community that is not there.
