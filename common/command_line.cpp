@@ -15,19 +15,20 @@
 
 namespace common {
 
-void handleHelpAndVersion(int argc, char** argv, const char* usage) {
-    if (argc < 2) return;
+bool handleHelpAndVersion(int argc, char** argv, const char* usage) {
+    if (argc < 2) return false;
     const char* arg = argv[1];
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
         std::fputs(usage, stdout);
         std::fflush(stdout);
-        std::exit(0);
+        return true;
     }
     if (std::strcmp(arg, "--version") == 0) {
         std::printf("%s %s\n", programName(), SUITE_VERSION);
         std::fflush(stdout);
-        std::exit(0);
+        return true;
     }
+    return false;
 }
 
 std::string dataDirArgument(const std::string& arg, const std::string& inputName) {

@@ -7,11 +7,11 @@
 
 namespace common {
 
-// When argv[1] is "-h" or "--help", writes `usage` to standard output and
-// ends the process with status 0; when it is "--version", writes
-// "<program> <version>\n" and ends with status 0. Otherwise returns and
+// When argv[1] is "-h" or "--help", writes `usage` to standard output; when
+// it is "--version", writes "<program> <version>\n"; in both cases returns
+// true and the program ends with status 0. Otherwise returns false and
 // nothing is written. Call after setProgramName, before anything else runs.
-void handleHelpAndVersion(int argc, char** argv, const char* usage);
+bool handleHelpAndVersion(int argc, char** argv, const char* usage);
 
 // The data-directory prefix to use for the argument `arg`, whose first input
 // file is `arg + inputName`. When `arg` does not end with "/", names an

@@ -3,14 +3,13 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace common {
 
 namespace {
 const char* g_program = "suite";
-bool g_fatal_throws = false;
 
 void vreport(const char* fmt, va_list ap) {
     std::fflush(stdout);
@@ -23,8 +22,6 @@ void vreport(const char* fmt, va_list ap) {
 
 void setProgramName(const char* name) { g_program = name; }
 
-void setFatalThrows(bool on) { g_fatal_throws = on; }
-
 const char* programName() { return g_program; }
 
 void warn(const char* fmt, ...) {
@@ -34,22 +31,43 @@ void warn(const char* fmt, ...) {
     va_end(ap);
 }
 
+Error::Error(const std::string& message, std::string file, long line)
+    : std::runtime_error(message), file_(std::move(file)), line_(line) {}
+
+Error Error::onStandardOutput(const std::string& text) {
+    Error e(text);
+    e.stdout_ = true;
+    return e;
+}
+
 void fatal(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    if (g_fatal_throws) {
-        va_list len_ap;
-        va_copy(len_ap, ap);
-        int n = std::vsnprintf(nullptr, 0, fmt, len_ap);
-        va_end(len_ap);
-        std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-        std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
-        va_end(ap);
-        throw FatalError(std::string(g_program) + ": " + text);
-    }
-    vreport(fmt, ap);
+    va_list len_ap;
+    va_copy(len_ap, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, len_ap);
+    va_end(len_ap);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
     va_end(ap);
-    std::exit(1);
+    throw Error(text);
+}
+
+void report(const Error& e) {
+    std::fflush(stdout);
+    if (e.toStandardOutput()) {
+        std::printf("%s\n", e.what());
+        std::fflush(stdout);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", g_program, e.what());
+    std::fflush(stderr);
+}
+
+void reportOutOfMemory() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: out of memory\n", g_program);
+    std::fflush(stderr);
 }
 
 std::string errnoText() { return std::strerror(errno); }

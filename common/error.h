@@ -2,12 +2,10 @@
 //
 // Every message of our own goes to standard error and starts with the
 // program's name ("tandor: cannot open d/graph.meta: No such file or
-// directory"). `fatal` reports once and ends the process with status 1;
-// errors are raised where they are found and reported near `main`.
-//
-// Unit tests and fuzz targets call readers that end through `fatal`; they
-// switch `fatal` to throwing a `FatalError` instead (`setFatalThrows`), so a
-// rejected input ends the call, not the test process. The programs never do.
+// directory"). Readers and writers raise an `Error` where they find the
+// fault (`fatal` formats and throws one); each program catches it once, at
+// its entry (`runProgram`), which prints the message and returns status 1.
+// No library code ends the process.
 #pragma once
 
 #include <new>
@@ -23,33 +21,53 @@ const char* programName();
 // Writes "<program>: <formatted message>\n" to standard error.
 void warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Thrown by `fatal` while throwing is switched on; `what()` is the full
-// message line "<program>: <formatted message>" without the newline.
-class FatalError : public std::runtime_error {
+// A fault that ends the program. `what()` is the message without the
+// program's prefix; `file` and `line` name where in an input it was found
+// when the raiser knows (empty and 0 otherwise; the message names them too).
+// An error `onStandardOutput` is printed as it is, without the prefix, on
+// standard output instead.
+class Error : public std::runtime_error {
    public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message, std::string file = {}, long line = 0);
+    static Error onStandardOutput(const std::string& text);
+
+    const std::string& file() const { return file_; }
+    long line() const { return line_; }
+    bool toStandardOutput() const { return stdout_; }
+
+   private:
+    std::string file_;
+    long line_ = 0;
+    bool stdout_ = false;
 };
 
-// Switches `fatal` between exiting (the default) and throwing `FatalError`
-// without writing anything. For tests and fuzz targets only.
-void setFatalThrows(bool on);
-
-// Writes the message as `warn` does, flushes standard output, and exits with
-// status 1 (or throws `FatalError`, see `setFatalThrows`).
+// Throws an `Error` whose message is the printf-style formatted text.
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints `e` as the program ends on it: standard output is flushed first,
+// then "<program>: <message>\n" on standard error (or the message and a
+// newline on standard output, see `Error::onStandardOutput`).
+void report(const Error& e);
+
+// Prints "<program>: out of memory\n" as `report` does, allocating nothing.
+void reportOutOfMemory();
 
 // The text of the current errno, as strerror gives it.
 std::string errnoText();
 
-// Runs a program's body and returns its exit status; an allocation failing
-// anywhere inside ends the process through `fatal("out of memory")`.
+// Runs a program's body and returns its exit status. An `Error` raised
+// inside is reported (see `report`) and gives status 1; so does an
+// allocation failing anywhere inside ("out of memory").
 template <class Body>
-int exitOnOutOfMemory(Body body) {
+int runProgram(Body body) {
     try {
         return body();
+    } catch (const Error& e) {
+        report(e);
     } catch (const std::bad_alloc&) {
-        fatal("out of memory");
+        reportOutOfMemory();
     }
+    return 1;
 }
 
 }  // namespace common

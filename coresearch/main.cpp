@@ -43,13 +43,13 @@ void keepSmallBlocksOnTheHeap() {
 int main(int argc, char** argv) {
     common::startProgram("coresearch");
     keepSmallBlocksOnTheHeap();
-    common::handleHelpAndVersion(argc, argv, kUsage);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: coresearch DIR/ -i|-s\n");
-        return 1;
-    }
-    const std::string dir = common::dataDirArgument(argv[1], "graph.txt");
-    return common::exitOnOutOfMemory([&] {
+    return common::runProgram([&] {
+        if (common::handleHelpAndVersion(argc, argv, kUsage)) return 0;
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: coresearch DIR/ -i|-s\n");
+            return 1;
+        }
+        const std::string dir = common::dataDirArgument(argv[1], "graph.txt");
         if (std::strcmp(argv[2], "-i") == 0) return coresearch::buildCoreIndex(dir);
         if (std::strcmp(argv[2], "-s") == 0) return coresearch::searchCoreIndex(dir);
         std::printf("input error!\n");

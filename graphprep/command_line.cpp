@@ -208,7 +208,7 @@ void runWithoutArguments() { writeInducedEdgeFiles(defaultDataDir(), "output_ecc
 
 int graphprepMain(int argc, char** argv) {
     common::setProgramName("graphprep");
-    common::handleHelpAndVersion(argc, argv, kUsage);
+    if (common::handleHelpAndVersion(argc, argv, kUsage)) return 0;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     // The jobs that write a file to standard output echo nothing.
@@ -217,7 +217,7 @@ int graphprepMain(int argc, char** argv) {
         std::printf("argc=%d\n", argc);
         for (int i = 0; i < argc; ++i) std::printf("argv[%d]=%s\n", i, argv[i]);
     }
-    return common::exitOnOutOfMemory([&] { return dispatch(argc, argv); });
+    return dispatch(argc, argv);
 }
 
 }  // namespace graphprep

@@ -1,7 +1,8 @@
+#include "common/error.h"
 #include "common/process_start.h"
 #include "graphprep/command_line.h"
 
 int main(int argc, char** argv) {
     common::startProgram("graphprep");
-    return graphprep::graphprepMain(argc, argv);
+    return common::runProgram([&] { return graphprep::graphprepMain(argc, argv); });
 }

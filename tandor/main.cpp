@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     common::startProgram("tandor");
-    return common::exitOnOutOfMemory([&] { return tandor::tandorMain(argc, argv); });
+    return common::runProgram([&] { return tandor::tandorMain(argc, argv); });
 }

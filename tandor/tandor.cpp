@@ -58,7 +58,7 @@ common::FolderLock::Mode folderLockOf(const std::string& option) {
 
 int tandorMain(int argc, char** argv) {
     common::setProgramName("tandor");
-    common::handleHelpAndVersion(argc, argv, kUsage);
+    if (common::handleHelpAndVersion(argc, argv, kUsage)) return 0;
     if (argc == 1) {
         const std::string dir = common::defaultDataDir("tandor");
         common::FolderLock lock(dir, common::FolderLock::kExclusive, common::FolderLock::kUnlocked);

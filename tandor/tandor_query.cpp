@@ -102,8 +102,7 @@ void Tandor::loadQuery(std::string dir) {
     std::string path = dir + "query" + std::to_string(1) + ".txt";
     std::string text;
     if (!common::readTextFile(path, text)) {
-        printAndFlush("generate query node set please\n");
-        std::exit(1);
+        throw common::Error::onStandardOutput("generate query node set please");
     }
     std::vector<int> ids;
     ScanStop stop;

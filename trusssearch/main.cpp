@@ -21,11 +21,12 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     common::startProgram("trusssearch");
-    common::handleHelpAndVersion(argc, argv, kUsage);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
-        return 1;
-    }
-    return common::exitOnOutOfMemory(
-        [&] { return trusssearch::runTrussSearch(common::dataDirArgument(argv[1], "graph.txt")); });
+    return common::runProgram([&] {
+        if (common::handleHelpAndVersion(argc, argv, kUsage)) return 0;
+        if (argc < 2) {
+            std::fprintf(stderr, "usage: trusssearch <data directory>/\n");
+            return 1;
+        }
+        return trusssearch::runTrussSearch(common::dataDirArgument(argv[1], "graph.txt"));
+    });
 }

@@ -112,13 +112,10 @@ TEST(AppendFileFailureTest, ReportPolicyRollsBackAFailedWrite) {
 // kExit: every failure ends the run, before anything is written.
 TEST(AppendFileFailureTest, ExitPolicyEndsTheRun) {
     common::setProgramName("test");
-    common::setFatalThrows(true);
     ScratchDir dir;
     mkdir(dir.file("sub").c_str(), 0777);
-    EXPECT_THROW(AppendFile(dir.file("sub"), kLines, AppendFile::OnFailure::kExit),
-                 common::FatalError);
-    EXPECT_THROW(AppendFile("/dev/null", kLines, AppendFile::OnFailure::kExit), common::FatalError);
-    common::setFatalThrows(false);
+    EXPECT_THROW(AppendFile(dir.file("sub"), kLines, AppendFile::OnFailure::kExit), common::Error);
+    EXPECT_THROW(AppendFile("/dev/null", kLines, AppendFile::OnFailure::kExit), common::Error);
 }
 
 // kExit follows a link: the file it names is extended and the link stays.

@@ -37,11 +37,7 @@ const SetCase kSetCases[] = {
 
 class CommitTogetherTest : public testing::TestWithParam<SetCase> {
    protected:
-    void SetUp() override {
-        common::setProgramName("test");
-        common::setFatalThrows(true);
-    }
-    void TearDown() override { common::setFatalThrows(false); }
+    void SetUp() override { common::setProgramName("test"); }
 };
 
 void place(const ScratchDir& dir, const std::string& name, Before before) {
@@ -66,7 +62,7 @@ TEST_P(CommitTogetherTest, LeavesTheOldSetOrTheNew) {
         AtomicFile::commitTogether({&member, &guard});
     };
     if (c.fails) {
-        EXPECT_THROW(commit(), common::FatalError);
+        EXPECT_THROW(commit(), common::Error);
         for (auto [name, before] : {std::pair{"graph.e", c.member}, {"graph.meta", c.guard}}) {
             if (before == Before::kOld) {
                 EXPECT_EQ(dir.read(name), "old\n") << name;

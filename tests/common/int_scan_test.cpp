@@ -155,22 +155,18 @@ const TokensCase kTokensCases[] = {
     {"word_ending_fast_path", "1234567 7654321\n", "1234567:1 7654321:1", ""},
     {"eight_digits", "12345678 1\n", "12345678:1 1:1", ""},
     {"bad_token_names_line", "1 2\n3 x4\n", "1:1 2:1 3:2",
-     "test: f.txt line 2: \"x4\" is not an integer"},
+     "f.txt line 2: \"x4\" is not an integer"},
     {"out_of_range", "123456789012345678 1", "",
-     "test: f.txt line 1: 123456789012345678 is out of range"},
+     "f.txt line 1: 123456789012345678 is out of range"},
     {"control_bytes_shown_as_question_marks", "5\x01z", "",
-     "test: f.txt line 1: \"5?z\" is not an integer"},
+     "f.txt line 1: \"5?z\" is not an integer"},
     {"long_token_cut_to_forty", "1x23456789012345678901234567890123456789012345", "",
-     "test: f.txt line 1: \"1x23456789012345678901234567890123456789\" is not an integer"},
+     "f.txt line 1: \"1x23456789012345678901234567890123456789\" is not an integer"},
 };
 
 class IntTokensTest : public testing::TestWithParam<TokensCase> {
    protected:
-    void SetUp() override {
-        common::setProgramName("test");
-        common::setFatalThrows(true);
-    }
-    void TearDown() override { common::setFatalThrows(false); }
+    void SetUp() override { common::setProgramName("test"); }
 };
 
 TEST_P(IntTokensTest, ReadsOrRejects) {
@@ -188,7 +184,7 @@ TEST_P(IntTokensTest, ReadsOrRejects) {
             seen += ':';
             seen += std::to_string(tokens.line());
         }
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         failure = e.what();
     }
     EXPECT_EQ(seen, c.tokens);

@@ -10,7 +10,6 @@
 #include "common/error.h"
 #include "test_graph.h"
 #include "tests/support/case_name.h"
-#include "tests/support/fatal_throws.h"
 
 namespace coretruss {
 namespace {
@@ -120,13 +119,12 @@ class IntPairsFileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(IntPairsFileErrors, NameTheLine) {
     const ErrorCase& c = GetParam();
-    testsupport::FatalThrows throws;
     ScratchDir dir;
     dir.write("pairs.txt", c.text());
     try {
         scanIntPairBatchesFile(dir.file("pairs.txt"), [](const PairBatch&) {});
         ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
 }

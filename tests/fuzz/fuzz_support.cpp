@@ -99,6 +99,5 @@ bool writeBatchInput(const uint8_t* data, size_t size, std::initializer_list<con
 // Run once per process, by libFuzzer or the replay driver, before any input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     common::setProgramName(fuzz::kProgram);
-    common::setFatalThrows(true);
     return 0;
 }

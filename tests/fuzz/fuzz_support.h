@@ -59,12 +59,12 @@ extern const char kProgram[];
 // id of a million or more (see namesLargeId).
 bool writeBatchInput(const uint8_t* data, size_t size, std::initializer_list<const char*> names);
 
-// Runs `read`; a `common::FatalError` is a rejected input and ends quietly.
+// Runs `read`; a `common::Error` is a rejected input and ends quietly.
 template <class Read>
 void runReader(Read&& read) {
     try {
         read();
-    } catch (const common::FatalError&) {
+    } catch (const common::Error&) {
     }
 }
 

@@ -14,7 +14,6 @@
 #include "graphprep/raw_edges.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
-#include "tests/support/fatal_throws.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace graphprep;
@@ -240,13 +239,12 @@ class GraphprepLoadRejects : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(GraphprepLoadRejects, BinaryDamagedAndEdgelessFiles) {
     const RejectCase& c = GetParam();
-    testsupport::FatalThrows throws;
     ScratchDir d;
     d.write("graph.txt", c.bytes);
     try {
         testsupport::capture([&] { loadGraph(d.dir()); });
         ADD_FAILURE() << "accepted";
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         const std::string what = e.what();
         EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(), [&](const std::string& m) {
             return what.find(m) != what.npos;

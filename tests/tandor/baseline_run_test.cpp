@@ -10,6 +10,7 @@
 #include "tandor/baseline2.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
+#include "tests/support/raises_error.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -110,13 +111,13 @@ TEST(Baseline2, PrintsNoStatisticsForAnEmptyGroup) {
     }
 }
 
-TEST(RunBaselineDeathTest, QueryNodeOutsideTheGraph) {
+TEST(RunBaselineTest, QueryNodeOutsideTheGraph) {
     DataDir dir("karate");
     dir.writeQueries("1 2 3 34 5 6 7 8 9 10\n");
     std::string message =
         "tandor: query node 34 is not a node of " + dir.dir() + "graph.meta \\(node ids 0 to 33\\)";
-    EXPECT_EXIT(Tandor().runBaseline(dir.dir()), testing::ExitedWithCode(1), message);
-    EXPECT_EXIT(Tandor().runBaseline2(dir.dir()), testing::ExitedWithCode(1), message);
+    EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runBaseline(dir.dir()); }, message));
+    EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runBaseline2(dir.dir()); }, message));
 }
 
 }  // namespace

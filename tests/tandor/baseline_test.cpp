@@ -13,6 +13,7 @@
 #include "tandor/timing.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
+#include "tests/support/raises_error.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -248,19 +249,25 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"no cliques", Lists{}, 1, {}, 0, 0, "0\n"}),
     testsupport::CaseName());
 
-TEST(AnswerQueryDeathTest, ResultFileThatCannotBeCreated) {
+TEST(AnswerQueryTest, ResultFileThatCannotBeCreated) {
     useCliques({{0, 1}}, 2);
-    EXPECT_EXIT(
-        reportBaselineAnswer(answerQuery(state, {0}, 2), "/nonexistent-dir/output_clique_1.txt"),
-        testing::ExitedWithCode(1), "tandor: cannot create /nonexistent-dir/output_clique_1.txt");
+    EXPECT_TRUE(testsupport::raisesError(
+        [&] {
+            reportBaselineAnswer(answerQuery(state, {0}, 2),
+                                 "/nonexistent-dir/output_clique_1.txt");
+        },
+        "tandor: cannot create /nonexistent-dir/output_clique_1.txt"));
 }
 
-TEST(QueryNodesDeathTest, IdOutsideTheGraph) {
+TEST(QueryNodesTest, IdOutsideTheGraph) {
     common::setProgramName("tandor");
     checkQueryNodes({0, 4}, 5, "d/");
-    EXPECT_EXIT(checkQueryNodes({1, 5}, 5, "d/"), testing::ExitedWithCode(1),
-                "query node 5 is not a node of d/graph.meta \\(node ids 0 to 4\\)");
-    EXPECT_EXIT(checkQueryNodes({-1}, 5, "d/"), testing::ExitedWithCode(1), "query node -1");
+    EXPECT_TRUE(testsupport::raisesError(
+        [&] {
+            checkQueryNodes({1, 5}, 5, "d/");
+        },
+        "query node 5 is not a node of d/graph.meta \\(node ids 0 to 4\\)"));
+    EXPECT_TRUE(testsupport::raisesError([&] { checkQueryNodes({-1}, 5, "d/"); }, "query node -1"));
 }
 
 // c0 = {0,1,2}  c1 = {2,3}  c2 = {0,5}  c3 = {1,2,6}, as above, with weights.
@@ -338,16 +345,18 @@ TEST(CommunityHoldsQuery, AgreesWithDetectKCPCAboveSmallCliques) {
     }
 }
 
-TEST(PairMemoryDeathTest, StopsWithTheNeedBeforeAllocating) {
+TEST(PairMemoryTest, StopsWithTheNeedBeforeAllocating) {
     useCliques({{0, 1, 2}, {2, 3}, {0, 5}, {1, 2, 6}}, 7);
     EXPECT_EQ(countSharingPairs(state), 4u);
     requirePairMemory(state, 16, 300, "mode b");  // the bound (5 pairs) fits
     requirePairMemory(state, 16, 260, "mode b");  // only the exact count (4 pairs) fits
-    EXPECT_EXIT(requirePairMemory(state, 16, 255, "mode b"), testing::ExitedWithCode(1),
-                "tandor: mode b needs 0.0 GB \\(256 bytes\\) for the 4 pairs of cliques "
-                "that share a node, but only 0.0 GB is available");
-    EXPECT_EXIT(buildCliqueAdjacency(state, 255), testing::ExitedWithCode(1),
-                "tandor: mode b2 needs .* \\(256 bytes\\) for the 4 pairs");
+    EXPECT_TRUE(testsupport::raisesError(
+        [&] { requirePairMemory(state, 16, 255, "mode b"); },
+        "tandor: mode b needs 0.0 GB \\(256 bytes\\) for the 4 pairs of cliques "
+        "that share a node, but only 0.0 GB is available"));
+    EXPECT_TRUE(
+        testsupport::raisesError([&] { buildCliqueAdjacency(state, 255); },
+                                 "tandor: mode b2 needs .* \\(256 bytes\\) for the 4 pairs"));
 }
 
 TEST(IntegerTimeStats, TruncatingMeanAndPopulationVariance) {

@@ -77,7 +77,6 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         {"edge count above the records", "3 3\n", "0 1\n1 2\n", "graph.meta gives 3 edges but "},
         {"edge count below the records", "3 1\n", "0 1\n1 2\n", "graph.e holds 2 records"},
     };
-    FatalThrows throws;
     for (const Case& c : cases) {
         ScratchDir d;
         if (c.meta) d.write("graph.meta", c.meta);
@@ -85,7 +84,7 @@ TEST(ReadGraphFile, RejectsBadInputNamingFileAndRecord) {
         try {
             loadGraph(d.dir());
             ADD_FAILURE() << c.name << ": accepted";
-        } catch (const common::FatalError& e) {
+        } catch (const common::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
                 << c.name << ": " << e.what();
         }

@@ -23,7 +23,6 @@
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
 #include "tests/support/case_name.h"
-#include "tests/support/fatal_throws.h"
 
 using namespace tandor;
 
@@ -177,7 +176,6 @@ TEST(CommunityQuery, RefusesBrokenChildLinks) {
          {3, 1, 0, 0, 1},
          "tree node 2 has child 1"},
     };
-    testsupport::FatalThrows throws;
     for (const auto& c : cases) {
         OatIndex index;
         index.path = "mem/";
@@ -189,7 +187,7 @@ TEST(CommunityQuery, RefusesBrokenChildLinks) {
         try {
             CommunityQuery query(index);
             ADD_FAILURE() << c.name << ": accepted";
-        } catch (const common::FatalError& e) {
+        } catch (const common::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << c.name << ": " << e.what();
         }
@@ -332,12 +330,11 @@ TEST_P(QueryFileOf, ReadsOrNamesTheLine) {
     const FileCase& c = GetParam();
     ScratchDir d;
     d.write("q.txt", c.text);
-    testsupport::FatalThrows throws;
     try {
         const std::vector<QueryLine> got = readQueryFile(d.file("q.txt"));
         EXPECT_EQ(c.error, nullptr) << "accepted";
         EXPECT_TRUE(got == c.queries);
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         ASSERT_NE(c.error, nullptr) << e.what();
         EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("q.txt"), std::string::npos) << e.what();
@@ -366,11 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::CaseName());
 
 TEST(QueryFile, MissingFileIsNamed) {
-    testsupport::FatalThrows throws;
     try {
         readQueryFile("/nonexistent/q.txt");
         ADD_FAILURE() << "accepted";
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         EXPECT_NE(std::string(e.what()).find("cannot open /nonexistent/q.txt"), std::string::npos)
             << e.what();
     }
@@ -426,7 +422,6 @@ TEST(RunCommunityQuery, BadInputPrintsNothingAndKeepsTheReport) {
         {"not an id", "1\n\n1.5\n", "line 3: \"1.5\" is not a node id"},
         {"k below 2", "k=0 1\n", "line 1: k=0: k must be at least 2"},
     };
-    testsupport::FatalThrows throws;
     for (const auto& c : cases) {
         KarateDir d;
         d.write("q.txt", c.text);
@@ -435,7 +430,7 @@ TEST(RunCommunityQuery, BadInputPrintsNothingAndKeepsTheReport) {
         const testsupport::Captured o = testsupport::capture([&] {
             try {
                 Tandor().runCommunityQuery(d.dir(), d.file("q.txt"));
-            } catch (const common::FatalError& e) {
+            } catch (const common::Error& e) {
                 what = e.what();
             }
         });

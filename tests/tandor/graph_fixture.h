@@ -6,13 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/fatal_throws.h"
+#include "common/error.h"
 #include "tests/support/rows.h"
 #include "tests/support/scratch_dir.h"
 
 using EdgeList = std::vector<std::pair<int, int>>;
 using testsupport::csrOf;
-using testsupport::FatalThrows;
 using testsupport::Rows;
 using testsupport::rowsOf;
 

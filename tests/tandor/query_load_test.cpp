@@ -11,6 +11,7 @@
 
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
+#include "tests/support/raises_error.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -91,7 +92,7 @@ TEST(LoadQuery, KeepsOnlyTheFirstGroup) {
     EXPECT_EQ(t.queryNodeSets[0][10], QueryNodeSet{10});
 }
 
-TEST(LoadQueryDeathTest, FailsWithoutAnyId) {
+TEST(LoadQueryTest, FailsWithoutAnyId) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "holds no query node id"},
         {" \n\n\t", "holds no query node id"},
@@ -102,23 +103,20 @@ TEST(LoadQueryDeathTest, FailsWithoutAnyId) {
         DataDir dir;
         dir.write("query1.txt", content);
         Tandor t;
-        EXPECT_EXIT(t.loadQuery(dir.dir()), testing::ExitedWithCode(1), message);
+        EXPECT_TRUE(testsupport::raisesError([&] { t.loadQuery(dir.dir()); }, message));
     }
 }
 
-TEST(LoadQueryDeathTest, MissingFileMessageOnStandardOutput) {
+TEST(LoadQueryTest, MissingFileIsAnErrorForStandardOutput) {
     DataDir dir;
-    std::string out = dir.dir() + "out.txt";
-    EXPECT_EXIT(
-        {
-            std::freopen(out.c_str(), "w", stdout);
-            Tandor t;
-            t.loadQuery(dir.dir());
-        },
-        testing::ExitedWithCode(1), "");
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "generate query node set please\n");
+    Tandor t;
+    try {
+        t.loadQuery(dir.dir());
+        ADD_FAILURE() << "no error raised";
+    } catch (const common::Error& e) {
+        EXPECT_TRUE(e.toStandardOutput());
+        EXPECT_STREQ(e.what(), "generate query node set please");
+    }
 }
 
 TEST(PrintQueryNodeSet, LabelsGroupsAndEndsEachSetWithCommaBlank) {

@@ -15,7 +15,7 @@
 #include "tandor/index_files.h"
 #include "tandor/tandor.h"
 #include "tests/support/capture.h"
-#include "tests/support/fatal_throws.h"
+#include "tests/support/raises_error.h"
 #include "tests/support/scratch_dir.h"
 
 using namespace tandor;
@@ -73,7 +73,7 @@ TEST(IndexRuns, ShortQueryFileRunsTheQueriesRead) {
     EXPECT_NE(o.out.find("processing query 3\naverage"), std::string::npos) << o.out;
 }
 
-TEST(IndexRunsDeathTest, RefuseUnknownQueryNodesBeforeTiming) {
+TEST(IndexRunsTest, RefuseUnknownQueryNodesBeforeTiming) {
     DataDir dir;
     dir.copyKarateIndex();
     // The whole of standard error must be the message: no header line came first.
@@ -81,23 +81,24 @@ TEST(IndexRunsDeathTest, RefuseUnknownQueryNodesBeforeTiming) {
     for (const char* ids : {"1 2 3 34 5 6 7 8 9 10", "-2 1 2 3 4 5 6 7 8 9"}) {
         SCOPED_TRACE(ids);
         dir.write("query1.txt", ids);
-        EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1), message);
-        EXPECT_EXIT(Tandor().runOATIndex(dir.dir()), testing::ExitedWithCode(1), message);
+        EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runOAT(dir.dir()); }, message));
+        EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runOATIndex(dir.dir()); }, message));
     }
 }
 
-TEST(IndexRunsDeathTest, MissingQueryFileStopsBeforeTheIndexIsRead) {
+TEST(IndexRunsTest, MissingQueryFileStopsBeforeTheIndexIsRead) {
     DataDir dir;  // neither query1.txt nor an index
-    EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(Tandor().runOATIndex(dir.dir()), testing::ExitedWithCode(1), "^$");
+    EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runOAT(dir.dir()); }, "^$"));
+    EXPECT_TRUE(testsupport::raisesError([&] { Tandor().runOATIndex(dir.dir()); }, "^$"));
 }
 
-TEST(IndexRunsDeathTest, MissingIndexIsReported) {
+TEST(IndexRunsTest, MissingIndexIsReported) {
     DataDir dir;
     dir.write("query1.txt", kTenQueries);
-    EXPECT_EXIT(Tandor().runOAT(dir.dir()), testing::ExitedWithCode(1),
-                "index.sum: No such file or directory; the index is missing or its build did "
-                "not finish: run mode t again");
+    EXPECT_TRUE(testsupport::raisesError(
+        [&] { Tandor().runOAT(dir.dir()); },
+        "index.sum: No such file or directory; the index is missing or its build did "
+        "not finish: run mode t again"));
 }
 
 // Writes an index of `n` nodes whose cliques are `cliques`, as mode "t" would store it.
@@ -169,11 +170,10 @@ TEST(GenerateQuery, TooFewQualifyingNodesKeepThePreviousEntries) {
 TEST(GenerateQuery, EmptyIndexIsRefused) {
     DataDir dir;
     writeIndex(dir, {}, 0);
-    testsupport::FatalThrows throws;
     try {
         capture([&] { Tandor().generateQuery(dir.dir()); });
         ADD_FAILURE() << "no error";
-    } catch (const common::FatalError& e) {
+    } catch (const common::Error& e) {
         EXPECT_NE(
             std::string(e.what()).find(dir.file("index.bin") + ": the indexed graph has no node"),
             std::string::npos)

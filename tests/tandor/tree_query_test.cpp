@@ -17,6 +17,7 @@
 #include "tandor/index_query.h"
 #include "tandor/naive_index_query.h"
 #include "tests/support/case_name.h"
+#include "tests/support/raises_error.h"
 
 using namespace tandor;
 
@@ -137,22 +138,22 @@ TEST(QueryProcess, ThirtyTwoQueryNodesUseEveryMaskBit) {
     EXPECT_EQ(idx.answer(lastOutside), std::vector<int>{});
 }
 
-TEST(QueryProcessDeathTest, RejectsOversizedQueriesAndUnknownNodes) {
+TEST(QueryProcessTest, RejectsOversizedQueriesAndUnknownNodes) {
     Index idx = bigClique();
     std::set<int> tooMany;
     for (int i = 0; i < 33; ++i) tooMany.insert(i);
-    EXPECT_EXIT(idx.answer(tooMany), testing::ExitedWithCode(1), "query of 33 nodes");
-    EXPECT_EXIT(idx.answer({34}), testing::ExitedWithCode(1), "query node 34 is outside");
-    EXPECT_EXIT(idx.answer({-1}), testing::ExitedWithCode(1), "query node -1 is outside");
-    EXPECT_EXIT(idx.best({1, 40}), testing::ExitedWithCode(1), "query node 40 is outside");
+    EXPECT_TRUE(testsupport::raisesError([&] { idx.answer(tooMany); }, "query of 33 nodes"));
+    EXPECT_TRUE(testsupport::raisesError([&] { idx.answer({34}); }, "query node 34 is outside"));
+    EXPECT_TRUE(testsupport::raisesError([&] { idx.answer({-1}); }, "query node -1 is outside"));
+    EXPECT_TRUE(testsupport::raisesError([&] { idx.best({1, 40}); }, "query node 40 is outside"));
 }
 
-TEST(QueryProcessDeathTest, RefusesAParentThatDoesNotFollowItsChild) {
+TEST(QueryProcessTest, RefusesAParentThatDoesNotFollowItsChild) {
     Index orphan({{0, 1}}, {{-1, 1, 0, -1, -1}, kSuperRoot}, 2);
-    EXPECT_EXIT(orphan.answer({0}), testing::ExitedWithCode(1), "tree node 0 has parent -1");
+    EXPECT_TRUE(testsupport::raisesError([&] { orphan.answer({0}); }, "tree node 0 has parent -1"));
     Index loop({{0, 1}, {1, 2}},
                {{2, 1, 1, -1, -1}, {1, 1, 0, -1, -1}, {3, 1, 0, 0, -1}, kSuperRoot}, 3);
-    EXPECT_EXIT(loop.best({1}), testing::ExitedWithCode(1), "tree node 1 has parent 1");
+    EXPECT_TRUE(testsupport::raisesError([&] { loop.best({1}); }, "tree node 1 has parent 1"));
 }
 
 // Node 2 lies in cliques of 3 and 5 nodes ({0,1,2} and {2,3,4,5,6}), tree roots both.

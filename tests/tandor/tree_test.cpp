@@ -209,7 +209,6 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
         {"clique entry, manifest matching", "mc.bin", 100001, 3, true, "lacks its clique"},
         {"child link, manifest matching", "index.bin", 300004, 1 << 30, true, "links to"},
     };
-    FatalThrows throws;
     for (const Case& c : cases) {
         ScratchDir d;
         for (const char* f : {"index.bin", "meta.bin", "mc.bin", "imci.bin", "index.sum"})
@@ -222,7 +221,7 @@ TEST(IndexFiles, LargeFilesLoadWholeAndDamageFarInIsFound) {
         try {
             loadIndex(d.dir());
             ADD_FAILURE() << c.name << ": accepted";
-        } catch (const common::FatalError& e) {
+        } catch (const common::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
                 << c.name << ": " << e.what();
         }
@@ -278,7 +277,6 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         {"node outside the lists", "mc.bin", bytesOf({2, 3, 0, 1, 2, 3, 1, 2, 9}),
          "node 9 of clique 1 has no node-to-clique list"},
     };
-    FatalThrows throws;
     for (const Case& c : cases) {
         ScratchDir d;
         d.write("index.bin", bytesOf(index));
@@ -295,7 +293,7 @@ TEST(IndexFiles, LoadRejectsBrokenIndexes) {
         try {
             loadIndex(d.dir());
             ADD_FAILURE() << c.name << ": accepted";
-        } catch (const common::FatalError& e) {
+        } catch (const common::Error& e) {
             std::string what = e.what();
             EXPECT_NE(what.find(c.fragment), std::string::npos) << c.name << ": " << what;
             EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
@@ -314,7 +312,6 @@ TEST(IndexFiles, MixedSetsAreRefused) {
     Built builtB(b, {{0, 1}, {2, 3}}, {{0}, {0}, {1}, {1}}, {{}, {}});
     const std::vector<std::string> names = {"index.bin", "meta.bin", "mc.bin", "imci.bin",
                                             "index.sum"};
-    FatalThrows throws;
     for (unsigned fromB = 0; fromB < (1u << names.size()); ++fromB) {
         ScratchDir d;
         std::string set;
@@ -328,7 +325,7 @@ TEST(IndexFiles, MixedSetsAreRefused) {
             const OatIndex loaded = loadIndex(d.dir());
             EXPECT_TRUE(whole) << set << ": a mixed set loaded";
             EXPECT_EQ(loaded.cliques, (fromB ? builtB : builtA).cliques) << set;
-        } catch (const common::FatalError& e) {
+        } catch (const common::Error& e) {
             EXPECT_FALSE(whole) << set << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("the index build was interrupted"),
                       std::string::npos)
@@ -338,7 +335,6 @@ TEST(IndexFiles, MixedSetsAreRefused) {
 }
 
 TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
-    FatalThrows throws;
     ScratchDir d;
     std::string missing = d.dir() + "absent/";
     Lists cliques = {{0, 1}};
@@ -346,12 +342,12 @@ TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
     Forest forest = {{}, {}};
     OATBuildReport silent;
     const BuiltTree tree = buildOATTree(forest, cliques, node2clique, silent);
-    EXPECT_THROW(writeIndex(missing, tree, cliques, node2clique), common::FatalError);
+    EXPECT_THROW(writeIndex(missing, tree, cliques, node2clique), common::Error);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     // A final name taken by a directory: the rename fails and no temporary stays.
     std::filesystem::create_directory(d.dir() + "mc.bin");
-    EXPECT_THROW(writeIndex(d.dir(), tree, cliques, node2clique), common::FatalError);
+    EXPECT_THROW(writeIndex(d.dir(), tree, cliques, node2clique), common::Error);
     for (const auto& entry : std::filesystem::directory_iterator(d.dir()))
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
 }
