@@ -471,7 +471,7 @@ std::string directory(std::string dir) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     common::setProgramName("gen");
     std::vector<std::string_view> args(argv + 1, argv + argc);
     bool tandor = false;
@@ -535,4 +535,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gen: %s: n %u, edges %llu, %.2f s\n", dir.c_str(), set.n,
                  static_cast<unsigned long long>(set.edges()), seconds);
     return 0;
+}
+
+// An error raised by a reader or writer is reported once, here.
+int main(int argc, char** argv) {
+    return common::runProgram([&] { return run(argc, argv); });
 }

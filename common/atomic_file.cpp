@@ -28,8 +28,8 @@ namespace common {
 namespace {
 
 // Temporaries created and not yet renamed or removed are listed for removal
-// at exit and on SIGINT and SIGTERM (common/process_start.h): `fatal` ends
-// the process through std::exit, which runs no destructor.
+// at exit and on SIGINT and SIGTERM (common/process_start.h): a signal, or
+// an exit that skips the destructors, would otherwise leave them behind.
 void track(const std::string& tmp) { trackTemporary(tmp); }
 
 void untrack(const std::string& tmp) { untrackTemporary(tmp); }

@@ -40,17 +40,32 @@ Error Error::onStandardOutput(const std::string& text) {
     return e;
 }
 
-void fatal(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
+namespace {
+std::string vformat(const char* fmt, va_list ap) {
     va_list len_ap;
     va_copy(len_ap, ap);
     const int n = std::vsnprintf(nullptr, 0, fmt, len_ap);
     va_end(len_ap);
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
+    return text;
+}
+}  // namespace
+
+void fatal(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
     va_end(ap);
     throw Error(text);
+}
+
+void fatalAt(const std::string& file, long long line, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const std::string text = vformat(fmt, ap);
+    va_end(ap);
+    throw Error(file + " line " + std::to_string(line) + ": " + text, file, line);
 }
 
 void report(const Error& e) {

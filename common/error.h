@@ -44,6 +44,11 @@ class Error : public std::runtime_error {
 // Throws an `Error` whose message is the printf-style formatted text.
 [[noreturn]] void fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Throws an `Error` found at line `line` of `file`, whose message is
+// "<file> line <line>: <formatted text>".
+[[noreturn]] void fatalAt(const std::string& file, long long line, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Prints `e` as the program ends on it: standard output is flushed first,
 // then "<program>: <message>\n" on standard error (or the message and a
 // newline on standard output, see `Error::onStandardOutput`).

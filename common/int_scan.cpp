@@ -30,11 +30,8 @@ IntTokens::Token IntTokens::readToken(const char* p, const char* end) const {
     const char* stop = token;
     while (stop != end && !isSpace(*stop)) ++stop;
     const std::string text = shown(token, stop);
-    if (status == IntStatus::kOutOfRange)
-        fatal("%s line %lld: %s is out of range", path_.c_str(), static_cast<long long>(line_),
-              text.c_str());
-    fatal("%s line %lld: \"%s\" is not an integer", path_.c_str(), static_cast<long long>(line_),
-          text.c_str());
+    if (status == IntStatus::kOutOfRange) fatalAt(path_, line_, "%s is out of range", text.c_str());
+    fatalAt(path_, line_, "\"%s\" is not an integer", text.c_str());
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

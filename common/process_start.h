@@ -20,8 +20,9 @@
 // The temporaries list: writers register each temporary file from its
 // creation until it is renamed into place or removed. The list is emptied
 // (its files removed) on SIGINT or SIGTERM and at exit, so that neither a
-// signal nor `fatal`, which ends the process without running destructors,
-// leaves one behind. Unit tests use the list without `startProgram`.
+// signal nor an exit that runs no destructors leaves one behind (an error
+// unwinding to the program's entry removes them through the destructors). Unit tests use the list
+// without `startProgram`.
 #pragma once
 
 #include <string>

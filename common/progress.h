@@ -17,9 +17,11 @@
 // would have on the terminal. Only the newest living object's line is shown. The
 // line is cut to the terminal's width so that erasing it clears all of it.
 // When the last object ends, both descriptors point at the terminal again
-// and the relay has passed on every byte before the destructor returns; a
-// process that ends through `exit` (every `fatal`) restores them the same
-// way from an exit handler, before the C library flushes its streams.
+// and the relay has passed on every byte before the destructor returns (an
+// error unwinding to the program's entry passes the destructor before it is
+// printed); a process that ends through `exit` with an object alive restores
+// them the same way from an exit handler, before the C library flushes its
+// streams.
 // Output still in the pipe is lost only if the process is killed by a
 // signal within the microseconds before the relay passes it on.
 //

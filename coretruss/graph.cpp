@@ -54,12 +54,9 @@ void checkNodeMemory(const std::string& path, int n, uint64_t held) {
 // Reports the first of a and b that is not a valid node id (one of them is not).
 [[noreturn]] void badIds(const std::string& path, int64_t line, int64_t a, int64_t b) {
     const int64_t id = (a < 0 || a > kMaxNodeId) ? a : b;
-    if (id < 0)
-        common::fatal("%s line %lld: negative node id %lld", path.c_str(),
-                      static_cast<long long>(line), static_cast<long long>(id));
-    common::fatal("%s line %lld: node id %lld is too large (at most %lld)", path.c_str(),
-                  static_cast<long long>(line), static_cast<long long>(id),
-                  static_cast<long long>(kMaxNodeId));
+    if (id < 0) common::fatalAt(path, line, "negative node id %lld", static_cast<long long>(id));
+    common::fatalAt(path, line, "node id %lld is too large (at most %lld)",
+                    static_cast<long long>(id), static_cast<long long>(kMaxNodeId));
 }
 
 // What readPairs found besides the pairs themselves.
@@ -101,8 +98,7 @@ PairsRead readPairs(const std::string& path, ReallocArray<EdgeEnds>& pairs, Buil
             if (static_cast<uint64_t>(a) > kMax || static_cast<uint64_t>(b) > kMax)
                 badIds(path, batch.line(i), a, b);
             if (done >= UINT32_MAX / 2)
-                common::fatal("%s line %lld: too many pairs (at most %u)", path.c_str(),
-                              static_cast<long long>(batch.line(i)), UINT32_MAX / 2);
+                common::fatalAt(path, batch.line(i), "too many pairs (at most %u)", UINT32_MAX / 2);
             ++done;
             most = std::max({most, a, b});
             *out = {static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))};

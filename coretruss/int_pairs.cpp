@@ -61,8 +61,7 @@ class InputFile {
 }  // namespace
 
 void unpaired(const std::string& path, int64_t line) {
-    common::fatal("%s line %lld: the last integer has no partner (integers come in pairs)",
-                  path.c_str(), static_cast<long long>(line));
+    common::fatalAt(path, line, "the last integer has no partner (integers come in pairs)");
 }
 
 void readBlocks(const std::string& path, std::vector<char>& buffer,

@@ -9,16 +9,13 @@ namespace coretruss {
 
 void detail::idOutside(const std::string& path, int64_t line, int64_t id, int n,
                        const char* outside) {
-    common::fatal("%s line %lld: node id %lld %s 0 to %d", path.c_str(),
-                  static_cast<long long>(line), static_cast<long long>(id), outside, n);
+    common::fatalAt(path, line, "node id %lld %s 0 to %d", static_cast<long long>(id), outside, n);
 }
 
 void detail::badCount(const std::string& path, int64_t line, int64_t value, const char* what) {
     if (value < 0)
-        common::fatal("%s line %lld: negative %s %lld", path.c_str(), static_cast<long long>(line),
-                      what, static_cast<long long>(value));
-    common::fatal("%s line %lld: %s %lld is too large", path.c_str(), static_cast<long long>(line),
-                  what, static_cast<long long>(value));
+        common::fatalAt(path, line, "negative %s %lld", what, static_cast<long long>(value));
+    common::fatalAt(path, line, "%s %lld is too large", what, static_cast<long long>(value));
 }
 
 QueryBatch::QueryBatch(std::string dir, const BatchFiles& files)

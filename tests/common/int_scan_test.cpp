@@ -147,7 +147,7 @@ struct TokensCase {
     const char* name;
     const char* text;
     const char* tokens;   // the values read, blank-separated, each with ":<line>"
-    const char* failure;  // the message of the rejected token, or ""
+    const char* failure;  // the error's message for the rejected token, or ""
 };
 
 const TokensCase kTokensCases[] = {
@@ -164,10 +164,7 @@ const TokensCase kTokensCases[] = {
      "f.txt line 1: \"1x23456789012345678901234567890123456789\" is not an integer"},
 };
 
-class IntTokensTest : public testing::TestWithParam<TokensCase> {
-   protected:
-    void SetUp() override { common::setProgramName("test"); }
-};
+class IntTokensTest : public testing::TestWithParam<TokensCase> {};
 
 TEST_P(IntTokensTest, ReadsOrRejects) {
     const TokensCase& c = GetParam();
@@ -186,6 +183,9 @@ TEST_P(IntTokensTest, ReadsOrRejects) {
         }
     } catch (const common::Error& e) {
         failure = e.what();
+        // The error names the file and line its message starts with.
+        EXPECT_EQ(failure.rfind(e.file() + " line " + std::to_string(e.line()) + ": ", 0), 0)
+            << failure;
     }
     EXPECT_EQ(seen, c.tokens);
     EXPECT_EQ(failure, c.failure);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/error.h"
 #include "coretruss/graph.h"
 #include "coretruss/truss_decomposition.h"
 
@@ -47,7 +48,7 @@ std::vector<int> readReference(const coretruss::Graph& s, const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: truss_contract_check <graph.txt> <reference>\n");
         return 2;
@@ -71,4 +72,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu edges, k from -1 to %d: %d mismatches\n", ref.size(), top + 1, mismatches);
     return mismatches == 0 ? 0 : 1;
+}
+
+// An error raised by a reader or writer is reported once, here.
+int main(int argc, char** argv) {
+    return common::runProgram([&] { return run(argc, argv); });
 }
