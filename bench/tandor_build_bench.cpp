@@ -91,16 +91,15 @@ void DensityGraphAndForest(benchmark::State& state) {
     Built& b = built();
     for (auto _ : state) {
         ForestLists mst;
-        DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique, lines);
+        benchmark::DoNotOptimize(densityForest(b.maxCliqueSize, b.cliques, b.node2clique, lines));
     }
 }
 
 void OATTreeAndFiles(benchmark::State& state) {
     Built& b = built();
-    ForestLists mst;
-    DensityGraph::getMST(benchDir(), b.maxCliqueSize, b.cliques, mst, b.node2clique, lines);
+    const ForestLists mst = densityForest(b.maxCliqueSize, b.cliques, b.node2clique, lines);
     for (auto _ : state) {
-        writeIndex(benchDir(), buildOATTree(mst, b.cliques, b.node2clique, lines), b.cliques,
+        writeIndex(benchDir(), buildTree(mst, b.cliques, b.node2clique, lines), b.cliques,
                    b.node2clique);
     }
 }

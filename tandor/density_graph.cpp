@@ -1,29 +1,25 @@
 #include "tandor/density_graph.h"
 
-#include <sys/time.h>
-
 #include "common/error.h"
 #include "tandor/clique_scan.h"
-#include "tandor/timing.h"
 
 namespace tandor {
 
-void DensityGraph::getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
-                          ForestLists& mst, common::Csr<int>& node2clique,
-                          DensityGraphReport& report) {
-    DensityGraph graph(maxCliqueSize, cliques, mst, node2clique, report);
-    graph.buildGraph(dir);
-    graph.maxSpanningTree();
-}
-
-void DensityGraph::buildGraph(std::string) {
+DensityGraph::DensityGraph(uint64_t largest, const common::Csr<int>& cliqueRows,
+                           const common::Csr<int>& nodeLists, DensityGraphReport& progress,
+                           common::CodePath path)
+    : maxCliqueSize(largest),
+      cliques(cliqueRows),
+      node2clique(nodeLists),
+      report(progress),
+      codePath(path) {
     if (!common::processorRuns(codePath))
         common::fatal("the density graph's %s scan does not run on this processor",
                       common::codePathName(codePath));
-    report.buildingGraph(maxCliqueSize);
     edges.assign(maxCliqueSize, {});
-    timeval start;
-    gettimeofday(&start, nullptr);
+}
+
+void DensityGraph::buildGraph() {
     switch (codePath) {
         case common::CodePath::kPortable:
             scanCliques<common::CodePath::kPortable>(*this);
@@ -35,20 +31,13 @@ void DensityGraph::buildGraph(std::string) {
             scanCliques<common::CodePath::kAvx2>(*this);
             break;
     }
-    timeval end;
-    gettimeofday(&end, nullptr);
-    report.graphBuilt(elapsedMicros(start, end), edgeTotal);
 }
 
-void DensityGraph::maxSpanningTree() {
-    report.buildingForest();
-    timeval start;
-    gettimeofday(&start, nullptr);
+ForestLists DensityGraph::maxSpanningTree() {
+    ForestLists mst;
     edges.resize(maxCliqueSize);
     maxSpanningForest(edges, static_cast<int>(cliques.size()), mst);
-    timeval end;
-    gettimeofday(&end, nullptr);
-    report.forestBuilt(elapsedMicros(start, end));
+    return mst;
 }
 
 }  // namespace tandor

@@ -51,48 +51,39 @@
 
 namespace tandor {
 
-// What getMST reports while it runs, in this order: buildingGraph before the
-// scan; scanned(v, cliques) for v = 0, 100000, 200000, ... below the clique
-// count, inside the timed scan; graphBuilt with the scan's wall-clock time
-// and the count of every density-graph edge; buildingForest before the
-// forest's timing starts; forestBuilt with the forest's time. The defaults
-// report nothing.
+// What the scan reports while it runs: scanned(v, cliques) for v = 0,
+// 100000, 200000, ... below the clique count. The default reports nothing.
 class DensityGraphReport {
    public:
     virtual ~DensityGraphReport() = default;
-    virtual void buildingGraph(uint64_t /*maxCliqueSize*/) {}
     virtual void scanned(int /*cliquesDone*/, int /*cliques*/) {}
-    virtual void graphBuilt(long long /*micros*/, uint64_t /*edgeTotal*/) {}
-    virtual void buildingForest() {}
-    virtual void forestBuilt(long long /*micros*/) {}
 };
 
+// The density graph of a clique list, in two steps: buildGraph stores the
+// edges that can enter the forest (and counts every edge), maxSpanningTree
+// returns the forest. It reads the clique list and the node-to-clique lists,
+// which must outlive it, and takes no times of its own.
 class DensityGraph {
    public:
     uint64_t maxCliqueSize;
-    common::Csr<int>& cliques;
-    ForestLists& mst;
+    const common::Csr<int>& cliques;
     std::vector<std::vector<Edge>> edges;  // bucket w: stored edges of weight w
-    common::Csr<int>& node2clique;
+    const common::Csr<int>& node2clique;
     uint64_t edgeTotal = 0;  // every edge of the density graph, kept or not
     DensityGraphReport& report;
     // The level the scan is built for; a lower one may be forced where the
-    // processor runs this one (clique_scan.h).
-    common::CodePath codePath = common::fastestCodePath();
+    // processor runs this one (clique_scan.h). Ends the process when the
+    // processor does not run `path`.
+    const common::CodePath codePath;
 
-    DensityGraph(uint64_t largest, common::Csr<int>& cliqueRows, ForestLists& forest,
-                 common::Csr<int>& nodeLists, DensityGraphReport& progress)
-        : maxCliqueSize(largest),
-          cliques(cliqueRows),
-          mst(forest),
-          node2clique(nodeLists),
-          report(progress) {}
+    DensityGraph(uint64_t largest, const common::Csr<int>& cliqueRows,
+                 const common::Csr<int>& nodeLists, DensityGraphReport& progress,
+                 common::CodePath path = common::fastestCodePath());
 
-    static void getMST(std::string dir, unsigned long maxCliqueSize, common::Csr<int>& cliques,
-                       ForestLists& mst, common::Csr<int>& node2clique, DensityGraphReport& report);
-
-    void buildGraph(std::string dir);
-    void maxSpanningTree();
+    // Fills `edges` and `edgeTotal`.
+    void buildGraph();
+    // The maximum spanning forest of the stored edges, by weight (mst[w]).
+    ForestLists maxSpanningTree();
 };
 
 }  // namespace tandor

@@ -8,10 +8,6 @@
 // them.
 #include "tandor/oat_build.h"
 
-#include <sys/time.h>
-
-#include "tandor/timing.h"
-
 namespace tandor {
 
 namespace {
@@ -99,11 +95,7 @@ class TreeBuilder {
 
 }  // namespace
 
-BuiltTree buildOATTree(const ForestLists& mst, const CliqueList& cliques,
-                       const NodeCliqueLists& node2clique, OATBuildReport& report) {
-    report.building();
-    timeval start;
-    gettimeofday(&start, nullptr);
+BuiltTree buildOATTree(const ForestLists& mst, const CliqueList& cliques) {
     size_t merges = 0;
     for (size_t w = mst.size(); w-- > 1;) merges += mst[w].size();
     TreeBuilder builder(static_cast<int>(cliques.size()), merges);
@@ -117,17 +109,16 @@ BuiltTree buildOATTree(const ForestLists& mst, const CliqueList& cliques,
             builder.merge(edges[i].first, edges[i].second, static_cast<int>(w));
         }
     }
-    BuiltTree tree = builder.finish();
-    report.built();
-    timeval end;
-    gettimeofday(&end, nullptr);
-    // 64-bit arithmetic throughout: 20 x index alone passes 2^31 beyond about
-    // 107 million tree nodes.
-    const uint64_t bytes = 20 * static_cast<uint64_t>(tree.index) +
-                           4 * static_cast<uint64_t>(cliques.values().size()) +
-                           4 * static_cast<uint64_t>(node2clique.values().size());
-    report.timed(elapsedMicros(start, end), bytes);
-    return tree;
+    return builder.finish();
+}
+
+// 64-bit arithmetic throughout: 20 x index alone passes 2^31 beyond about 107
+// million tree nodes.
+uint64_t indexBytes(const BuiltTree& tree, const CliqueList& cliques,
+                    const NodeCliqueLists& node2clique) {
+    return 20 * static_cast<uint64_t>(tree.index) +
+           4 * static_cast<uint64_t>(cliques.values().size()) +
+           4 * static_cast<uint64_t>(node2clique.values().size());
 }
 
 }  // namespace tandor

@@ -22,19 +22,6 @@
 
 namespace tandor {
 
-// What buildOATTree reports while it runs, in this order: building before
-// its timing starts; built once the tree is complete, inside the timed
-// interval; timed with the build's wall-clock time and the bytes of the
-// index (20 per tree node, 4 per clique membership and 4 per node-to-clique
-// entry). The defaults report nothing.
-class OATBuildReport {
-   public:
-    virtual ~OATBuildReport() = default;
-    virtual void building() {}
-    virtual void built() {}
-    virtual void timed(long long /*micros*/, uint64_t /*bytes*/) {}
-};
-
 // The tree as a build holds it: 8 bytes per node and 8 more per inner node,
 // against 20 per node as records. Weights are not stored: a leaf's is its
 // clique's size minus 1, and the inner nodes of one weight are created one
@@ -55,10 +42,13 @@ struct BuiltTree {
     void forEachRecord(const CliqueList& cliques, Put put) const;
 };
 
-// Builds the tree of `cliques` from the forest lists `mst` and tells `report`
-// of its steps; `node2clique` only counts towards the reported bytes.
-BuiltTree buildOATTree(const ForestLists& mst, const CliqueList& cliques,
-                       const NodeCliqueLists& node2clique, OATBuildReport& report);
+// Builds the tree of `cliques` from the forest lists `mst`.
+BuiltTree buildOATTree(const ForestLists& mst, const CliqueList& cliques);
+
+// The bytes of the index as the build reports them: 20 per tree node, 4 per
+// clique membership and 4 per node-to-clique entry.
+uint64_t indexBytes(const BuiltTree& tree, const CliqueList& cliques,
+                    const NodeCliqueLists& node2clique);
 
 template <class Put>
 void BuiltTree::forEachRecord(const CliqueList& cliques, Put put) const {

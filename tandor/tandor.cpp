@@ -124,6 +124,36 @@ void requireNode2CliqueMemory(const CliqueList& cliques, int n, const std::strin
 
 }  // namespace
 
+ForestLists densityForest(uint64_t maxCliqueSize, const CliqueList& cliques,
+                          const NodeCliqueLists& node2clique, BuildLines& lines,
+                          common::CodePath path) {
+    DensityGraph graph(maxCliqueSize, cliques, node2clique, lines, path);
+    lines.buildingGraph(maxCliqueSize);
+    timeval start, end;
+    gettimeofday(&start, nullptr);
+    graph.buildGraph();
+    gettimeofday(&end, nullptr);
+    lines.graphBuilt(elapsedMicros(start, end), graph.edgeTotal);
+    lines.buildingForest();
+    gettimeofday(&start, nullptr);
+    ForestLists mst = graph.maxSpanningTree();
+    gettimeofday(&end, nullptr);
+    lines.forestBuilt(elapsedMicros(start, end));
+    return mst;
+}
+
+BuiltTree buildTree(const ForestLists& mst, const CliqueList& cliques,
+                    const NodeCliqueLists& node2clique, BuildLines& lines) {
+    lines.building();
+    timeval start, end;
+    gettimeofday(&start, nullptr);
+    BuiltTree tree = buildOATTree(mst, cliques);
+    lines.built();
+    gettimeofday(&end, nullptr);
+    lines.timed(elapsedMicros(start, end), indexBytes(tree, cliques, node2clique));
+    return tree;
+}
+
 void BuildLines::buildingGraph(uint64_t maxCliqueSize) {
     std::printf("building graph\n");
     std::fflush(stdout);
@@ -198,11 +228,11 @@ void Tandor::buildOAT(std::string dir) {
     BuildLines lines;
     {
         common::Progress shown("tandor: density graph and maximum spanning forest");
-        DensityGraph::getMST(dir, maxCliqueSize, cliques, mst, node2clique, lines);
+        mst = densityForest(maxCliqueSize, cliques, node2clique, lines);
     }
     {
         common::Progress shown("tandor: OAT tree and index files");
-        const BuiltTree tree = buildOATTree(mst, cliques, node2clique, lines);
+        const BuiltTree tree = buildTree(mst, cliques, node2clique, lines);
         writeIndex(dir, tree, cliques, node2clique);
     }
     progressLine("sorting");

@@ -62,17 +62,29 @@ class Tandor {
 // stdout "processing  time, .. us", stderr "finish buiding"; then stdout
 // "Building OAT Tree", stderr "finish building", stdout "oat processing time,
 // .. us" and "memory size: .. M". Each line is flushed.
-class BuildLines final : public DensityGraphReport, public OATBuildReport {
+class BuildLines final : public DensityGraphReport {
    public:
-    void buildingGraph(uint64_t maxCliqueSize) override;
+    void buildingGraph(uint64_t maxCliqueSize);
     void scanned(int cliquesDone, int cliques) override;
-    void graphBuilt(long long micros, uint64_t edgeTotal) override;
-    void buildingForest() override;
-    void forestBuilt(long long micros) override;
-    void building() override;
-    void built() override;
-    void timed(long long micros, uint64_t bytes) override;
+    void graphBuilt(long long micros, uint64_t edgeTotal);
+    void buildingForest();
+    void forestBuilt(long long micros);
+    void building();
+    void built();
+    void timed(long long micros, uint64_t bytes);
 };
+
+// Mode t's density phase: the density graph of `cliques` (timed from the
+// start of its scan to its end) and its maximum spanning forest (timed on
+// its own), with their lines; `path` forces the scan's level (tests).
+ForestLists densityForest(uint64_t maxCliqueSize, const CliqueList& cliques,
+                          const NodeCliqueLists& node2clique, BuildLines& lines,
+                          common::CodePath path = common::fastestCodePath());
+
+// Mode t's tree step: the OAT tree of `cliques` from the forest `mst`, timed
+// with its "finish building" line inside, then its time and bytes.
+BuiltTree buildTree(const ForestLists& mst, const CliqueList& cliques,
+                    const NodeCliqueLists& node2clique, BuildLines& lines);
 
 // Mode b's report of one answer: "output to <outputName>", the result file
 // ("<count>\n" then "<node> " per node of the community; "0\n" for none), then

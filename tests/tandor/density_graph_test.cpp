@@ -148,17 +148,16 @@ std::vector<common::CodePath> runnablePaths() {
 }
 
 // Runs both stages on `cliques` with the scan built for `path`; returns the
-// forest, and the stored buckets of the density graph in `buckets`.
+// forest, the stored buckets of the density graph in `buckets`, and in `out`
+// the lines mode t prints for the phase (a second run, through its driver).
 ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr,
                      std::vector<Pairs>* buckets = nullptr, uint64_t* total = nullptr,
                      common::CodePath path = common::fastestCodePath()) {
     common::Csr<int> flatCliques = csrOf(cliques);
     common::Csr<int> node2clique = csrOf(nodeLists(cliques, nodeCount(cliques)));
-    ForestLists mst;
-    BuildLines lines;
-    DensityGraph graph(maxSize, flatCliques, mst, node2clique, lines);
-    graph.codePath = path;
-    const testsupport::Captured built = testsupport::capture([&] { graph.buildGraph(""); });
+    DensityGraphReport silent;
+    DensityGraph graph(maxSize, flatCliques, node2clique, silent, path);
+    graph.buildGraph();
     if (buckets) {
         buckets->clear();
         for (const auto& b : graph.edges) {
@@ -167,8 +166,15 @@ ForestLists forestOf(Lists cliques, uint64_t maxSize, std::string* out = nullptr
         }
     }
     if (total) *total = graph.edgeTotal;
-    const testsupport::Captured spanned = testsupport::capture([&] { graph.maxSpanningTree(); });
-    if (out) *out = maskTimes(built.out + spanned.out) + spanned.err;
+    const ForestLists mst = graph.maxSpanningTree();
+    if (out) {
+        BuildLines lines;
+        ForestLists printed;
+        const testsupport::Captured shown = testsupport::capture(
+            [&] { printed = densityForest(maxSize, flatCliques, node2clique, lines, path); });
+        EXPECT_EQ(printed, mst);
+        *out = maskTimes(shown.out) + shown.err;
+    }
     return mst;
 }
 

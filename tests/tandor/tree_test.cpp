@@ -59,10 +59,8 @@ struct Built {
     OatIndex index;
     Built(const ScratchDir& d, Lists c, Lists n2c, Forest f)
         : cliques(std::move(c)), node2clique(std::move(n2c)), forest(std::move(f)) {
-        testsupport::capture([&] {
-            writeIndex(d.dir(), buildOATTree(forest, cliques, node2clique, lines), cliques,
-                       node2clique);
-        });
+        testsupport::capture(
+            [&] { writeIndex(d.dir(), buildOATTree(forest, cliques), cliques, node2clique); });
         index = loadIndex(d.dir());
     }
 };
@@ -131,8 +129,7 @@ TEST(OATTree, PrintsItsLinesInOrder) {
     Lists node2clique = {{0}, {0, 1}, {0, 1}, {1}};
     Forest forest = {{}, {}, {{0, 1}}};
     const testsupport::Captured shown = testsupport::capture([&] {
-        writeIndex(d.dir(), buildOATTree(forest, cliques, node2clique, lines), cliques,
-                   node2clique);
+        writeIndex(d.dir(), buildTree(forest, cliques, node2clique, lines), cliques, node2clique);
     });
     EXPECT_EQ(shown.err, "finish building\n");
     const std::string& out = shown.out;
@@ -340,8 +337,7 @@ TEST(IndexFiles, UnwritableDirectoryLeavesNoFile) {
     Lists cliques = {{0, 1}};
     Lists node2clique = {{0}, {0}};
     Forest forest = {{}, {}};
-    OATBuildReport silent;
-    const BuiltTree tree = buildOATTree(forest, cliques, node2clique, silent);
+    const BuiltTree tree = buildOATTree(forest, cliques);
     EXPECT_THROW(writeIndex(missing, tree, cliques, node2clique), common::Error);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
