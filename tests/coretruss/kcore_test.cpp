@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -107,6 +109,39 @@ TEST(CoreDecomposition, LargeGraphPeeledWithReadsAhead) {
         const CoreNumbers cores = coreNumbers(*load(text, parts));
         EXPECT_EQ(summaryOf(cores), "maxdegree=5, maxcore=5 \n");
         EXPECT_EQ(cores.core, expected);
+    }
+}
+
+// The bin peel (graphs of 65,536 nodes and more) against the level peel
+// (smaller graphs): random graphs of planted dense groups over a sparse
+// background, where nodes move down several times within one bin, pushed
+// past 65,536 ids by one far edge, which changes no other node's core.
+TEST(CoreDecomposition, BinPeelAgreesWithTheLevelPeel) {
+    constexpr int kFar = 70000;
+    std::mt19937 rng(5);
+    for (int round = 0; round < 6; ++round) {
+        const int n = 300 + static_cast<int>(rng() % 1700);
+        std::string text;
+        for (int group = 0; group < 12; ++group) {
+            const int size = 4 + static_cast<int>(rng() % 40);
+            const int first = static_cast<int>(rng() % static_cast<unsigned>(n - size));
+            for (int a = 0; a < size; ++a)
+                for (int b = a + 1; b < size; ++b)
+                    if (rng() % 4 != 0)
+                        text += std::to_string(first + a) + " " + std::to_string(first + b) + "\n";
+        }
+        for (int e = 0; e < 3 * n; ++e)
+            text += std::to_string(rng() % n) + " " + std::to_string(rng() % n) + "\n";
+        const std::string far = text + std::to_string(kFar) + " " + std::to_string(kFar + 1) + "\n";
+        for (GraphParts parts : {GraphParts::all, GraphParts::neighbours}) {
+            SCOPED_TRACE("round " + std::to_string(round) +
+                         (parts == GraphParts::all ? ", all parts" : ", neighbours only"));
+            const std::vector<int> level = coreNumbers(*load(text, parts)).core;
+            std::vector<int> expected(static_cast<size_t>(kFar) + 3, 0);
+            std::copy(level.begin(), level.end(), expected.begin());
+            expected[kFar] = expected[kFar + 1] = 1;
+            EXPECT_EQ(coreNumbers(*load(far, parts)).core, expected);
+        }
     }
 }
 

@@ -138,6 +138,34 @@ TEST(GraphprepQueries, EveryDrawnNodeHasFourNeighbours) {
     EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 40);
 }
 
+// Nodes of degree exactly 4 are drawn: in a K5 every node has four
+// neighbours, and beside a K5 with one node of degree 5 the draw is not that
+// node alone.
+TEST(GraphprepQueries, NodesOfDegreeFourAreDrawn) {
+    const struct {
+        const char* name;
+        std::string graph;
+        int queries;
+    } cases[] = {
+        {"a K5", "0 1\n0 2\n0 3\n0 4\n1 2\n1 3\n1 4\n2 3\n2 4\n3 4\n", 3},
+        {"a K5 with a tail on node 0", kFiveClique, 40},
+    };
+    for (const auto& c : cases) {
+        ScratchDir d;
+        d.write("graph.txt", c.graph);
+        testsupport::capture([&] { writeCpQueries(d.dir(), c.queries); });
+        std::istringstream in(d.read("query1.txt"));
+        std::set<int> drawn;
+        int lines = 0;
+        for (int r; in >> r; ++lines) {
+            EXPECT_TRUE(r >= 0 && r <= 4) << c.name << ": " << r;
+            drawn.insert(r);
+        }
+        EXPECT_EQ(lines, c.queries) << c.name;
+        EXPECT_GT(drawn.size(), 1u) << c.name << ": only node " << *drawn.begin();
+    }
+}
+
 TEST(GraphprepQueries, ZeroQueries) {
     ScratchDir d;
     d.write("graph.txt", kTriangle);  // no node with four neighbours: nothing is drawn
