@@ -9,7 +9,7 @@ namespace tandor {
 
 NaiveIndexQuery::NaiveIndexQuery(const OatIndex& index)
     : index_(index), visited_(index.nodes.size(), 0) {
-    levelTops(index);  // refuses a damaged tree once, before any climb
+    checkTree(index);  // refuses a damaged tree once, before any climb
 }
 
 int NaiveIndexQuery::queryNaiveProcess(const std::set<int>& query) {

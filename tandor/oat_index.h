@@ -57,14 +57,18 @@ struct OatIndex {
 // node id of `index`.
 void checkQueryNodes(const OatIndex& index, const std::set<int>& query);
 
+// Ends the process on an index whose `nodes` do not hold index + 1 records,
+// whose super-root is not {-1, 0, any depth, -1, -1}, whose parent links do
+// not point to larger ids, or one of whose inner nodes lacks two children of
+// smaller id that name it as their parent: what the queries' climbs and walks
+// rely on. O(index).
+void checkTree(const OatIndex& index);
+
 // The top of the weight level above each tree node: for node x, the highest
 // ancestor reached from x's parent through parents of the parent's weight
 // (the super-root's id when x is a tree root), and whether x itself
-// outweighs its parent (x is the top of its own level). Ends the process on
-// an index whose `nodes` do not hold index + 1 records, whose super-root is
-// not {-1, 0, any depth, -1, -1}, whose parent links do
-// not point to larger ids, or one of whose inner nodes lacks two children of
-// smaller id that name it as their parent. O(index).
+// outweighs its parent (x is the top of its own level). Checks the tree first
+// (checkTree). O(index).
 struct LevelTops {
     std::vector<int> up;
     std::vector<char> isTop;

@@ -14,18 +14,12 @@ namespace tandor {
 
 namespace {
 
-// An optional sign, then decimal digits, of a 32-bit value; negative ids are
-// refused afterwards as ids outside the index, with the line.
+// The tokenizer takes magnitudes up to 2^31, so that -2^31 passes; +2^31 is
+// refused by parseNodeId. Negative ids are refused afterwards as ids outside
+// the index, with the line.
 constexpr common::IntRules kIdRules{common::IntRules::Sign::kPlusMinus, uint64_t{1} << 31,
                                     common::IntRules::Overflow::kReject,
                                     common::IntRules::Ending::kAnyByte};
-
-bool parseInt32(const std::string& token, int& value) {
-    int64_t v;
-    if (!common::parseInt(token, kIdRules, v) || v > INT32_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -35,6 +29,13 @@ std::string shown(const std::string& token) {
 }
 
 }  // namespace
+
+bool parseNodeId(const std::string& token, int& value) {
+    int64_t v;
+    if (!common::parseInt(token, kIdRules, v) || v > INT32_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
 
 std::vector<QueryLine> readQueryFile(const std::string& path) {
     std::string text;
@@ -63,7 +64,7 @@ std::vector<QueryLine> readQueryFile(const std::string& path) {
         size_t first = 0;
         if (tokens[0].starts_with("k=")) {
             first = 1;
-            if (!parseInt32(tokens[0].substr(2), q.k))
+            if (!parseNodeId(tokens[0].substr(2), q.k))
                 common::fatal("%s line %d: \"%s\": k is not an integer", path.c_str(), lineNo,
                               shown(tokens[0]).c_str());
             if (q.k < 2)
@@ -71,7 +72,7 @@ std::vector<QueryLine> readQueryFile(const std::string& path) {
         }
         for (size_t t = first; t < tokens.size(); ++t) {
             int id;
-            if (!parseInt32(tokens[t], id))
+            if (!parseNodeId(tokens[t], id))
                 common::fatal("%s line %d: \"%s\" is not a node id", path.c_str(), lineNo,
                               shown(tokens[t]).c_str());
             q.nodes.push_back(id);

@@ -19,6 +19,11 @@ struct QueryLine {
     bool operator==(const QueryLine&) const = default;
 };
 
+// A node id of a query file (and of "query1.txt"): one whole token, an
+// optional '+' or '-', then decimal digits (leading zeros allowed), with a
+// value from -2^31 to 2^31 - 1. False for anything else.
+bool parseNodeId(const std::string& token, int& value);
+
 // The queries of `path` in file order. Ends the process with a message naming
 // the file and the line on a file that cannot be read, a token that is not a
 // node id (a decimal integer of 32 bits) or a k that is not an integer of at

@@ -32,6 +32,7 @@
 #include "tandor/index_files.h"
 #include "tandor/index_query.h"
 #include "tandor/naive_index_query.h"
+#include "tandor/query_file.h"
 #include "tandor/tandor.h"
 #include "tandor/timing.h"
 
@@ -50,21 +51,6 @@ struct ScanStop {
     int line = 1;
     std::string token;
 };
-
-// A node id of "query1.txt": one whole white-space-delimited token, an
-// optional '+' or '-', then decimal digits (leading zeros allowed), with a
-// value from -2^31 to 2^31 - 1. The tokenizer takes magnitudes up to 2^31, so
-// that -2^31 passes; +2^31 is refused here.
-constexpr common::IntRules kNodeIdRules{common::IntRules::Sign::kPlusMinus, uint64_t{1} << 31,
-                                        common::IntRules::Overflow::kReject,
-                                        common::IntRules::Ending::kAnyByte};
-
-bool parseNodeId(const std::string& token, int& value) {
-    int64_t v;
-    if (!common::parseInt(token, kNodeIdRules, v) || v > INT32_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
-}
 
 // Reads up to `limit` ids from `text` into `ids`; fills `stop` when fewer were found.
 void scanIds(const std::string& text, int limit, std::vector<int>& ids, ScanStop& stop) {

@@ -26,17 +26,13 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kill_test import read  # noqa: E402
+
 SKIP = 77
 TRACED = ["openat", "write", "fsync", "close", "rename", "link", "unlink"]
 ERRORS = {"openat": "EIO", "write": "ENOSPC", "fsync": "EIO", "close": "EIO", "rename": "EXDEV",
           "link": "EXDEV", "unlink": "EIO"}
-
-
-def read(path):
-    if not os.path.lexists(path):
-        return None
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def put(path, data):

@@ -32,16 +32,10 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
 from data_folder import DataFolder  # noqa: E402
 from fault_test import GOLDEN, build_fixture, expected_output, matches, moon_moser, sanitized  # noqa: E402
+from kill_test import read  # noqa: E402
 
 SKIP = 77
 INDEX = ["index.bin", "meta.bin", "mc.bin", "imci.bin", "index.sum"]
-
-
-def read(path):
-    if not os.path.lexists(path):
-        return None
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def temporaries(d):
