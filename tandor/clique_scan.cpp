@@ -397,22 +397,94 @@ class CliqueScan {
         active_.resize(left);
     }
 
-    // The cliques before v met by hubs of v only: returns their number, and
-    // adds to F the members they realise.
-    SUITE_PATH_TARGET size_t scanHubOnly(int v) {
-        const size_t from = hubFrom_;
+    // The cliques before v met by hubs of v only, where v has K hub slots:
+    // returns their number, and adds to F, with its lowest clique, every hub
+    // set such a clique meets v in (F keeps the maximal ones). One pass over
+    // the words splits each word's open cliques by the 2^K - 1 sets of slots.
+    template <int K>
+    SUITE_PATH_TARGET size_t scanFewHubs(int v) {
+        constexpr int kSets = 1 << K;
+        const size_t count = openWords(v);
+        const uint64_t* met = met_.data();
+        const uint64_t* words[K];
+        size_t lo[K];
+        size_t span[K];
+        for (int s = 0; s < K; ++s) {
+            words[s] = slotWords_[s];
+            lo[s] = slotFirst_[s];
+            span[s] = slotLast_[s] - slotFirst_[s];
+        }
+        // A set inside one found is covered: its clique cannot be a member.
+        constexpr uint32_t kAll = (uint32_t{1} << kSets) - 2;  // the non-empty sets
+        uint32_t covered = 0;
+        int lowest[kSets];
+        std::fill(lowest, lowest + kSets, -1);
+        for (size_t k = 0; k < active_.size() && covered != kAll; ++k) {
+            const size_t w = active_[k];
+            const uint64_t open = met[w];
+            uint64_t held[K];
+            for (int s = 0; s < K; ++s) {
+                const size_t at = w - lo[s];  // wraps below lo[s]
+                held[s] = at <= span[s] ? words[s][at] : 0;
+            }
+            for (int set = kSets - 1; set > 0; --set) {
+                if ((covered >> set) & 1) continue;
+                uint64_t bits = open;
+                for (int s = 0; s < K; ++s) bits &= ((set >> s) & 1) ? held[s] : ~held[s];
+                if (bits == 0) continue;
+                lowest[set] = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+                for (int inside = set; inside > 0; inside = (inside - 1) & set)
+                    covered |= uint32_t{1} << inside;
+                for (int inside = (set - 1) & set; inside > 0; inside = (inside - 1) & set)
+                    lowest[inside] = -1;
+            }
+        }
+        for (int set = kSets - 1; set > 0; --set) {
+            if (!((covered >> set) & 1) || lowest[set] < 0) continue;
+            uint64_t positions = 0;
+            for (int s = 0; s < K; ++s)
+                if ((set >> s) & 1) positions |= uint64_t{1} << slotPos_[s];
+            addToFamily(positions, lowest[set]);
+        }
+        return count;
+    }
+
+    // Counts the cliques before v met by hubs only (met_ over [hubFrom_, v))
+    // and lists in active_ the words holding one.
+    SUITE_PATH_TARGET size_t openWords(int v) {
         const size_t to = static_cast<size_t>(v - 1) / 64;
         size_t count = 0;
-        active_.resize(to - from + 1);
+        active_.resize(to - hubFrom_ + 1);
         size_t* active = active_.data();
         const uint64_t* met = met_.data();
         size_t open = 0;
-        for (size_t w = from; w <= to; ++w) {
+        for (size_t w = hubFrom_; w <= to; ++w) {
             count += static_cast<size_t>(bitCount(met[w]));
             active[open] = w;
             open += met[w] != 0;
         }
         active_.resize(open);
+        return count;
+    }
+
+    // The cliques before v met by hubs of v only: returns their number, and
+    // adds to F the members they realise.
+    SUITE_PATH_TARGET size_t scanHubOnly(int v) {
+        switch (slotPos_.size()) {
+            case 1:
+                return scanFewHubs<1>(v);
+            case 2:
+                return scanFewHubs<2>(v);
+            case 3:
+                return scanFewHubs<3>(v);
+            default:
+                return scanManyHubs(v);
+        }
+    }
+
+    SUITE_PATH_TARGET size_t scanManyHubs(int v) {
+        const size_t count = openWords(v);
+        const uint64_t* met = met_.data();
         if (active_.empty()) return count;
         // The members so far: an outside holding another's clears nothing more.
         outs_.clear();
