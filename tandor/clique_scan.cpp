@@ -43,7 +43,10 @@ constexpr size_t kSparseFactor = 16;
 // no member found so far are still open: each member m clears, in one pass
 // over the open words, the cliques that hold no hub of v outside m. The
 // highest open clique then leads to the next member: its hub set, grown while
-// some open clique holds one more hub. Where v has at most one hub, its node
+// some open clique holds one more hub. With at most three hubs, one pass
+// instead splits each open word by the seven or fewer hub sets and stops once
+// every set is found or lies inside one found. A shared set met again among
+// the walked cliques is not offered again. Where v has at most one hub, its node
 // with the most earlier cliques is not walked at all when those outnumber the
 // others': the cliques the others meet are tested for it, and its other
 // earlier cliques are counted. Cliques with more nodes than a mask holds
@@ -263,9 +266,9 @@ class CliqueScan {
     }
 
     // Sets met_ over [hubFrom_, v) to the cliques before v holding a hub of
-    // v, then adds the hub positions to the masks of the met cliques that
-    // hold one and takes those cliques out of met_, which so keeps the
-    // cliques met by hubs only. One bit test for a met clique without hubs.
+    // v, then adds the hub positions to the masks of the met cliques and
+    // takes those cliques out of met_, which so keeps the cliques met by hubs
+    // only.
     SUITE_PATH_TARGET void markHubs(int v) {
         hubFrom_ = slotFirst_[0];
         for (size_t lo : slotFirst_) hubFrom_ = std::min(hubFrom_, lo);
@@ -414,7 +417,8 @@ class CliqueScan {
             lo[s] = slotFirst_[s];
             span[s] = slotLast_[s] - slotFirst_[s];
         }
-        // A set inside one found is covered: its clique cannot be a member.
+        // A set inside one found is covered: no clique meeting v in it can
+        // realise a member, so the pass looks for it no more.
         constexpr uint32_t kAll = (uint32_t{1} << kSets) - 2;  // the non-empty sets
         uint32_t covered = 0;
         int lowest[kSets];
@@ -482,6 +486,8 @@ class CliqueScan {
         }
     }
 
+    // The same for four hubs or more: member by member, each clearing from
+    // the open words the cliques whose hub set lies inside it.
     SUITE_PATH_TARGET size_t scanManyHubs(int v) {
         const size_t count = openWords(v);
         const uint64_t* met = met_.data();
