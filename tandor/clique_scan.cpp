@@ -715,7 +715,7 @@ class CliqueScan {
     std::vector<uint64_t> either_;     // per word: cliques holding a hub of some slots
     std::vector<int> counter_;         // per clique: shared nodes, for the widest cliques
     IdList touched_;
-    size_t hubFrom_ = 0;             // the first word of v's hub slots
+    size_t hubFrom_ = 0;  // the first word of v's hub slots
     static constexpr int kOfferBits = 6;
     struct Offer {
         uint64_t positions = 0;
@@ -723,7 +723,7 @@ class CliqueScan {
     };
     Offer offered_[size_t{1} << kOfferBits];  // sets offered for the current v, by hash
     uint64_t offerStamp_ = 0;
-    std::vector<int> slotPos_;       // hub nodes of v with an earlier clique: position in v,
+    std::vector<int> slotPos_;  // hub nodes of v with an earlier clique: position in v,
     std::vector<const uint64_t*> slotWords_;  // the hub's bit set and its word range
     std::vector<size_t> slotFirst_;
     std::vector<size_t> slotLast_;
