@@ -43,7 +43,10 @@ constexpr size_t kSparseFactor = 16;
 // no member found so far are still open: each member m clears, in one pass
 // over the open words, the cliques that hold no hub of v outside m. The
 // highest open clique then leads to the next member: its hub set, grown while
-// some open clique holds one more hub. Where v has at most one hub, its node
+// some open clique holds one more hub. With at most three hubs, one pass
+// instead splits each open word by the seven or fewer hub sets and stops once
+// every set is found or lies inside one found. A shared set met again among
+// the walked cliques is not offered again. Where v has at most one hub, its node
 // with the most earlier cliques is not walked at all when those outnumber the
 // others': the cliques the others meet are tested for it, and its other
 // earlier cliques are counted. Cliques with more nodes than a mask holds
@@ -61,9 +64,8 @@ class CliqueScan {
           inClique_(g.node2clique.size(), -1),
           sharedMask_(n_, 0),
           signature_(n_),
-          seen_(static_cast<size_t>(n_) / 64 + 1, 0),
-          met_(seen_.size(), 0),
-          either_(seen_.size(), 0),
+          met_(static_cast<size_t>(n_) / 64 + 1, 0),
+          either_(met_.size(), 0),
           touched_(n_),
           firsts_(g.edges.size()) {
         for (size_t x = 0; x < node_.size(); ++x) {
@@ -143,15 +145,13 @@ class CliqueScan {
         }
         size_t count = touched_.size();
         if (anchor >= 0) count += markAnchor(clique, anchor);
-        if (!slotPos_.empty()) markHubs();
+        if (!slotPos_.empty()) markHubs(v);
+        ++offerStamp_;
         for (int c : touched_) {
-            addToFamily(sharedMask_[c], c);
+            offer(sharedMask_[c], c);
             sharedMask_[c] = 0;
         }
-        if (!slotPos_.empty()) {
-            count += scanHubOnly(v);
-            for (size_t w : seenWords_) seen_[w] = 0;
-        }
+        if (!slotPos_.empty()) count += scanHubOnly(v);
         g_.edgeTotal += count;
         emit(v);
     }
@@ -265,26 +265,45 @@ class CliqueScan {
         }
     }
 
-    // Adds the hub positions to the masks of the met cliques, and marks those
-    // cliques in seen_.
-    SUITE_PATH_TARGET void markHubs() {
-        seenWords_.clear();
-        for (int c : touched_) {
-            uint64_t& word = seen_[c / 64];
-            if (word == 0) seenWords_.push_back(c / 64);
-            word |= uint64_t{1} << (c % 64);
-        }
-        for (size_t w : seenWords_) {
-            for (size_t s = 0; s < slotPos_.size(); ++s) {
-                if (w < slotFirst_[s] || w > slotLast_[s]) continue;
-                const Mask bit = static_cast<Mask>(Mask{1} << slotPos_[s]);
-                for (uint64_t bits = slotWords_[s][w - slotFirst_[s]] & seen_[w]; bits;
-                     bits &= bits - 1) {
-                    Mask& m = sharedMask_[w * 64 + __builtin_ctzll(bits)];
-                    m = static_cast<Mask>(m | bit);
-                }
+    // Sets met_ over [hubFrom_, v) to the cliques before v holding a hub of
+    // v, then adds the hub positions to the masks of the met cliques and
+    // takes those cliques out of met_, which so keeps the cliques met by hubs
+    // only.
+    SUITE_PATH_TARGET void markHubs(int v) {
+        hubFrom_ = slotFirst_[0];
+        for (size_t lo : slotFirst_) hubFrom_ = std::min(hubFrom_, lo);
+        const size_t to = static_cast<size_t>(v - 1) / 64;
+        const uint64_t allSlots =
+            slotPos_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotPos_.size()) - 1;
+        orSlots(allSlots, hubFrom_, to, met_);
+        if (v % 64 != 0) met_[to] &= (uint64_t{1} << (v % 64)) - 1;
+        // Slot by slot without a branch on the bits: whether a met clique
+        // holds a hub follows no pattern.
+        for (size_t s = 0; s < slotPos_.size(); ++s) {
+            const uint64_t* words = slotWords_[s];
+            const size_t lo = slotFirst_[s];
+            const size_t span = slotLast_[s] - lo;
+            const int pos = slotPos_[s];
+            for (int c : touched_) {
+                const size_t k = static_cast<size_t>(c) / 64 - lo;  // wraps below lo
+                const uint64_t word = k <= span ? words[k] : 0;
+                const Mask held = static_cast<Mask>(((word >> (c % 64)) & 1) << pos);
+                sharedMask_[c] = static_cast<Mask>(sharedMask_[c] | held);
             }
         }
+        // Words below hubFrom_ are outside this clique's range: clearing
+        // their bits there changes nothing read later.
+        for (int c : touched_) met_[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
+    }
+
+    // addToFamily for a met clique, skipping a set already offered for v:
+    // met cliques with one shared set were all first met by the same walked
+    // node, in ascending order, so the first offer had the smallest clique.
+    SUITE_PATH_TARGET void offer(uint64_t p, int from) {
+        Offer& seen = offered_[(p * 0x9E3779B97F4A7C15ull) >> (64 - kOfferBits)];
+        if (seen.stamp == offerStamp_ && seen.positions == p) return;
+        seen = {p, offerStamp_};
+        addToFamily(p, from);
     }
 
     // Adds p, realised first by clique `from`, to F unless a member holds it,
@@ -381,29 +400,97 @@ class CliqueScan {
         active_.resize(left);
     }
 
-    // The cliques before v met by hubs of v only: returns their number, and
-    // adds to F the members they realise.
-    SUITE_PATH_TARGET size_t scanHubOnly(int v) {
-        size_t from = slotFirst_[0];
-        for (size_t lo : slotFirst_) from = std::min(from, lo);
+    // The cliques before v met by hubs of v only, where v has K hub slots:
+    // returns their number, and adds to F, with its lowest clique, every hub
+    // set such a clique meets v in (F keeps the maximal ones). One pass over
+    // the words splits each word's open cliques by the 2^K - 1 sets of slots.
+    template <int K>
+    SUITE_PATH_TARGET size_t scanFewHubs(int v) {
+        constexpr int kSets = 1 << K;
+        const size_t count = openWords(v);
+        const uint64_t* met = met_.data();
+        const uint64_t* words[K];
+        size_t lo[K];
+        size_t span[K];
+        for (int s = 0; s < K; ++s) {
+            words[s] = slotWords_[s];
+            lo[s] = slotFirst_[s];
+            span[s] = slotLast_[s] - slotFirst_[s];
+        }
+        // A set inside one found is covered: no clique meeting v in it can
+        // realise a member, so the pass looks for it no more.
+        constexpr uint32_t kAll = (uint32_t{1} << kSets) - 2;  // the non-empty sets
+        uint32_t covered = 0;
+        int lowest[kSets];
+        std::fill(lowest, lowest + kSets, -1);
+        for (size_t k = 0; k < active_.size() && covered != kAll; ++k) {
+            const size_t w = active_[k];
+            const uint64_t open = met[w];
+            uint64_t held[K];
+            for (int s = 0; s < K; ++s) {
+                const size_t at = w - lo[s];  // wraps below lo[s]
+                held[s] = at <= span[s] ? words[s][at] : 0;
+            }
+            for (int set = kSets - 1; set > 0; --set) {
+                if ((covered >> set) & 1) continue;
+                uint64_t bits = open;
+                for (int s = 0; s < K; ++s) bits &= ((set >> s) & 1) ? held[s] : ~held[s];
+                if (bits == 0) continue;
+                lowest[set] = static_cast<int>(w * 64) + __builtin_ctzll(bits);
+                for (int inside = set; inside > 0; inside = (inside - 1) & set)
+                    covered |= uint32_t{1} << inside;
+                for (int inside = (set - 1) & set; inside > 0; inside = (inside - 1) & set)
+                    lowest[inside] = -1;
+            }
+        }
+        for (int set = kSets - 1; set > 0; --set) {
+            if (!((covered >> set) & 1) || lowest[set] < 0) continue;
+            uint64_t positions = 0;
+            for (int s = 0; s < K; ++s)
+                if ((set >> s) & 1) positions |= uint64_t{1} << slotPos_[s];
+            addToFamily(positions, lowest[set]);
+        }
+        return count;
+    }
+
+    // Counts the cliques before v met by hubs only (met_ over [hubFrom_, v))
+    // and lists in active_ the words holding one.
+    SUITE_PATH_TARGET size_t openWords(int v) {
         const size_t to = static_cast<size_t>(v - 1) / 64;
-        const uint64_t allSlots =
-            slotPos_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << slotPos_.size()) - 1;
-        orSlots(allSlots, from, to, met_);
-        if (v % 64 != 0) met_[to] &= (uint64_t{1} << (v % 64)) - 1;
-        for (size_t w : seenWords_)
-            if (w >= from) met_[w] &= ~seen_[w];
         size_t count = 0;
-        active_.resize(to - from + 1);
+        active_.resize(to - hubFrom_ + 1);
         size_t* active = active_.data();
         const uint64_t* met = met_.data();
         size_t open = 0;
-        for (size_t w = from; w <= to; ++w) {
+        for (size_t w = hubFrom_; w <= to; ++w) {
             count += static_cast<size_t>(bitCount(met[w]));
             active[open] = w;
             open += met[w] != 0;
         }
         active_.resize(open);
+        return count;
+    }
+
+    // The cliques before v met by hubs of v only: returns their number, and
+    // adds to F the members they realise.
+    SUITE_PATH_TARGET size_t scanHubOnly(int v) {
+        switch (slotPos_.size()) {
+            case 1:
+                return scanFewHubs<1>(v);
+            case 2:
+                return scanFewHubs<2>(v);
+            case 3:
+                return scanFewHubs<3>(v);
+            default:
+                return scanManyHubs(v);
+        }
+    }
+
+    // The same for four hubs or more: member by member, each clearing from
+    // the open words the cliques whose hub set lies inside it.
+    SUITE_PATH_TARGET size_t scanManyHubs(int v) {
+        const size_t count = openWords(v);
+        const uint64_t* met = met_.data();
         if (active_.empty()) return count;
         // The members so far: an outside holding another's clears nothing more.
         outs_.clear();
@@ -624,13 +711,19 @@ class CliqueScan {
     std::vector<int> inClique_;        // per node: the latest clique v holding it, as marked
     std::vector<Mask> sharedMask_;     // per clique: positions of v's nodes it holds, as met
     std::vector<uint32_t> signature_;  // per clique: the signature bits of its nodes
-    std::vector<uint64_t> seen_;       // cliques met by walked nodes, for the hub words
     std::vector<uint64_t> met_;        // per word: cliques met by hubs only, then the open ones
     std::vector<uint64_t> either_;     // per word: cliques holding a hub of some slots
     std::vector<int> counter_;         // per clique: shared nodes, for the widest cliques
     IdList touched_;
-    std::vector<size_t> seenWords_;  // the words of seen_ set
-    std::vector<int> slotPos_;       // hub nodes of v with an earlier clique: position in v,
+    size_t hubFrom_ = 0;  // the first word of v's hub slots
+    static constexpr int kOfferBits = 6;
+    struct Offer {
+        uint64_t positions = 0;
+        uint64_t stamp = 0;
+    };
+    Offer offered_[size_t{1} << kOfferBits];  // sets offered for the current v, by hash
+    uint64_t offerStamp_ = 0;
+    std::vector<int> slotPos_;  // hub nodes of v with an earlier clique: position in v,
     std::vector<const uint64_t*> slotWords_;  // the hub's bit set and its word range
     std::vector<size_t> slotFirst_;
     std::vector<size_t> slotLast_;

@@ -31,7 +31,8 @@
 // ascending. Time per clique v: the earlier incidences of its walked nodes,
 // plus, over the word range of its hubs below v, O(hubs of v) word
 // operations for the count and O(hubs of v) per maximal set over the words
-// still open, plus |u| per stored edge (u, v) of two or more shared nodes,
+// still open (with three hubs or fewer, O(1) per open word until every hub
+// set is found), plus |u| per stored edge (u, v) of two or more shared nodes,
 // plus counting sorts of the stored edges by first position and u. Memory:
 // 9 bytes per stored edge (13 when a clique is wider than 256 nodes), the hub
 // bit sets (no more than the bytes of the node-to-clique lists), 4 bytes per
