@@ -659,6 +659,9 @@ class CliqueScan {
     // Puts every bucket in Kruskal's order, by u, then position in u of the
     // first shared node, then v. The edges went in by ascending v, so stable
     // sorts by first position and then by u give that order.
+    static constexpr size_t kDigitBits = 16;
+    static constexpr size_t kDigitMask = (size_t{1} << kDigitBits) - 1;
+
     SUITE_PATH_TARGET void orderBuckets() {
         std::vector<Edge> sorted;
         std::vector<First> sortedFirsts;
@@ -691,8 +694,13 @@ class CliqueScan {
                 }
                 if (positions > 1)
                     pass(positions, [&](size_t i) { return static_cast<size_t>(firsts[i]); });
-                pass(static_cast<size_t>(highest - lowest) + 1,
-                     [&](size_t i) { return static_cast<size_t>(bucket[i].u - lowest); });
+                // By u in digits of kDigitBits, low digit first: a counter
+                // per clique would span the whole id range.
+                const size_t range = static_cast<size_t>(highest - lowest);
+                for (size_t shift = 0; shift == 0 || (range >> shift) != 0; shift += kDigitBits)
+                    pass(std::min(range >> shift, kDigitMask) + 1, [&](size_t i) {
+                        return (static_cast<size_t>(bucket[i].u - lowest) >> shift) & kDigitMask;
+                    });
             }
             std::vector<First>().swap(firsts);
         }

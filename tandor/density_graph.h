@@ -33,7 +33,8 @@
 // operations for the count and O(hubs of v) per maximal set over the words
 // still open (with three hubs or fewer, O(1) per open word until every hub
 // set is found), plus |u| per stored edge (u, v) of two or more shared nodes,
-// plus counting sorts of the stored edges by first position and u. Memory:
+// plus counting sorts of the stored edges by first position and by u, 16 bits
+// of u a pass. Memory:
 // 9 bytes per stored edge (13 when a clique is wider than 256 nodes), the hub
 // bit sets (no more than the bytes of the node-to-clique lists), 4 bytes per
 // clique for node signatures and O(cliques + nodes).

@@ -385,6 +385,18 @@ TEST(DensityGraph, MatchesTheReferenceOnSetFamiliesOfManyShapes) {
     }
 }
 
+// A chain of sets each sharing one node with the next, long enough that the
+// edges' lower cliques span more than 65,536 ids: the buckets are put in
+// Kruskal's order digit by digit of u, and a missing or unstable digit pass
+// would interleave u and u + 65536.
+TEST(DensityGraph, KeepsTheOrderOverMoreThan65536Cliques) {
+    Lists chain;
+    for (int i = 0; i < 70000; ++i) chain.push_back({i, i + 1});
+    chain.push_back({0, 70001});
+    chain.push_back({69999, 70002});
+    expectAsReference(chain, widestPlusOne(chain), "chain of 70,002 sets");
+}
+
 TEST(DensityGraph, MatchesTheReferenceOnRealNetworks) {
     std::vector<std::string> dirs;
     for (const char* net : {"adjnoun", "celegansneural", "polbooks"})
