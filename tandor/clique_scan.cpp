@@ -439,12 +439,12 @@ class CliqueScan {
                 lowest[set] = static_cast<int>(w * 64) + __builtin_ctzll(bits);
                 for (int inside = set; inside > 0; inside = (inside - 1) & set)
                     covered |= uint32_t{1} << inside;
-                for (int inside = (set - 1) & set; inside > 0; inside = (inside - 1) & set)
-                    lowest[inside] = -1;
             }
         }
+        // Larger sets first: a found set inside one offered before is dropped
+        // by addToFamily at once.
         for (int set = kSets - 1; set > 0; --set) {
-            if (!((covered >> set) & 1) || lowest[set] < 0) continue;
+            if (lowest[set] < 0) continue;
             uint64_t positions = 0;
             for (int s = 0; s < K; ++s)
                 if ((set >> s) & 1) positions |= uint64_t{1} << slotPos_[s];
